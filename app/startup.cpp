@@ -1,0 +1,44 @@
+#include "app/startup.h"
+
+#include "app/main_menu.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "hardware/earom_cells.h"
+#include "hardware/port_bridge.h"
+#include "platform/seam.h"
+#include "records/record_file_passes.h"
+
+TEXT79 FILE_NAME;
+
+void RESET_PROGRAM_WIDE_VALUES() {
+    INITIALIZE_CONSOLE();
+    RESET_CELL_ACCESS();
+    FILE_NAME = TEXT79();
+}
+
+void START_UP(int argument_count, const char* first_argument) {
+    WRITE_TEXT("Initializing 8255 .................");
+    WRITE_LINE_END();
+    WRITE_8255('D', MODE_ALL_OUTPUTS);
+    WRITE_TEXT("Initialize complete................");
+    WRITE_LINE_END();
+    FILE_NAME = TEXT79();
+
+    if (argument_count >= 2) {
+        SET_TEXT_COLOR(0);
+        SET_TEXT_BACKGROUND(7);
+        WRITE_TEXT("Too many parameters passed, check parameters input.");
+        WRITE_LINE_END();
+        RESTORE_NORMAL_ATTRIBUTE();
+        SET_TEXT_COLOR(0x8F);
+        WRITE_TEXT("Hit enter to exit program.");
+        WRITE_LINE_END();
+        RESTORE_NORMAL_ATTRIBUTE();
+        WAIT_FOR_ENTER();
+        END_PROGRAM(TOO_MANY_PARAMETERS_STATUS);
+    }
+    if (argument_count == 0) MAIN_MENU();
+
+    FILE_NAME = TEXT79(first_argument);
+    END_PROGRAM(BURN_FILE(FILE_NAME) ? 0 : 1);
+}

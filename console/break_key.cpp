@@ -1,0 +1,13 @@
+#include "console/break_key.h"
+
+#include "console/screen.h"
+#include "platform/seam.h"
+
+void ACT_ON_BREAK() {
+    const int status = TAKE_PENDING_BREAK();
+    if (status == 0) return;
+    TERMINAL_DISCARD_TYPEAHEAD();
+    WRITE_TEXT("^C");
+    WRITE_LINE_END();
+    END_PROGRAM(status);
+}

@@ -1,0 +1,7 @@
+// The break key (and the signals that end the program like it).
+#pragma once
+
+// When a break is pending: discards the keys typed ahead, writes "^C" and a line
+// end, and ends the program with the break's status. Otherwise returns at once.
+// Called at every screen write and keyboard read, and in the ready wait.
+void ACT_ON_BREAK();

@@ -1,0 +1,74 @@
+#include "console/keyboard.h"
+
+#include "console/break_key.h"
+#include "console/screen.h"
+#include "platform/seam.h"
+
+namespace {
+
+constexpr int CTRL_Z = 0x1A;
+
+bool is_control(int key) { return key < 0x20 || key == 0x7F; }
+
+// Reads keys until Enter (or, for data, a Ctrl-Z), echoing what is taken.
+// Returns true when the data ended with this line.
+bool read_typed(bool keep_control_characters, TEXT79& kept) {
+    int typed = 0;
+    kept = TEXT79();
+    for (;;) {
+        ACT_ON_BREAK();
+        const int key = TERMINAL_READ_KEY();
+        ACT_ON_BREAK();
+        if (key == KEY_CODE_ENTER) {
+            WRITE_LINE_END();
+            return false;
+        }
+        if (key == KEY_CODE_INPUT_ENDED || (keep_control_characters && key == CTRL_Z)) {
+            if (keep_control_characters) {
+                WRITE_LINE_END();
+                return true;
+            }
+            // An operator's input that has ended can answer no prompt again.
+            WRITE_LINE_END();
+            WRITE_LINE("END OF OPERATOR INPUT.");
+            END_PROGRAM(1);
+        }
+        if (key == KEY_CODE_BACKSPACE) {
+            if (typed > 0) {
+                if (typed <= TEXT79::CAPACITY) --kept.length;
+                --typed;
+                ERASE_LAST_CHARACTER();
+            }
+            continue;
+        }
+        if (key > 0xFF) continue;  // KEY_CODE_OTHER, KEY_CODE_NONE
+        if (is_control(key) && !keep_control_characters) continue;
+        if (typed >= MOST_CHARACTERS_TYPED) continue;
+        ++typed;
+        TEXT_APPEND(kept, static_cast<char>(key));
+        WRITE_CHAR(static_cast<char>(key));
+    }
+}
+
+}  // namespace
+
+TEXT79 READ_LINE() {
+    TEXT79 line;
+    read_typed(false, line);
+    return line;
+}
+
+char READ_ANSWER() {
+    const TEXT79 line = READ_LINE();
+    if (line.length > 0) return line.characters[0];
+    READ_LINE();
+    return '\r';
+}
+
+void WAIT_FOR_ENTER() { READ_LINE(); }
+
+TYPED_DATA_LINE READ_DATA_LINE() {
+    TYPED_DATA_LINE line;
+    line.data_ended = read_typed(true, line.text);
+    return line;
+}

@@ -1,0 +1,28 @@
+// Lines typed by the operator, echoed on the screen as they are typed.
+#pragma once
+
+#include "console/text79.h"
+
+// At most this many characters can be typed on one line; further printable
+// keys are ignored until one is deleted or the line is ended.
+inline constexpr int MOST_CHARACTERS_TYPED = 126;
+
+// One typed line: its first 79 characters, the rest discarded. Control
+// characters never enter it.
+TEXT79 READ_LINE();
+
+// The first character of a typed line. An empty line gives the carriage return
+// (0Dh), and one further line is read and discarded before it is returned.
+char READ_ANSWER();
+
+// Reads one typed line and discards it.
+void WAIT_FOR_ENTER();
+
+// A line of record data typed by the operator (or piped in). Unlike READ_LINE
+// it keeps control characters, as a record file would, and a Ctrl-Z (or the
+// end of the input) ends the data: data_ended then tells that no line follows.
+struct TYPED_DATA_LINE {
+    TEXT79 text;
+    bool data_ended;
+};
+TYPED_DATA_LINE READ_DATA_LINE();

@@ -1,0 +1,73 @@
+#include "hardware/earom_cells.h"
+
+#include "console/break_key.h"
+#include "console/report_error.h"
+#include "console/tones.h"
+#include "hardware/port_bridge.h"
+#include "platform/seam.h"
+
+namespace {
+// Set while HOLD_ON_CHIP has left port A an input; a write must first give the
+// data lines back to the 8255.
+bool CHIP_HELD = false;
+}  // namespace
+
+void RESET_CELL_ACCESS() { CHIP_HELD = false; }
+
+void SET_ADDRESS(EAROM_ADDRESS address) {
+    if (address < 0 || address >= EAROM_SIZE) {
+        REPORT_ERROR("Current hardware only supports up to 11 address bits.");
+    }
+    // Port C first: writing it also drops the read enable and the write pulse
+    // before the low address lines move.
+    WRITE_8255('C', address / 256);
+    WRITE_8255('B', address % 256);
+}
+
+void WAIT_READY() {
+    const uint64_t deadline = PLATFORM_NOW_US() + READY_TIMEOUT_US;
+    while (PORT_READ(PRINTER_STATUS_REGISTER) < 0x80) {
+        ACT_ON_BREAK();
+        if (PLATFORM_NOW_US() >= deadline) REPORT_ERROR("PROGRAMMER NOT READY, CHECK CABLE AND POWER.");
+        PLATFORM_PAUSE_US(READY_POLL_INTERVAL_US);
+    }
+}
+
+void PULSE_WRITE() {
+    // High for the pause plus the strobe pause of the resetting write: at least
+    // the 2 ms that the chip needs.
+    WRITE_8255('D', SET_WRITE_PULSE);
+    PAUSE_MS(1);
+    WRITE_8255('D', RESET_WRITE_PULSE);
+}
+
+void WRITE_EAROM(int16_t address, int16_t value) {
+    if (CHIP_HELD) {
+        // The address is checked before anything reaches the ports.
+        if (address < 0 || address >= EAROM_SIZE) SET_ADDRESS(address);
+        WRITE_8255('D', MODE_ALL_OUTPUTS);
+        CHIP_HELD = false;
+    }
+    SET_ADDRESS(address);
+    WRITE_8255('A', value);
+    WAIT_READY();
+    PULSE_WRITE();
+    WAIT_READY();
+}
+
+int READ_EAROM(EAROM_ADDRESS address) {
+    WRITE_8255('D', MODE_PORT_A_INPUT);
+    SET_ADDRESS(address);
+    WRITE_8255('D', SET_READ_ENABLE);
+    const int value = READ_PORT_A();
+    WRITE_8255('D', MODE_ALL_OUTPUTS);
+    CHIP_HELD = false;
+    return value;
+}
+
+void HOLD_ON_CHIP(EAROM_ADDRESS address) {
+    WRITE_8255('D', MODE_PORT_A_INPUT);
+    CHIP_HELD = true;
+    SET_ADDRESS(address);
+    WRITE_8255('D', SET_READ_ENABLE);
+}

@@ -1,0 +1,35 @@
+// The four things done to the chip: put an address on it, write a byte, read a
+// byte, and hold an address on it while the screen waits.
+//
+//   8255          chip socket
+//   port A 0-7    D0-D7
+//   port B 0-7    A0-A7
+//   port C 0-2    A8-A10
+//   port C 5      read enable (1 = the chip drives D0-D7)
+//   port C 6      write pulse (1 = write)
+//   port C 3,4,7  unused, always 0
+#pragma once
+
+#include <cstdint>
+
+using EAROM_ADDRESS = int32_t;
+
+inline constexpr EAROM_ADDRESS EAROM_SIZE = 2048;
+
+// A chip that has not signalled ready after this long is taken to be absent or
+// unpowered.
+inline constexpr uint32_t READY_TIMEOUT_US = 5'000'000;
+// How long the ready wait sleeps between two looks at the status register.
+inline constexpr uint32_t READY_POLL_INTERVAL_US = 24;
+
+// Ends the program for an address outside 0 to 2047 (nothing reaches the ports).
+void SET_ADDRESS(EAROM_ADDRESS address);
+void WAIT_READY();
+void PULSE_WRITE();
+void WRITE_EAROM(int16_t address, int16_t value);
+int READ_EAROM(EAROM_ADDRESS address);
+// Leaves the address and the read enable on the chip (8255 in mode 90h).
+void HOLD_ON_CHIP(EAROM_ADDRESS address);
+
+// The program-wide record of a hold, reset at every start.
+void RESET_CELL_ACCESS();

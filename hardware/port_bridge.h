@@ -1,0 +1,39 @@
+// The 8255's bus cycles, carried out through the PC's first printer port.
+//
+//   printer port                       8255
+//   data register   378h  D0-D7  <---> D0-D7
+//   control bit 0   STROBE     (inv) -> WR   (so a 1 asserts the write strobe)
+//   control bit 1   AUTO FEED  (inv) -> RD   (so a 1 asserts the read strobe)
+//   control bit 2   INIT             -> A0
+//   control bit 3   SELECT IN  (inv) -> A1
+//   status bit 7    BUSY       (inv) <- the chip's ready line (1 = ready)
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint16_t PRINTER_DATA_REGISTER = 0x378;
+inline constexpr uint16_t PRINTER_STATUS_REGISTER = 0x379;
+inline constexpr uint16_t PRINTER_CONTROL_REGISTER = 0x37A;
+
+// Control-register values that select an 8255 register with both strobes
+// released; + 1 asserts the write strobe, + 2 the read strobe.
+inline constexpr uint8_t SELECT_PORT_A = 8;
+inline constexpr uint8_t SELECT_PORT_B = 12;
+inline constexpr uint8_t SELECT_PORT_C = 0;
+inline constexpr uint8_t SELECT_CONTROL_WORD = 4;
+inline constexpr uint8_t WRITE_STROBE = 1;
+inline constexpr uint8_t READ_STROBE = 2;
+
+// 8255 control words written through letter 'D'.
+inline constexpr uint8_t MODE_ALL_OUTPUTS = 0x80;         // mode 0; A, B, C outputs
+inline constexpr uint8_t MODE_PORT_A_INPUT = 0x90;        // mode 0; A input, B, C outputs
+inline constexpr uint8_t SET_READ_ENABLE = 0x0B;          // port C bit 5 to 1
+inline constexpr uint8_t SET_WRITE_PULSE = 0x0D;          // port C bit 6 to 1
+inline constexpr uint8_t RESET_WRITE_PULSE = 0x0C;        // port C bit 6 to 0
+
+// Writes the low 8 bits of value into the 8255 register named by letter: 'A',
+// 'B', 'C' (its ports) or 'D' (its control register).
+void WRITE_8255(char letter, int value);
+
+// The 8 bits on the 8255's port A pins; the 8255 must be in mode 90h.
+int READ_PORT_A();

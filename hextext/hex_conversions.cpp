@@ -1,0 +1,55 @@
+#include "hextext/hex_conversions.h"
+
+#include "console/report_error.h"
+#include "console/screen.h"
+
+namespace {
+
+// -1 for a character that is not a hexadecimal digit.
+int digit_value(char character) {
+    if (character >= '0' && character <= '9') return character - '0';
+    if (character >= 'A' && character <= 'F') return character - 'A' + 10;
+    if (character >= 'a' && character <= 'f') return character - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int16_t CONVERT_TO_INT(TEXT79 text) {
+    // Unsigned arithmetic gives the 32-bit wrap of both the weight (0 from the
+    // ninth position on) and the sum.
+    uint32_t accumulator = 0;
+    uint32_t weight = 1;
+    for (int position = text.length; position >= 1; --position) {
+        const int digit = digit_value(TEXT_AT(text, position));
+        if (digit < 0) {
+            WRITE_LINE("INVALID HEX CHAR IN CONVERT_TO_INT STRING.");
+        } else {
+            accumulator += weight * static_cast<uint32_t>(digit);
+        }
+        weight *= 16;
+    }
+    return static_cast<int16_t>(static_cast<uint16_t>(accumulator & 0xFFFF));
+}
+
+TEXT79 CONVERT_TO_HEX(int32_t value) {
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    // The powers of 16 are held in 64 bits, so every non-negative 32-bit value
+    // gets its digits (up to eight) instead of overflowing at 16 to the 8th.
+    char reversed[16];
+    int count = 0;
+    int64_t rest = value;
+    int64_t divisor = 1;
+    do {
+        const int64_t power = divisor * 16;
+        const int64_t remainder = rest % power;  // takes the sign of rest
+        rest -= remainder;
+        const int16_t digit = static_cast<int16_t>(static_cast<uint16_t>((remainder / divisor) & 0xFFFF));
+        if (digit < 0 || digit > 15) REPORT_ERROR(" SOMETHING WRONG IN CONVERT_TO_HEX PROCEDURE..... ");
+        reversed[count++] = DIGITS[digit];
+        divisor = power;
+    } while (rest != 0);
+    TEXT79 digits;
+    while (count > 0) TEXT_APPEND(digits, reversed[--count]);
+    return digits;
+}

@@ -1,0 +1,16 @@
+// Hexadecimal text to and from integers: everything the operator types, every
+// field of a record and every hexadecimal number on the screen.
+#pragma once
+
+#include <cstdint>
+
+#include "console/text79.h"
+
+// The text's hexadecimal value, summed in 32 bits and returned as its low 16
+// bits, signed. Writes a warning line for each character that is not a
+// hexadecimal digit; such a character counts as a position of value 0.
+int16_t CONVERT_TO_INT(TEXT79 text);
+
+// Upper-case hexadecimal digits without leading zeros. A negative value ends
+// the program.
+TEXT79 CONVERT_TO_HEX(int32_t value);

@@ -1,0 +1,17 @@
+// Pauses on the machine's monotonic clock, as exact as it allows.
+#pragma once
+
+#include "platform/backends.h"
+
+namespace platform {
+
+class RealClock final : public Clock {
+public:
+    RealClock();
+    uint64_t now_us() override;
+    // Sleeps to just before the deadline, then polls the clock up to it: a
+    // sleep alone overshoots by the timer's slack and the wake-up latency.
+    void pause_us(uint32_t microseconds) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// The only ways in which the programmer's own routines reach the machine.
+//
+// Everything above this file (console/, hardware/, hextext/, records/, app/) is
+// plain procedural code; everything it needs from the PC goes through these free
+// functions, which forward to the backends that the executable's main installed
+// (see backends.h).
+#pragma once
+
+#include <cstdint>
+
+// ---- printer-port registers, by I/O address (378h, 379h, 37Ah) ----
+void PORT_WRITE(uint16_t io_address, uint8_t value);
+uint8_t PORT_READ(uint16_t io_address);
+
+// ---- time ----
+// Returns after at least that many microseconds.
+void PLATFORM_PAUSE_US(uint32_t microseconds);
+// A monotonic count of microseconds, for deadlines.
+uint64_t PLATFORM_NOW_US();
+
+// ---- tone generator ----
+void TONE_ON(uint16_t hertz);
+void TONE_OFF();
+
+// ---- the terminal ----
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int SCREEN_ROWS = 25;
+
+struct SCREEN_CELL {
+    uint8_t character;  // a PC character code, 0 to 255
+    uint8_t attribute;  // foreground bits 0-3, background bits 4-6, blink bit 7
+};
+
+struct SCREEN_IMAGE {
+    SCREEN_CELL cells[SCREEN_ROWS][SCREEN_COLUMNS];
+    int cursor_column;  // 1 to 80
+    int cursor_row;     // 1 to 25
+};
+
+// The screen changed: draw it (a full-screen terminal) or ignore it (a line terminal).
+void TERMINAL_SHOW(const SCREEN_IMAGE& screen);
+// A character was written at the cursor, or a line ended: a line terminal writes
+// it out; a full-screen terminal ignores it and draws from TERMINAL_SHOW.
+void TERMINAL_PUT_CHARACTER(uint8_t character);
+void TERMINAL_PUT_LINE_END();
+
+// Key codes returned by TERMINAL_READ_KEY besides the characters 0 to 255.
+inline constexpr int KEY_CODE_ENTER = 0x100;
+inline constexpr int KEY_CODE_BACKSPACE = 0x101;
+inline constexpr int KEY_CODE_OTHER = 0x102;        // arrow, function key: never text
+inline constexpr int KEY_CODE_INPUT_ENDED = 0x103;  // the operator's input is closed
+inline constexpr int KEY_CODE_NONE = 0x104;         // woken without a key (a signal)
+
+// Blocks until a key is typed (or KEY_CODE_NONE / KEY_CODE_INPUT_ENDED).
+int TERMINAL_READ_KEY();
+void TERMINAL_DISCARD_TYPEAHEAD();
+
+// ---- the break key and the ending signals ----
+// 0 while nothing is pending; otherwise the exit status that the program must
+// end with, which is then no longer pending.
+int TAKE_PENDING_BREAK();
+
+// ---- the process ----
+// Ends the run: unwinds to the executable's main, which returns the status.
+[[noreturn]] void END_PROGRAM(int status);

@@ -1,0 +1,12 @@
+// The passes that read a record file from its first line to its end.
+#pragma once
+
+#include "console/text79.h"
+
+// Burns the chip from the named file (an empty name asks for one; a name still
+// empty then reads the records from the operator's input). Returns false when
+// the file could not be opened, true when the pass reached the end of the data.
+bool BURN_FILE(TEXT79 name);
+
+// Compares the chip with a file whose name it asks for, then shows a summary.
+void VERIFY_FILE();

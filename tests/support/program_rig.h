@@ -1,0 +1,41 @@
+// The whole program on the simulated programmer, a virtual clock, a recording
+// speaker and a scripted keyboard. The chip lives as long as the rig, so one
+// run can burn it and the next verify it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "simulator/simulated_programmer.h"
+#include "tests/support/recording_port.h"
+#include "tests/support/recording_speaker.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/virtual_clock.h"
+
+namespace fakes {
+
+class ProgramRig {
+public:
+    ProgramRig();
+
+    // Runs the program with these arguments (after its name); returns the exit status.
+    int run(const std::vector<std::string>& arguments = {});
+
+    // Runs one routine on the rig's backends; returns the exit status when it
+    // ended the program, NOT_ENDED when it returned.
+    static constexpr int NOT_ENDED = -1;
+    int call(const std::function<void()>& routine);
+
+    // The trace since the last clear, the writes to one register only.
+    std::vector<uint8_t> writes_to(uint16_t address) const;
+    void clear_records();
+
+    VirtualClock clock;
+    simulator::SimulatedProgrammer programmer{clock};
+    RecordingPort port{programmer, clock};
+    RecordingSpeaker speaker{clock};
+    ScriptedTerminal keyboard;
+};
+
+}  // namespace fakes

@@ -1,0 +1,55 @@
+#include "tests/support/scripted_terminal.h"
+
+namespace fakes {
+
+ScriptedTerminal& ScriptedTerminal::type(const std::string& text) {
+    for (unsigned char c : text) keys_.push_back(c);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::key(int code) {
+    keys_.push_back(code);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::press_break(int exit_status) {
+    keys_.push_back(BREAK_MARK + exit_status);
+    return *this;
+}
+
+int ScriptedTerminal::read_key() {
+    if (at_line_start_) screens_at_reads.push_back(screen_);
+    if (keys_.empty()) return KEY_CODE_INPUT_ENDED;
+    const int key = keys_.front();
+    keys_.pop_front();
+    if (key >= BREAK_MARK) {
+        platform::note_break(key - BREAK_MARK);
+        at_line_start_ = false;
+        return KEY_CODE_NONE;
+    }
+    at_line_start_ = key == KEY_CODE_ENTER;
+    return key;
+}
+
+std::string row_text(const SCREEN_IMAGE& screen, int row) {
+    std::string text;
+    for (const SCREEN_CELL& cell : screen.cells[row - 1]) text.push_back(char(cell.character));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string screen_text(const SCREEN_IMAGE& screen) {
+    std::string text;
+    int last = SCREEN_ROWS;
+    while (last > 0 && row_text(screen, last).empty()) --last;
+    for (int row = 1; row <= last; ++row) text += row_text(screen, row) + "\n";
+    return text;
+}
+
+int column_of(const SCREEN_IMAGE& screen, int row, const std::string& text) {
+    const std::string line = row_text(screen, row);
+    const size_t at = line.find(text);
+    return at == std::string::npos ? 0 : int(at) + 1;
+}
+
+}  // namespace fakes

@@ -1,0 +1,54 @@
+// A terminal whose keyboard plays a script and which keeps what the program
+// showed: the screen model, a transcript of the text written, and a snapshot
+// of the screen each time the program starts reading a line.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backends.h"
+
+namespace fakes {
+
+class ScriptedTerminal final : public platform::Terminal {
+public:
+    // Keys of the script. A line is its characters and Enter.
+    ScriptedTerminal& type(const std::string& text);
+    ScriptedTerminal& line(const std::string& text) { return type(text).key(KEY_CODE_ENTER); }
+    ScriptedTerminal& key(int code);
+    // The break key (or a signal) arrives at this point of the script.
+    ScriptedTerminal& press_break(int exit_status = 255);
+
+    void show(const SCREEN_IMAGE& screen) override { screen_ = screen; }
+    void put_character(uint8_t character) override { transcript.push_back(char(character)); }
+    void put_line_end() override { transcript.push_back('\n'); }
+    int read_key() override;
+    void discard_typeahead() override {
+        ++discards;
+        keys_.clear();
+    }
+
+    const SCREEN_IMAGE& screen() const { return screen_; }
+    // Keys not yet read.
+    size_t keys_left() const { return keys_.size(); }
+
+    std::string transcript;
+    std::vector<SCREEN_IMAGE> screens_at_reads;
+    int discards = 0;
+
+private:
+    static constexpr int BREAK_MARK = 0x1000;
+    std::deque<int> keys_;
+    bool at_line_start_ = true;
+    SCREEN_IMAGE screen_{};
+};
+
+// The text of one screen row (1 to 25), trailing blanks removed.
+std::string row_text(const SCREEN_IMAGE& screen, int row);
+// Every row, each followed by a newline, trailing blank rows removed.
+std::string screen_text(const SCREEN_IMAGE& screen);
+// The column (1 to 80) at which text starts in the row, 0 when it is not there.
+int column_of(const SCREEN_IMAGE& screen, int row, const std::string& text);
+
+}  // namespace fakes
