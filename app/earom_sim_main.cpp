@@ -1,16 +1,14 @@
 // build/earom-sim: the program on the simulated programmer and the real clock.
-#include <unistd.h>
-
 #include "app/program_run.h"
-#include "platform/plain_terminal.h"
+#include "platform/operator_console.h"
 #include "platform/real_clock.h"
-#include "platform/silent_speaker.h"
+#include "platform/speaker_choice.h"
 #include "simulator/simulated_programmer.h"
 
 int main(int argc, char** argv) {
     platform::RealClock clock;
     simulator::SimulatedProgrammer programmer(clock);
-    platform::PlainTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
-    platform::SilentSpeaker speaker;
-    return RUN_PROGRAM_ON({&programmer, &clock, &speaker, &terminal}, argc, argv);
+    platform::OperatorConsole console;
+    const auto speaker = platform::open_speaker(console.terminal());
+    return RUN_PROGRAM_ON({&programmer, &clock, speaker.get(), &console.terminal()}, argc, argv);
 }

@@ -39,6 +39,8 @@ public:
     virtual void put_line_end() = 0;
     virtual int read_key() = 0;
     virtual void discard_typeahead() = 0;
+    // The terminal's own bell, for a machine without a tone generator.
+    virtual void bell() {}
 };
 
 struct Backends {
