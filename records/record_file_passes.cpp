@@ -1,10 +1,86 @@
 #include "records/record_file_passes.h"
 
+#include "console/keyboard.h"
 #include "console/screen.h"
+#include "records/jedec_record.h"
+#include "records/record_source.h"
 
-bool BURN_FILE(TEXT79) {
-    WRITE_LINE("THE BURN PASS IS NOT BUILT YET.");
+namespace {
+
+enum class PASS { BURN, VERIFY };
+
+TEXT79 ASK_FOR_NAME() {
+    WRITE_LINE("INPUT NAME OF FILE FOR CODE, INCLUDE PATH.");
+    return READ_LINE();
+}
+
+// Opens the source, or reports why it cannot be opened and waits for Enter.
+bool OPEN_FOR_PASS(TEXT79 name, RECORD_SOURCE& source) {
+    const int error_number = OPEN_RECORD_SOURCE(name, source);
+    if (error_number == 0) return true;
+    WRITE_TEXT("File not found, try again. IOResult = ");
+    WRITE_NUMBER(error_number);
+    WRITE_LINE_END();
+    WRITE_LINE("PRESS ENTER TO restart program.");
+    WAIT_FOR_ENTER();
+    return false;
+}
+
+// Hands every record line to the burn or the verify, each as soon as it has
+// been read; a last line without a line end is a record too, and one empty
+// line at the very end is only the file's last line end. Returns true when a
+// verify found any byte that differs.
+bool RUN_PASS(RECORD_SOURCE& source, PASS pass) {
+    bool failed = false;
+    for (;;) {
+        WRITE_LINE("READING JEDEC INPUT RECORD ......");
+        TEXT79 record;
+        if (!READ_RECORD_LINE(source, record) || (record.length == 0 && RECORD_DATA_ENDED(source))) {
+            WRITE_LINE("**********  E O F   Code   Reached  *********");
+            return failed;
+        }
+        WRITE_LINE("JEDEC RECORD READ IN AS");
+        WRITE_TEXT(">>");
+        WRITE_TEXT(record);
+        WRITE_TEXT("<<");
+        WRITE_LINE_END();
+        if (pass == PASS::BURN) {
+            BURN_RECORD(record);
+        } else {
+            bool mismatch = false;
+            VERIFY_RECORD(record, mismatch);
+            if (mismatch) failed = true;
+        }
+    }
+}
+
+}  // namespace
+
+bool BURN_FILE(TEXT79 name) {
+    if (name.length == 0) name = ASK_FOR_NAME();
+    RECORD_SOURCE source;
+    if (!OPEN_FOR_PASS(name, source)) return false;
+    RUN_PASS(source, PASS::BURN);
+    CLOSE_RECORD_SOURCE(source);
     return true;
 }
 
-void VERIFY_FILE() { WRITE_LINE("THE VERIFY PASS IS NOT BUILT YET."); }
+void VERIFY_FILE() {
+    const TEXT79 name = ASK_FOR_NAME();
+    RECORD_SOURCE source;
+    if (!OPEN_FOR_PASS(name, source)) return;
+    const bool failed = RUN_PASS(source, PASS::VERIFY);
+    CLOSE_RECORD_SOURCE(source);
+
+    CLEAR_SCREEN();
+    MOVE_CURSOR(10, 12);
+    if (failed) {
+        WRITE_LINE("    E R R O R S    O N   C O M P A R E , (You've got problems)");
+    } else {
+        WRITE_LINE("  N O    E R R O R S    O N    C O M P A R E .");
+    }
+    WRITE_LINE("");
+    MOVE_CURSOR(10, 14);
+    WRITE_LINE("  P R E S S   E N T E R   T O   C O N T I N U E .");
+    WAIT_FOR_ENTER();
+}

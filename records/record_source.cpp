@@ -1,0 +1,133 @@
+#include "records/record_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/keyboard.h"
+#include "console/report_error.h"
+
+namespace {
+
+constexpr int CTRL_Z = 0x1A;
+constexpr int NO_BYTE = -1;
+
+// The next byte of the file without taking it; NO_BYTE at the physical end.
+int peek_byte(RECORD_SOURCE& source) {
+    if (source.position == source.buffered) {
+        ssize_t count;
+        do {
+            count = ::read(source.file, source.buffer, sizeof source.buffer);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) {
+            TEXT79 place = "READ_RECORD_LINE, file offset ";
+            char digits[24];
+            int length = 0;
+            for (int64_t rest = source.offset; length == 0 || rest != 0; rest /= 10) {
+                digits[length++] = static_cast<char>('0' + rest % 10);
+            }
+            while (length > 0) TEXT_APPEND(place, digits[--length]);
+            REPORT_RUNTIME_ERROR(errno, place);
+        }
+        source.buffered = static_cast<int>(count);
+        source.position = 0;
+        if (count == 0) return NO_BYTE;
+    }
+    return source.buffer[source.position];
+}
+
+void take_byte(RECORD_SOURCE& source) {
+    ++source.position;
+    ++source.offset;
+}
+
+bool read_file_line(RECORD_SOURCE& source, TEXT79& line) {
+    line = TEXT79();
+    int byte = peek_byte(source);
+    if (byte == NO_BYTE || byte == CTRL_Z) {
+        source.data_ended = true;
+        return false;
+    }
+    for (;; byte = peek_byte(source)) {
+        if (byte == NO_BYTE || byte == CTRL_Z) {
+            source.data_ended = true;
+            return true;
+        }
+        take_byte(source);
+        if (byte == '\n') return true;
+        if (byte == '\r') {
+            if (peek_byte(source) == '\n') take_byte(source);
+            return true;
+        }
+        TEXT_APPEND(line, static_cast<char>(byte));  // past 79 characters: skipped
+    }
+}
+
+void read_operator_line(RECORD_SOURCE& source) {
+    const TYPED_DATA_LINE typed = READ_DATA_LINE();
+    source.lookahead = typed.text;
+    source.lookahead_ended_data = typed.data_ended;
+    source.has_lookahead = true;
+}
+
+bool read_operator_record(RECORD_SOURCE& source, TEXT79& line) {
+    if (!source.has_lookahead) read_operator_line(source);
+    source.has_lookahead = false;
+    line = source.lookahead;
+    if (source.lookahead_ended_data) {
+        source.data_ended = true;
+        // A Ctrl-Z at the start of a line leaves nothing to use.
+        return line.length > 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+int OPEN_RECORD_SOURCE(TEXT79 name, RECORD_SOURCE& source) {
+    source.file = -1;
+    source.data_ended = false;
+    source.offset = 0;
+    source.buffered = 0;
+    source.position = 0;
+    source.has_lookahead = false;
+    if (name.length == 0) return 0;
+
+    char path[TEXT79::CAPACITY + 1];
+    for (int i = 0; i < name.length; ++i) path[i] = name.characters[i];
+    path[name.length] = '\0';
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) return errno;
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(file);
+        return EISDIR;
+    }
+    source.file = file;
+    return 0;
+}
+
+void CLOSE_RECORD_SOURCE(RECORD_SOURCE& source) {
+    if (source.file >= 0) ::close(source.file);
+    source.file = -1;
+}
+
+bool READ_RECORD_LINE(RECORD_SOURCE& source, TEXT79& line) {
+    if (source.data_ended) {
+        line = TEXT79();
+        return false;
+    }
+    return source.file >= 0 ? read_file_line(source, line) : read_operator_record(source, line);
+}
+
+bool RECORD_DATA_ENDED(RECORD_SOURCE& source) {
+    if (source.data_ended) return true;
+    if (source.file >= 0) {
+        const int byte = peek_byte(source);
+        return byte == NO_BYTE || byte == CTRL_Z;
+    }
+    if (!source.has_lookahead) read_operator_line(source);
+    return source.lookahead_ended_data && source.lookahead.length == 0;
+}
