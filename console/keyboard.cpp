@@ -10,10 +10,12 @@ constexpr int CTRL_Z = 0x1A;
 
 bool is_control(int key) { return key < 0x20 || key == 0x7F; }
 
-// Reads keys until Enter (or, for data, a Ctrl-Z), echoing what is taken.
+// Reads keys until Enter, echoing what is taken. For data, a Ctrl-Z ends the
+// data: it is echoed as ^Z, and the rest of its line is ignored up to the Enter.
 // Returns true when the data ended with this line.
 bool read_typed(bool keep_control_characters, TEXT79& kept) {
     int typed = 0;
+    bool data_ended = false;
     kept = TEXT79();
     for (;;) {
         ACT_ON_BREAK();
@@ -21,17 +23,20 @@ bool read_typed(bool keep_control_characters, TEXT79& kept) {
         ACT_ON_BREAK();
         if (key == KEY_CODE_ENTER) {
             WRITE_LINE_END();
-            return false;
+            return data_ended;
         }
-        if (key == KEY_CODE_INPUT_ENDED || (keep_control_characters && key == CTRL_Z)) {
-            if (keep_control_characters) {
-                WRITE_LINE_END();
-                return true;
-            }
-            // An operator's input that has ended can answer no prompt again.
+        if (key == KEY_CODE_INPUT_ENDED) {
             WRITE_LINE_END();
+            if (keep_control_characters) return true;
+            // An operator's input that has ended can answer no prompt again.
             WRITE_LINE("END OF OPERATOR INPUT.");
             END_PROGRAM(1);
+        }
+        if (data_ended) continue;
+        if (keep_control_characters && key == CTRL_Z) {
+            WRITE_TEXT("^Z");
+            data_ended = true;
+            continue;
         }
         if (key == KEY_CODE_BACKSPACE) {
             if (typed > 0) {

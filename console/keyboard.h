@@ -19,8 +19,9 @@ char READ_ANSWER();
 void WAIT_FOR_ENTER();
 
 // A line of record data typed by the operator (or piped in). Unlike READ_LINE
-// it keeps control characters, as a record file would, and a Ctrl-Z (or the
-// end of the input) ends the data: data_ended then tells that no line follows.
+// it keeps control characters, as a record file would. A Ctrl-Z ends the data
+// (what follows it up to the Enter is ignored), and so does the end of the
+// input: data_ended then tells that no line follows.
 struct TYPED_DATA_LINE {
     TEXT79 text;
     bool data_ended;

@@ -18,7 +18,10 @@ ScriptedTerminal& ScriptedTerminal::press_break(int exit_status) {
 }
 
 int ScriptedTerminal::read_key() {
-    if (at_line_start_) screens_at_reads.push_back(screen_);
+    if (at_line_start_) {
+        screens_at_reads.push_back(screen_);
+        if (at_each_line_read) at_each_line_read();
+    }
     if (keys_.empty()) return KEY_CODE_INPUT_ENDED;
     const int key = keys_.front();
     keys_.pop_front();

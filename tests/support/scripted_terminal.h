@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
 
     std::string transcript;
     std::vector<SCREEN_IMAGE> screens_at_reads;
+    // Called each time the program starts reading a line, after the snapshot.
+    std::function<void()> at_each_line_read;
     int discards = 0;
 
 private:

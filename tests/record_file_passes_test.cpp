@@ -1,0 +1,243 @@
+// Whole record files burned and verified, from the command line and the menu.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "tests/support/program_rig.h"
+#include "tests/support/records.h"
+
+using fakes::end_record;
+using fakes::hex_record;
+using fakes::ProgramRig;
+using fakes::row_text;
+using fakes::TempFolder;
+
+namespace {
+
+const std::string EOF_LINE = "**********  E O F   Code   Reached  *********";
+const std::string READING = "READING JEDEC INPUT RECORD ......";
+
+const std::string R1 = hex_record(0x000, {0x11, 0x22, 0x33});
+const std::string R2 = hex_record(0x100, {0x44, 0x55});
+const std::string R3 = hex_record(0x7FE, {0x66, 0x77});
+
+std::vector<std::string> lines_of(const std::string& transcript) {
+    std::vector<std::string> lines;
+    std::istringstream in(transcript);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The records the pass echoed, without their ">>" and "<<".
+std::vector<std::string> echoed(const std::string& transcript) {
+    std::vector<std::string> records;
+    for (const std::string& line : lines_of(transcript)) {
+        if (line.rfind(">>", 0) == 0) records.push_back(line.substr(2, line.size() - 4));
+    }
+    return records;
+}
+
+int count_of(const std::string& transcript, const std::string& line) {
+    int count = 0;
+    for (const std::string& l : lines_of(transcript)) count += l == line;
+    return count;
+}
+
+bool holds(const ProgramRig& rig, const std::vector<std::pair<int, int>>& cells) {
+    for (const auto& [address, value] : cells) {
+        if (rig.programmer.cell(address) != value) return false;
+    }
+    return true;
+}
+const std::vector<std::pair<int, int>> R1_CELLS{{0, 0x11}, {1, 0x22}, {2, 0x33}};
+const std::vector<std::pair<int, int>> R2_CELLS{{0x100, 0x44}, {0x101, 0x55}};
+const std::vector<std::pair<int, int>> R3_CELLS{{0x7FE, 0x66}, {0x7FF, 0x77}};
+
+int cells_written(const ProgramRig& rig) {
+    int count = 0;
+    for (int address = 0; address < 2048; ++address) count += rig.programmer.cell(address) != 0xFF;
+    return count;
+}
+
+TEST(BurnFile, LineEndsAndEndsOfDataTable) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        std::vector<std::string> echoed;
+        int cells;  // how many cells hold data afterwards
+        bool ends_with_eof_line;
+    };
+    const std::string three = R1 + "\r\n" + R2 + "\r\n" + R3 + "\r\n";
+    const Case cases[] = {
+        {"CR LF with end record", three + end_record() + "\r\n", 0, {R1, R2, R3, end_record()}, 7, true},
+        {"LF", R1 + "\n" + R2 + "\n" + R3 + "\n" + end_record() + "\n", 0, {R1, R2, R3, end_record()}, 7, true},
+        {"CR", R1 + "\r" + R2 + "\r" + R3 + "\r" + end_record() + "\r", 0, {R1, R2, R3, end_record()}, 7, true},
+        {"no end record", three, 0, {R1, R2, R3}, 7, true},
+        {"no final line end", R1 + "\r\n" + R2 + "\r\n" + R3, 0, {R1, R2, R3}, 7, true},
+        {"Ctrl-Z after the last line", three + "\x1A" + "garbage\r\n", 0, {R1, R2, R3}, 7, true},
+        {"Ctrl-Z inside a line", R1 + "\r\n" + R2.substr(0, 5) + "\x1A" + R2.substr(5), 1, {R1, R2.substr(0, 5)}, 3,
+         false},
+        {"one final empty line", three + "\r\n", 0, {R1, R2, R3}, 7, true},
+        {"an empty line in the middle", R1 + "\r\n\r\n" + R2 + "\r\n", 1, {R1, ""}, 3, false},
+        {"two empty lines at the end", three + "\r\n\r\n", 1, {R1, R2, R3, ""}, 7, false},
+        {"empty file", "", 0, {}, 0, true},
+        {"LF CR is two line ends", R1 + "\n\r" + R2 + "\n", 1, {R1, ""}, 3, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.write("image.hex", c.bytes);
+        ProgramRig rig;
+        EXPECT_EQ(rig.run({path}), c.status) << c.name;
+        EXPECT_EQ(echoed(rig.keyboard.transcript), c.echoed) << c.name;
+        EXPECT_EQ(cells_written(rig), c.cells) << c.name;
+        EXPECT_EQ(lines_of(rig.keyboard.transcript).back() == EOF_LINE, c.ends_with_eof_line) << c.name;
+        EXPECT_TRUE(rig.programmer.violations().empty()) << c.name;
+        EXPECT_EQ(fakes::read_file(path), c.bytes) << c.name;  // only ever read
+    }
+}
+
+TEST(BurnFile, APassReadsBeforeEachRecordAndEndsWithTheEndOfFileLine) {
+    TempFolder folder;
+    const std::string path = folder.write("three.hex", R1 + "\r\n" + R2 + "\r\n" + R3 + "\r\n" + end_record() + "\r\n");
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({path}), 0);
+    std::vector<std::string> expected{"Initializing 8255 .................", "Initialize complete................"};
+    for (const std::string& record : {R1, R2, R3, end_record()}) {
+        expected.insert(expected.end(), {READING, "JEDEC RECORD READ IN AS", ">>" + record + "<<"});
+    }
+    expected.insert(expected.end(), {READING, EOF_LINE});
+    EXPECT_EQ(lines_of(rig.keyboard.transcript), expected);
+    EXPECT_TRUE(holds(rig, R1_CELLS) && holds(rig, R2_CELLS) && holds(rig, R3_CELLS));
+}
+
+TEST(BurnFile, ALongLineIsEchoedWithItsFirst79CharactersAndTheRestSkipped) {
+    const std::string long_line = hex_record(0x20, std::vector<uint8_t>(24, 0x5A)) + " " + std::string(40, 'x');
+    ASSERT_EQ(long_line.size(), 100u);
+    TempFolder folder;
+    const std::string path = folder.write("long.hex", long_line + "\r\n" + R1 + "\r\n");
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({path}), 0);
+    EXPECT_EQ(echoed(rig.keyboard.transcript), (std::vector<std::string>{long_line.substr(0, 79), R1}));
+    EXPECT_EQ(rig.programmer.cell(0x20 + 23), 0x5A);
+    EXPECT_TRUE(holds(rig, R1_CELLS));
+}
+
+TEST(BurnFile, ADamagedRecordEndsTheBurnWithItsMessageAndStatus1) {
+    TempFolder folder;
+    const std::string damaged = R2.substr(0, R2.size() - 2) + "00";
+    const std::string path = folder.write("damaged.hex", R1 + "\n" + damaged + "\n" + R3 + "\n");
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({path}), 1);
+    const std::vector<std::string> lines = lines_of(rig.keyboard.transcript);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{damaged, "BAD JEDEC RECORD CHECKSUM."}));
+    EXPECT_TRUE(holds(rig, R1_CELLS));
+    EXPECT_EQ(cells_written(rig), 3);
+}
+
+TEST(BurnFile, FilesWrittenByTwoToolsBurnAndVerifyWithoutMismatch) {
+    for (const char* example : {"examples/counter.hex", "examples/counter-lf.hex"}) {
+        ProgramRig rig;
+        EXPECT_EQ(rig.run({example}), 0) << example;
+        EXPECT_EQ(rig.programmer.cell(0), 0x03) << example;
+        EXPECT_EQ(rig.programmer.cell(0xE0), 'E') << example;
+        EXPECT_EQ(rig.programmer.cell(0xFF), 0x00) << example;
+        EXPECT_EQ(rig.programmer.cell(0x100), 0xFF) << example;
+        rig.keyboard.line("B").line(example).line("").line("Q");
+        EXPECT_EQ(rig.run(), 0) << example;
+        EXPECT_NE(rig.keyboard.transcript.find("  N O    E R R O R S    O N    C O M P A R E ."), std::string::npos)
+            << example;
+        EXPECT_EQ(rig.keyboard.transcript.find("MISMATCH"), std::string::npos) << example;
+        EXPECT_TRUE(rig.programmer.violations().empty()) << example;
+    }
+}
+
+TEST(VerifyFile, AChipThatDiffersIsReportedByteByByteThenTheErrorSummary) {
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"examples/counter.hex"}), 0);
+    const int writes_after_burn = rig.programmer.writes_stored();
+    rig.keyboard.line("B").line("examples/counter-patched.hex").line("").line("").line("").line("");
+    rig.keyboard.line("Q");
+    EXPECT_EQ(rig.run(), 0);
+    const std::string& t = rig.keyboard.transcript;
+    EXPECT_EQ(count_of(t, " MISMATCH DETECTED, BAD EAROM COMPARE !!!!!!!!!"), 3);
+    EXPECT_NE(t.find(" Decimal Address = >5<    Data read as >38<    Data should be >0<   "), std::string::npos);
+    EXPECT_NE(t.find(" Decimal Address = >224<    Data read as >69<    Data should be >101<   "), std::string::npos);
+    // The summary screen, as it stood while it waited for Enter.
+    const SCREEN_IMAGE& summary = rig.keyboard.screens_at_reads.at(rig.keyboard.screens_at_reads.size() - 2);
+    EXPECT_EQ(row_text(summary, 12), "             E R R O R S    O N   C O M P A R E , (You've got problems)");
+    EXPECT_EQ(row_text(summary, 14), "           P R E S S   E N T E R   T O   C O N T I N U E .");
+    EXPECT_EQ(rig.programmer.writes_stored(), writes_after_burn);  // a verify never writes
+    EXPECT_TRUE(rig.programmer.violations().empty());
+}
+
+TEST(VerifyFile, AnEmptyFileAndAnLfOnlyLineShowTheNoErrorsSummary) {
+    TempFolder folder;
+    ProgramRig rig;
+    rig.keyboard.line("B").line(folder.write("empty.hex", "")).line("").line("Q");
+    EXPECT_EQ(rig.run(), 0);
+    const SCREEN_IMAGE& summary = rig.keyboard.screens_at_reads.at(rig.keyboard.screens_at_reads.size() - 2);
+    EXPECT_EQ(row_text(summary, 12), "           N O    E R R O R S    O N    C O M P A R E .");
+    EXPECT_EQ(count_of(rig.keyboard.transcript, READING), 1);
+    EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1);
+}
+
+TEST(OpenFailure, AMissingFileAndAFolderAreReportedWithTheirErrorNumbers) {
+    TempFolder folder;
+    const struct {
+        std::string name;
+        int error_number;
+    } cases[] = {{(folder.path() / "missing.hex").string(), 2}, {folder.path().string(), 21}};
+    for (const auto& c : cases) {
+        const std::string report = "File not found, try again. IOResult = " + std::to_string(c.error_number);
+        // From the command line: the report, Enter, then status 1.
+        ProgramRig command_line;
+        command_line.keyboard.line("");
+        EXPECT_EQ(command_line.run({c.name}), 1) << c.name;
+        const std::vector<std::string> lines = lines_of(command_line.keyboard.transcript);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+                  (std::vector<std::string>{report, "PRESS ENTER TO restart program.", ""}));
+
+        // From the menu: the report, Enter, the burn's beep and the menu again.
+        ProgramRig menu;
+        menu.keyboard.line("A").line(c.name).line("").line("B").line(c.name).line("").line("Q");
+        EXPECT_EQ(menu.run(), 0) << c.name;
+        EXPECT_EQ(count_of(menu.keyboard.transcript, report), 2);
+        std::vector<int> tones;
+        for (const fakes::ToneEvent& event : menu.speaker.events) {
+            if (event.hertz != 0) tones.push_back(event.hertz);
+        }
+        EXPECT_EQ(tones, (std::vector<int>{500, 2000}));  // A beeps, B does not, then Q
+    }
+}
+
+TEST(OpenFailure, AReadErrorInsideTheFileIsARuntimeErrorWithItsNumberAsStatus) {
+    // /proc/self/mem opens, but reading it at offset 0 fails with EIO.
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"/proc/self/mem"}), 5);
+    EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), "Runtime error 005 at READ_RECORD_LINE, file offset 0");
+}
+
+TEST(OperatorInput, AnEmptyNameReadsTypedRecordsUntilALineStartingWithCtrlZ) {
+    ProgramRig rig;
+    rig.keyboard.line("A").line("").line(R1).line(R2).type("\x1A").key(KEY_CODE_ENTER).line("Q");
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(echoed(rig.keyboard.transcript), (std::vector<std::string>{R1, R2}));
+    EXPECT_TRUE(holds(rig, R1_CELLS) && holds(rig, R2_CELLS));
+    EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1);
+    EXPECT_EQ(rig.keyboard.keys_left(), 0u);
+}
+
+TEST(OperatorInput, AnEndedInputEndsTheTypedRecordsAndThenThePromptsEndTheProgram) {
+    ProgramRig rig;
+    rig.keyboard.line("A").line("").line(R1).type(R2);  // the input ends after R2, without Enter
+    EXPECT_EQ(rig.run(), 1);
+    EXPECT_EQ(echoed(rig.keyboard.transcript), (std::vector<std::string>{R1, R2}));
+    EXPECT_TRUE(holds(rig, R1_CELLS) && holds(rig, R2_CELLS));
+    EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), "END OF OPERATOR INPUT.");
+}
+
+}  // namespace
