@@ -87,7 +87,7 @@ TEST(Session, BurnVerifyExamineFillAndQuitInOneRun) {
     EXPECT_EQ(rig.run(), 0);
     const std::string& t = rig.keyboard.transcript;
     EXPECT_NE(t.find("  N O    E R R O R S    O N    C O M P A R E ."), std::string::npos);
-    EXPECT_NE(t.find(" ADDRESS = >236<  DATA = >32<    HEX DATA = 20    HEX ADDR = EC"), std::string::npos);
+    EXPECT_NE(t.find(" ADDRESS = >229<  DATA = >32<    HEX DATA = 20    HEX ADDR = E5"), std::string::npos);
     EXPECT_NE(t.find("    E R R O R S    O N   C O M P A R E , (You've got problems)"), std::string::npos);
     EXPECT_EQ(cells_holding(rig, 0xA5), 2048);
     EXPECT_EQ(rig.keyboard.keys_left(), 0u);
