@@ -4,7 +4,8 @@
 
 namespace {
 
-SCREEN_IMAGE screen;
+// The cursor starts valid even before INITIALIZE_CONSOLE has blanked the screen.
+SCREEN_IMAGE screen{{}, 1, 1};
 uint8_t attribute = NORMAL_ATTRIBUTE_AT_START;
 uint8_t normal_attribute = NORMAL_ATTRIBUTE_AT_START;
 

@@ -57,6 +57,7 @@ void WRITE_EAROM(int16_t address, int16_t value) {
 
 int READ_EAROM(EAROM_ADDRESS address) {
     WRITE_8255('D', MODE_PORT_A_INPUT);
+    CHIP_HELD = true;  // until mode 80h is back
     SET_ADDRESS(address);
     WRITE_8255('D', SET_READ_ENABLE);
     const int value = READ_PORT_A();

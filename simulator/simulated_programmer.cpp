@@ -1,28 +1,87 @@
-// PLACEHOLDER: a register file that reads back what was written; replaced by
-// the pin-level model.
 #include "simulator/simulated_programmer.h"
+
+#include "simulator/programmer_cable.h"
 
 namespace simulator {
 
-SimulatedProgrammer::SimulatedProgrammer(platform::Clock& clock) : clock_(clock) {
-    for (uint8_t& c : cells_) c = 0xFF;
+SimulatedProgrammer::SimulatedProgrammer(platform::Clock& clock) : clock_(clock) {}
+
+SocketPins SimulatedProgrammer::socket_pins() const {
+    // Lines the 8255 does not drive are pulled down on ports B and C, up on port A.
+    const uint8_t b = ppi_.latch(Register8255::PORT_B) & ppi_.output_mask(Register8255::PORT_B);
+    const uint8_t c = ppi_.latch(Register8255::PORT_C) & ppi_.output_mask(Register8255::PORT_C);
+    SocketPins pins;
+    pins.address = ((c & 0x07) << 8) | b;
+    pins.read_enable = (c & 0x20) != 0;
+    pins.write_pulse = (c & 0x40) != 0;
+    const uint8_t from_8255 = ppi_.port_a_is_input() ? 0xFF : ppi_.latch(Register8255::PORT_A);
+    // Two drivers on a line: the one driving it low wins.
+    pins.data_lines = from_8255 & chip_.data_output(pins.address, pins.read_enable).value_or(0xFF);
+    return pins;
 }
+
+void SimulatedProgrammer::settle() {
+    const uint64_t now = clock_.now_us();
+    const BusControl lines = decode_control_register(control_register_);
+    const std::optional<RegisterWrite> taken = ppi_.drive_bus(lines, data_register_);
+    checker_.observe_bus(now, lines, taken);
+    const SocketPins pins = socket_pins();
+    checker_.observe_socket(now, pins, ppi_.port_a_is_input(), !chip_.ready(now));
+    chip_.apply(now, pins);
+}
+
 void SimulatedProgrammer::write(uint16_t io_address, uint8_t value) {
-    if (io_address == 0x378) data_ = value;
+    if (io_address == PRINTER_DATA) {
+        data_register_ = value;
+    } else if (io_address == PRINTER_CONTROL) {
+        control_register_ = value;
+    } else {
+        return;
+    }
+    settle();
 }
-uint8_t SimulatedProgrammer::read(uint16_t io_address) { return io_address == 0x379 ? 0xFF : data_; }
-uint8_t SimulatedProgrammer::cell(int address) const { return cells_[address]; }
-void SimulatedProgrammer::set_cell(int address, uint8_t value) { cells_[address] = value; }
-int SimulatedProgrammer::writes_stored() const { return 0; }
-void SimulatedProgrammer::stick_bits(int, uint8_t, uint8_t) {}
-void SimulatedProgrammer::set_never_ready() {}
-void SimulatedProgrammer::set_write_time_us(uint32_t) {}
-void SimulatedProgrammer::remove_chip() {}
-uint8_t SimulatedProgrammer::mode_word() const { return 0; }
-bool SimulatedProgrammer::port_a_is_input() const { return false; }
-bool SimulatedProgrammer::read_enable() const { return false; }
-bool SimulatedProgrammer::write_pulse() const { return false; }
-int SimulatedProgrammer::address_on_pins() const { return 0; }
-const std::vector<Violation>& SimulatedProgrammer::violations() const { return violations_; }
+
+uint8_t SimulatedProgrammer::read(uint16_t io_address) {
+    switch (io_address) {
+        case PRINTER_DATA: {
+            // The PC's own latch drives the lines; the 8255 may pull some of them
+            // low. Input pins of ports B and C are pulled down on the board.
+            const std::optional<uint8_t> driven = ppi_.bus_output(socket_pins().data_lines, 0x00, 0x00);
+            return data_register_ & driven.value_or(0xFF);
+        }
+        case PRINTER_STATUS: return status_register(chip_.ready(clock_.now_us()));
+        case PRINTER_CONTROL: return control_register_;
+        default: return 0xFF;
+    }
+}
+
+uint8_t SimulatedProgrammer::cell(int address) const { return chip_.cell(address); }
+void SimulatedProgrammer::set_cell(int address, uint8_t value) { chip_.set_cell(address, value); }
+int SimulatedProgrammer::writes_stored() const { return chip_.writes_stored(); }
+int SimulatedProgrammer::write_pulses() const { return chip_.write_pulses(); }
+
+void SimulatedProgrammer::stick_bits(int address, uint8_t stuck_at_zero, uint8_t stuck_at_one) {
+    chip_.cell(address);  // rejects an address beyond the chip
+    chip_.faults.stuck_at_zero[address] = stuck_at_zero;
+    chip_.faults.stuck_at_one[address] = stuck_at_one;
+}
+void SimulatedProgrammer::set_never_ready() { chip_.faults.never_ready = true; }
+void SimulatedProgrammer::set_write_time_us(uint32_t microseconds) { chip_.faults.write_time_us = microseconds; }
+void SimulatedProgrammer::remove_chip() { chip_.faults.socket_empty = true; }
+
+void SimulatedProgrammer::preset_mode(uint8_t control_word) {
+    ppi_.preset(control_word);
+    chip_.apply(clock_.now_us(), socket_pins());
+}
+
+uint8_t SimulatedProgrammer::mode_word() const { return ppi_.mode_word(); }
+bool SimulatedProgrammer::port_a_is_input() const { return ppi_.port_a_is_input(); }
+bool SimulatedProgrammer::read_enable() const { return socket_pins().read_enable; }
+bool SimulatedProgrammer::write_pulse() const { return socket_pins().write_pulse; }
+int SimulatedProgrammer::address_on_pins() const { return socket_pins().address; }
+uint8_t SimulatedProgrammer::data_lines() const { return socket_pins().data_lines; }
+
+const std::vector<Violation>& SimulatedProgrammer::violations() const { return checker_.violations(); }
+void SimulatedProgrammer::clear_violations() { checker_.clear(); }
 
 }  // namespace simulator

@@ -1,22 +1,18 @@
-// PLACEHOLDER until the pin-level model lands: the public face that the rest of
-// the project programs against.
+// The programmer board in software, behind the printer port's three registers:
+// the cable, an 8255 in mode 0, the EAROM in its socket, and a checker of the
+// cable protocol. Every register access is passed through the wiring to the
+// 8255's pins and on to the chip's, at the clock's current time.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/backends.h"
+#include "simulator/earom_chip.h"
+#include "simulator/i8255.h"
+#include "simulator/protocol_checker.h"
 
 namespace simulator {
-
-inline constexpr uint32_t EAROM_WRITE_TIME_US = 5000;
-
-struct Violation {
-    uint64_t time_us;
-    std::string rule;
-    std::string detail;
-};
 
 class SimulatedProgrammer final : public platform::PrinterPort {
 public:
@@ -24,28 +20,46 @@ public:
     void write(uint16_t io_address, uint8_t value) override;
     uint8_t read(uint16_t io_address) override;
 
+    // The chip: what its cells hold (stuck bits show only when it is read), and
+    // the writes it took.
     uint8_t cell(int address) const;
     void set_cell(int address, uint8_t value);
     int writes_stored() const;
+    // Rising edges of the write pulse at the socket, taken or not.
+    int write_pulses() const;
 
+    // Faults.
     void stick_bits(int address, uint8_t stuck_at_zero, uint8_t stuck_at_one);
     void set_never_ready();
     void set_write_time_us(uint32_t microseconds);
     void remove_chip();
 
-    uint8_t mode_word() const;
+    // Puts the 8255 straight into the state a control word leaves, as if it had
+    // been written, without a bus cycle: a test can then start where start-up
+    // leaves the board. A new programmer has the 8255 in its reset state.
+    void preset_mode(uint8_t control_word);
+
+    // The board's state.
+    uint8_t mode_word() const;  // the 8255's last mode-set word (9Bh after reset)
     bool port_a_is_input() const;
     bool read_enable() const;
     bool write_pulse() const;
     int address_on_pins() const;
+    uint8_t data_lines() const;  // the level on the socket's D0-D7
 
     const std::vector<Violation>& violations() const;
+    void clear_violations();
 
 private:
+    SocketPins socket_pins() const;
+    void settle();
+
     platform::Clock& clock_;
-    uint8_t cells_[2048];
-    uint8_t data_ = 0;
-    std::vector<Violation> violations_;
+    uint8_t data_register_ = 0;
+    uint8_t control_register_ = 0;
+    I8255 ppi_;
+    EaromChip chip_;
+    ProtocolChecker checker_;
 };
 
 }  // namespace simulator

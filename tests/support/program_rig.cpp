@@ -6,6 +6,7 @@
 namespace fakes {
 
 ProgramRig::ProgramRig() {
+    programmer.preset_mode(0x80);
     platform::install({&port, &clock, &speaker, &keyboard});
     platform::clear_break();
     RESET_PROGRAM_WIDE_VALUES();

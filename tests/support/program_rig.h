@@ -1,6 +1,7 @@
 // The whole program on the simulated programmer, a virtual clock, a recording
 // speaker and a scripted keyboard. The chip lives as long as the rig, so one
-// run can burn it and the next verify it.
+// run can burn it and the next verify it. The 8255 starts in mode 80h, as
+// start-up leaves it, so that a test can call an operation directly.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,54 @@
+#include "simulator/earom_chip.h"
+
+#include <stdexcept>
+
+namespace simulator {
+
+EaromChip::EaromChip() {
+    for (uint8_t& cell : cells_) cell = 0xFF;
+}
+
+void EaromChip::check_address(int address) {
+    if (address < 0 || address >= EAROM_CELLS) throw std::out_of_range("no such EAROM cell");
+}
+
+uint8_t EaromChip::cell(int address) const {
+    check_address(address);
+    return cells_[address];
+}
+
+void EaromChip::set_cell(int address, uint8_t value) {
+    check_address(address);
+    cells_[address] = value;
+}
+
+std::optional<uint8_t> EaromChip::data_output(int address, bool read_enable) const {
+    if (!read_enable || faults.socket_empty) return std::nullopt;
+    return static_cast<uint8_t>((cells_[address] & ~faults.stuck_at_zero[address]) | faults.stuck_at_one[address]);
+}
+
+bool EaromChip::ready(uint64_t now_us) const {
+    if (faults.socket_empty) return true;
+    if (faults.never_ready) return false;
+    return !writing_ && now_us >= busy_until_us_;
+}
+
+void EaromChip::apply(uint64_t now_us, const SocketPins& pins) {
+    const bool rising = pins.write_pulse && !pins_.write_pulse;
+    const bool falling = !pins.write_pulse && pins_.write_pulse;
+    if (rising) {
+        ++write_pulses_;
+        if (!faults.socket_empty && ready(now_us)) {
+            cells_[pins.address] = pins.data_lines;
+            ++writes_stored_;
+            writing_ = true;
+        }
+    }
+    if (falling && writing_) {
+        writing_ = false;
+        busy_until_us_ = now_us + faults.write_time_us;
+    }
+    pins_ = pins;
+}
+
+}  // namespace simulator

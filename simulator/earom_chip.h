@@ -1,0 +1,54 @@
+// A 2048-cell EAROM on the programmer's socket.
+//
+// It acts on its pins only: with the read enable high it drives the addressed
+// cell onto its data lines; the rising edge of the write pulse stores what is on
+// its data lines into the addressed cell; its internal write cycle starts when
+// the pulse falls and lasts the write time, and the ready line reads busy from
+// the rising edge to the end of that cycle. A write pulse that rises while the
+// chip is busy is ignored. A new chip holds FFh in every cell.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "simulator/chip_faults.h"
+
+namespace simulator {
+
+struct SocketPins {
+    int address = 0;       // A0-A10
+    bool read_enable = false;
+    bool write_pulse = false;
+    uint8_t data_lines = 0xFF;  // the level on D0-D7, whoever drives it
+};
+
+class EaromChip {
+public:
+    EaromChip();
+
+    // What the chip drives onto D0-D7 for this address and read enable; nothing
+    // while the read enable is low or the socket is empty.
+    std::optional<uint8_t> data_output(int address, bool read_enable) const;
+    void apply(uint64_t now_us, const SocketPins& pins);
+    bool ready(uint64_t now_us) const;
+
+    // The value stored in the cell; stuck bits show only in what the chip drives.
+    uint8_t cell(int address) const;
+    void set_cell(int address, uint8_t value);
+    int writes_stored() const { return writes_stored_; }
+    int write_pulses() const { return write_pulses_; }
+
+    ChipFaults faults;
+
+private:
+    static void check_address(int address);
+
+    uint8_t cells_[EAROM_CELLS];
+    SocketPins pins_{};
+    bool writing_ = false;      // a stored write waits for the pulse to fall
+    uint64_t busy_until_us_ = 0;
+    int writes_stored_ = 0;
+    int write_pulses_ = 0;
+};
+
+}  // namespace simulator

@@ -1,0 +1,304 @@
+// The cell operations against the simulated programmer on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hardware/earom_cells.h"
+#include "hardware/port_bridge.h"
+#include "platform/seam.h"
+#include "tests/support/bus_cycles.h"
+#include "tests/support/program_rig.h"
+
+namespace {
+
+using fakes::bus_cycles;
+using fakes::ProgramRig;
+using Cycles = std::vector<std::string>;
+
+constexpr int FATAL = 1;
+const std::string ADDRESS_MESSAGE = "Current hardware only supports up to 11 address bits.\n";
+const std::string NOT_READY_MESSAGE = "PROGRAMMER NOT READY, CHECK CABLE AND POWER.\n";
+
+struct CellAccess : ::testing::Test {
+    ProgramRig rig;
+    Cycles cycles() const { return bus_cycles(rig.port.trace); }
+    void expect_no_violation() const {
+        for (const auto& v : rig.programmer.violations()) ADD_FAILURE() << v.rule << ": " << v.detail;
+    }
+    // The times of the status reads in the trace.
+    std::vector<uint64_t> status_reads() const {
+        std::vector<uint64_t> times;
+        for (const auto& access : rig.port.trace) {
+            if (access.address == 0x379 && !access.is_write) times.push_back(access.time_us);
+        }
+        return times;
+    }
+};
+
+TEST_F(CellAccess, SetAddressPutsTheHighBitsOnPortCBeforeTheLowOnPortB) {
+    EXPECT_EQ(rig.call([] { SET_ADDRESS(2047); }), ProgramRig::NOT_ENDED);
+    EXPECT_EQ(cycles(), (Cycles{"C<-07", "B<-FF"}));
+    EXPECT_EQ(rig.programmer.address_on_pins(), 2047);
+}
+
+TEST_F(CellAccess, AnAddressBeyondElevenBitsEndsTheProgramWithNothingOnThePorts) {
+    const struct {
+        const char* name;
+        void (*routine)();
+    } cases[] = {
+        {"SET_ADDRESS(2048)", [] { SET_ADDRESS(2048); }},
+        {"SET_ADDRESS(-1)", [] { SET_ADDRESS(-1); }},
+        {"WRITE_EAROM(2048)", [] { WRITE_EAROM(2048, 0); }},
+        {"WRITE_EAROM(-1)", [] { WRITE_EAROM(-1, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.clear_records();
+        EXPECT_EQ(rig.call(c.routine), FATAL);
+        EXPECT_TRUE(rig.port.trace.empty());
+        EXPECT_EQ(rig.keyboard.transcript, ADDRESS_MESSAGE);
+    }
+    EXPECT_EQ(rig.programmer.writes_stored(), 0);
+}
+
+TEST_F(CellAccess, AWriteAfterAHoldChecksTheAddressBeforeRestoringTheMode) {
+    rig.call([] { HOLD_ON_CHIP(3); });
+    rig.clear_records();
+    EXPECT_EQ(rig.call([] { WRITE_EAROM(2048, 0); }), FATAL);
+    EXPECT_TRUE(rig.port.trace.empty());
+    EXPECT_EQ(rig.keyboard.transcript, ADDRESS_MESSAGE);
+}
+
+TEST_F(CellAccess, AReadOrHoldAtABadAddressEndsInMode90hAndAWriteStillRestores80h) {
+    for (auto routine : {+[] { READ_EAROM(2048); }, +[] { HOLD_ON_CHIP(-1); }}) {
+        rig.clear_records();
+        EXPECT_EQ(rig.call(routine), FATAL);
+        EXPECT_EQ(cycles(), (Cycles{"D<-90"}));
+        EXPECT_EQ(rig.keyboard.transcript, ADDRESS_MESSAGE);
+        EXPECT_EQ(rig.programmer.mode_word(), 0x90);
+
+        EXPECT_EQ(rig.call([] { WRITE_EAROM(1, 0x55); }), ProgramRig::NOT_ENDED);
+        EXPECT_EQ(rig.programmer.cell(1), 0x55);
+        expect_no_violation();
+    }
+}
+
+TEST_F(CellAccess, WriteEaromPutsOnlyTheLowByteOnTheDataLinesAndPulsesBetweenTwoReadyWaits) {
+    rig.programmer.set_cell(5, 0x00);
+    EXPECT_EQ(rig.call([] { WRITE_EAROM(5, 0x1FF); }), ProgramRig::NOT_ENDED);
+    EXPECT_EQ(rig.programmer.cell(5), 0xFF);
+    EXPECT_EQ(rig.programmer.writes_stored(), 1);
+    expect_no_violation();
+
+    const Cycles seen = cycles();
+    ASSERT_GE(seen.size(), 8u);
+    EXPECT_EQ(Cycles(seen.begin(), seen.begin() + 6), (Cycles{"C<-00", "B<-05", "A<-FF", "S->FF", "D<-0D", "D<-0C"}));
+    EXPECT_EQ(seen[6], "S->7F");
+    EXPECT_EQ(seen.back(), "S->FF");
+
+    // Address and data stay on the chip; the pulse is over.
+    EXPECT_EQ(rig.programmer.address_on_pins(), 5);
+    EXPECT_EQ(rig.programmer.data_lines(), 0xFF);
+    EXPECT_FALSE(rig.programmer.write_pulse());
+}
+
+TEST_F(CellAccess, ReadEaromSwitchesPortAToInputReadsAndRestoresAllOutputs) {
+    rig.programmer.set_cell(0x123, 0x5A);
+    int value = -1;
+    EXPECT_EQ(rig.call([&] { value = READ_EAROM(0x123); }), ProgramRig::NOT_ENDED);
+    EXPECT_EQ(value, 0x5A);
+    EXPECT_EQ(cycles(), (Cycles{"D<-90", "C<-01", "B<-23", "D<-0B", "A->5A", "D<-80"}));
+    EXPECT_EQ(rig.programmer.mode_word(), 0x80);
+    EXPECT_FALSE(rig.programmer.read_enable());
+    EXPECT_EQ(rig.programmer.address_on_pins(), 0);
+    expect_no_violation();
+}
+
+TEST_F(CellAccess, WaitReadyReturnsAfterOneLookWhenTheChipIsReady) {
+    const uint64_t start = rig.clock.now_us();
+    EXPECT_EQ(rig.call([] { WAIT_READY(); }), ProgramRig::NOT_ENDED);
+    EXPECT_EQ(cycles(), (Cycles{"S->FF"}));
+    EXPECT_EQ(rig.clock.now_us() - start, 1u);
+}
+
+TEST_F(CellAccess, WaitReadyPollsUntilTheWriteTimeAfterThePulseHasPassed) {
+    // A look costs 1 us and is followed by a 24 us pause: the first look at or
+    // after the write time is the ready one.
+    const struct {
+        uint32_t write_time_us;
+        size_t looks;
+    } cases[] = {{simulator::EAROM_WRITE_TIME_US, 201}, {100, 5}, {20'000, 801}, {90, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.write_time_us);
+        ProgramRig fresh;
+        fresh.programmer.set_write_time_us(c.write_time_us);
+        fresh.call([] {
+            WRITE_8255('D', 0x80);
+            PULSE_WRITE();
+        });
+        const uint64_t pulse_end = fresh.clock.now_us();
+        fresh.clear_records();
+        EXPECT_EQ(fresh.call([] { WAIT_READY(); }), ProgramRig::NOT_ENDED);
+        const Cycles seen = bus_cycles(fresh.port.trace);
+        ASSERT_EQ(seen.size(), c.looks);
+        for (size_t i = 0; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], "S->7F");
+        EXPECT_EQ(seen.back(), "S->FF");
+        EXPECT_EQ(fresh.clock.now_us() - pulse_end, 1 + 25 * (c.looks - 1));
+        EXPECT_GE(fresh.clock.now_us() - pulse_end, c.write_time_us);
+    }
+}
+
+TEST_F(CellAccess, HoldOnChipLeavesTheAddressAndTheReadEnableOnTheChip) {
+    rig.programmer.set_cell(0x2A7, 0xC3);
+    EXPECT_EQ(rig.call([] { HOLD_ON_CHIP(0x2A7); }), ProgramRig::NOT_ENDED);
+    EXPECT_EQ(cycles(), (Cycles{"D<-90", "C<-02", "B<-A7", "D<-0B"}));
+    EXPECT_EQ(rig.programmer.mode_word(), 0x90);
+    EXPECT_TRUE(rig.programmer.port_a_is_input());
+    EXPECT_TRUE(rig.programmer.read_enable());
+    EXPECT_EQ(rig.programmer.address_on_pins(), 0x2A7);
+    EXPECT_EQ(rig.programmer.data_lines(), 0xC3);  // the chip drives its cell
+    expect_no_violation();
+}
+
+TEST_F(CellAccess, AWriteAfterAHoldRestoresAllOutputsFirst) {
+    rig.call([] { HOLD_ON_CHIP(9); });
+    rig.clear_records();
+    EXPECT_EQ(rig.call([] { WRITE_EAROM(9, 0x42); }), ProgramRig::NOT_ENDED);
+    const Cycles seen = cycles();
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(Cycles(seen.begin(), seen.begin() + 4), (Cycles{"D<-80", "C<-00", "B<-09", "A<-42"}));
+    EXPECT_EQ(rig.programmer.cell(9), 0x42);
+    expect_no_violation();
+
+    // Once restored, the next write goes straight to the address.
+    rig.clear_records();
+    rig.call([] { WRITE_EAROM(10, 0x43); });
+    EXPECT_EQ(cycles().front(), "C<-00");
+    EXPECT_EQ(rig.programmer.cell(10), 0x43);
+    expect_no_violation();
+}
+
+TEST_F(CellAccess, EveryCellWrittenAndReadBackInExactlyThePausesAndTheWriteTime) {
+    const uint64_t start = rig.clock.now_us();
+    const uint64_t paused_before = rig.clock.paused_us();
+    auto value_for = [](int address) { return int16_t((address * 37 + 11) & 0xFF); };
+    std::vector<int> read_back;
+    EXPECT_EQ(rig.call([&] {
+        for (int address = 0; address < 2048; ++address) {
+            WRITE_EAROM(int16_t(address), value_for(address));
+            read_back.push_back(READ_EAROM(address));
+        }
+    }), ProgramRig::NOT_ENDED);
+
+    for (int address = 0; address < 2048; ++address) {
+        ASSERT_EQ(read_back[address], value_for(address)) << address;
+        ASSERT_EQ(rig.programmer.cell(address), value_for(address)) << address;
+    }
+    EXPECT_EQ(rig.programmer.writes_stored(), 2048);
+    expect_no_violation();
+
+    // One cell, each port access costing 1 us:
+    //   WRITE_EAROM: port C, port B, port A      3 x (4 accesses + 1000 us)  3012
+    //                ready wait, ready at once    1 look                        1
+    //                pulse: 0Dh, 1000 us, 0Ch     2 x 1004 + 1000            3008
+    //                ready wait                   looks at 1, 26, ... us after
+    //                                             the pulse fell; the first at
+    //                                             or after 5000 us is 5001   5001
+    //   READ_EAROM:  90h, port C, port B, 0Bh     4 x 1004                   4016
+    //                port A read cycle            6 accesses                    6
+    //                80h                          1004                       1004
+    //                                                                       -----
+    //                                                                       16048
+    // that is the eleven 1 ms pauses; the write time, spent in 200 busy looks
+    // of 1 us each followed by a 24 us pause; and 48 us of the other accesses:
+    // 10 register writes of 4, the read cycle's 6, the look before the pulse
+    // and the look that finds the chip ready after it.
+    constexpr uint64_t PER_CELL_US = 11 * 1000 + simulator::EAROM_WRITE_TIME_US + 10 * 4 + 6 + 2;
+    static_assert(PER_CELL_US == 16048);
+    EXPECT_EQ(rig.clock.now_us() - start, 2048 * PER_CELL_US);
+    // The pauses alone: eleven of 1 ms, and 200 of 24 us while the chip writes.
+    EXPECT_EQ(rig.clock.paused_us() - paused_before, 2048 * (11 * 1000 + 200 * 24u));
+}
+
+TEST_F(CellAccess, StuckBitsReadBackAsStuck) {
+    rig.programmer.stick_bits(9, 0x08, 0x01);
+    int value = -1;
+    rig.call([&] {
+        WRITE_EAROM(9, 0xF0);
+        value = READ_EAROM(9);
+    });
+    EXPECT_EQ(value, 0xF1);
+    EXPECT_EQ(rig.programmer.cell(9), 0xF0);  // what was written; the read shows the fault
+    rig.call([&] { value = READ_EAROM(8); });
+    EXPECT_EQ(value, 0xFF);  // its neighbour is sound
+}
+
+TEST_F(CellAccess, ANeverReadyChipEndsTheProgramAfterFiveSecondsWithoutAPulse) {
+    rig.programmer.set_never_ready();
+    EXPECT_EQ(rig.call([] { WRITE_EAROM(0, 0x12); }), FATAL);
+    EXPECT_EQ(rig.keyboard.transcript, NOT_READY_MESSAGE);
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
+    const std::vector<uint64_t> looks = status_reads();
+    ASSERT_GE(looks.size(), 2u);
+    // Looks every 25 us from the first to the one that finds the 5 s passed.
+    EXPECT_EQ(looks.back() - looks.front(), 5'000'000u);
+    EXPECT_EQ(looks.size(), 200'001u);
+    expect_no_violation();
+}
+
+TEST_F(CellAccess, ASlowChipJustInsideFiveSecondsIsWaitedFor) {
+    rig.programmer.set_write_time_us(4'990'000);
+    int value = -1;
+    EXPECT_EQ(rig.call([&] {
+        WRITE_EAROM(0, 0x12);
+        value = READ_EAROM(0);
+    }), ProgramRig::NOT_ENDED);
+    EXPECT_EQ(value, 0x12);
+    EXPECT_EQ(rig.keyboard.transcript, "");
+    expect_no_violation();
+}
+
+// Passes every access on, and notes a break at the given status read.
+class BreakAtStatusRead final : public platform::PrinterPort {
+public:
+    BreakAtStatusRead(platform::PrinterPort& inner, int read_number) : inner_(inner), left_(read_number) {}
+    void write(uint16_t io_address, uint8_t value) override { inner_.write(io_address, value); }
+    uint8_t read(uint16_t io_address) override {
+        if (io_address == 0x379 && --left_ == 0) platform::note_break(255);
+        return inner_.read(io_address);
+    }
+
+private:
+    platform::PrinterPort& inner_;
+    int left_;
+};
+
+TEST_F(CellAccess, TheBreakKeyEndsTheReadyWait) {
+    // The third status read is the second look after the pulse: the chip is busy.
+    BreakAtStatusRead breaking(rig.port, 3);
+    const int status = rig.call([&] {
+        platform::install({&breaking, &rig.clock, &rig.speaker, &rig.keyboard});
+        WRITE_EAROM(0, 0x12);
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(rig.keyboard.transcript, "^C\n");
+    EXPECT_EQ(status_reads().size(), 3u);
+    EXPECT_EQ(rig.programmer.cell(0), 0x12);  // the byte already written stays
+}
+
+TEST_F(CellAccess, AnEmptySocketReadsFFhStoresNothingAndNeverWaits) {
+    rig.programmer.remove_chip();
+    int value = -1;
+    EXPECT_EQ(rig.call([&] {
+        WRITE_EAROM(3, 0x00);
+        value = READ_EAROM(3);
+    }), ProgramRig::NOT_ENDED);
+    EXPECT_EQ(value, 0xFF);
+    EXPECT_EQ(rig.programmer.writes_stored(), 0);
+    EXPECT_EQ(rig.programmer.write_pulses(), 1);
+    EXPECT_EQ(status_reads().size(), 2u);
+    expect_no_violation();
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The board seen from the printer port: the reset state, the pull resistors,
+// the status register and the data register's reads.
+#include <gtest/gtest.h>
+
+#include "simulator/simulated_programmer.h"
+#include "tests/support/virtual_clock.h"
+
+namespace {
+
+constexpr uint16_t DATA = 0x378, STATUS = 0x379, CONTROL = 0x37A;
+
+// One 8255 register write as the bridge performs it, the strobe held 1 ms.
+void write_8255(simulator::SimulatedProgrammer& board, fakes::VirtualClock& clock, uint8_t select, uint8_t value) {
+    board.write(CONTROL, select);
+    board.write(DATA, value);
+    board.write(CONTROL, select + 1);
+    clock.advance(1000);
+    board.write(CONTROL, select);
+}
+
+TEST(SimulatedProgrammer, ANewBoardHasEveryPortAnInputAndThePulledDownLinesKeepTheChipIdle) {
+    fakes::VirtualClock clock;
+    simulator::SimulatedProgrammer board(clock);
+    EXPECT_EQ(board.mode_word(), 0x9B);
+    write_8255(board, clock, 0, 0x67);  // port C latch: write pulse, read enable, A8-A10
+    write_8255(board, clock, 12, 0xFF);
+    EXPECT_FALSE(board.write_pulse());
+    EXPECT_FALSE(board.read_enable());
+    EXPECT_EQ(board.address_on_pins(), 0);
+    EXPECT_EQ(board.data_lines(), 0xFF);  // pulled up
+    EXPECT_EQ(board.write_pulses(), 0);
+    EXPECT_TRUE(board.violations().empty());
+}
+
+TEST(SimulatedProgrammer, TheStatusRegisterReadsFFhWhenReadyAnd7FhWhileTheChipWrites) {
+    fakes::VirtualClock clock;
+    simulator::SimulatedProgrammer board(clock);
+    write_8255(board, clock, 4, 0x80);
+    EXPECT_EQ(board.read(STATUS), 0xFF);
+    write_8255(board, clock, 4, 0x0D);
+    EXPECT_EQ(board.read(STATUS), 0x7F);  // busy from the rising edge
+    clock.advance(1000);
+    write_8255(board, clock, 4, 0x0C);
+    clock.advance(simulator::EAROM_WRITE_TIME_US - 1);
+    EXPECT_EQ(board.read(STATUS), 0x7F);
+    clock.advance(1);
+    EXPECT_EQ(board.read(STATUS), 0xFF);
+    EXPECT_EQ(board.writes_stored(), 1);
+}
+
+TEST(SimulatedProgrammer, TheDataRegisterReadsItsLatchPulledDownByPortAOnlyWhileTheReadStrobeIsAsserted) {
+    fakes::VirtualClock clock;
+    simulator::SimulatedProgrammer board(clock);
+    board.set_cell(0x305, 0x3C);
+    write_8255(board, clock, 4, 0x90);
+    write_8255(board, clock, 0, 0x03);
+    write_8255(board, clock, 12, 0x05);
+    write_8255(board, clock, 4, 0x0B);
+    EXPECT_EQ(board.data_lines(), 0x3C);
+
+    board.write(DATA, 0xF0);
+    board.write(CONTROL, 8);
+    EXPECT_EQ(board.read(DATA), 0xF0);  // no read strobe: the PC's own latch
+    board.write(CONTROL, 0x0A);
+    EXPECT_EQ(board.read(DATA), 0x30);  // the latch, pulled down where port A is low
+    board.write(DATA, 0xFF);
+    EXPECT_EQ(board.read(DATA), 0x3C);
+    board.write(CONTROL, 8);
+    EXPECT_TRUE(board.violations().empty());
+}
+
+}  // namespace
