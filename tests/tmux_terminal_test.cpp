@@ -293,7 +293,7 @@ TEST(TmuxTerminal, AWrongChoiceShowsItsMessageAndTheMenuComesBackByItself) {
     session.pane.type("x");
     session.pane.press({"Enter"});
     ASSERT_TRUE(session.pane.wait_for("INVALID ENTRY, Enter to continue.......")) << session.pane.picture();
-    EXPECT_EQ(session.row(22).substr(29), "x");
+    EXPECT_EQ(session.row(22), std::string(29, ' ') + "x");
     EXPECT_EQ(session.row(23), "INVALID ENTRY, Enter to continue.......");
     // No key is pressed: after the tone and the pause the menu is back.
     ASSERT_TRUE(session.pane.wait_for_absence("INVALID ENTRY")) << session.pane.picture();
@@ -310,8 +310,8 @@ TEST(TmuxTerminal, CtrlCAtTheMenuEndsWithStatus255) {
     session.start(sim());
     ASSERT_TRUE(session.pane.wait_for("Q : TO QUIT PROGRAM.")) << session.pane.picture();
     session.pane.press({"C-c"});
+    ASSERT_TRUE(session.wait_for_row(22, std::string(29, ' ') + "^C")) << session.pane.picture();
     session.expect_end(255);
-    EXPECT_EQ(session.row(22).substr(29), "^C") << session.pane.picture();
 }
 
 TEST(TmuxTerminal, TheMenuOnA60By20TerminalStillAnswers) {
