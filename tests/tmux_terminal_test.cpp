@@ -316,7 +316,6 @@ TEST(TmuxTerminal, TheMenuOnA60By20TerminalStillAnswers) {
 }
 
 TEST(TmuxTerminal, ABurnFromTheMenuThenAnExamineShowsTheBurnedBytes) {
-    if (fakes::file_text("examples/counter.hex").empty()) GTEST_SKIP() << "examples/counter.hex is missing";
     START_SESSION(session, 80, 25);
     session.start(sim());
     ASSERT_TRUE(session.pane.wait_for("Q : TO QUIT PROGRAM.")) << session.pane.picture();
