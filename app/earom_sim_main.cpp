@@ -1,4 +1,6 @@
 // build/earom-sim: the program on the simulated programmer and the real clock.
+#include <unistd.h>
+
 #include "app/program_run.h"
 #include "platform/operator_console.h"
 #include "platform/real_clock.h"
@@ -9,6 +11,7 @@ int main(int argc, char** argv) {
     platform::RealClock clock;
     simulator::SimulatedProgrammer programmer(clock);
     platform::OperatorConsole console;
-    const auto speaker = platform::open_speaker(console.terminal());
+    const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    const auto speaker = platform::open_speaker(console.terminal(), interactive);
     return RUN_PROGRAM_ON({&programmer, &clock, speaker.get(), &console.terminal()}, argc, argv);
 }

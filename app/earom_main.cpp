@@ -1,0 +1,18 @@
+// build/earom: the program on the PC's printer port and the real clock.
+#include <unistd.h>
+
+#include "app/program_run.h"
+#include "platform/lazy_printer_port.h"
+#include "platform/operator_console.h"
+#include "platform/real_clock.h"
+#include "platform/speaker_choice.h"
+
+int main(int argc, char** argv) {
+    platform::RealClock clock;
+    // Opened at the first register access, after the program's first line.
+    platform::LazyPrinterPort port;
+    platform::OperatorConsole console;
+    const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    const auto speaker = platform::open_speaker(console.terminal(), interactive);
+    return RUN_PROGRAM_ON({&port, &clock, speaker.get(), &console.terminal()}, argc, argv);
+}
