@@ -10,8 +10,8 @@ namespace {
 
 std::atomic<Speaker*> speaker_to_stop{nullptr};
 
-// The chosen speaker, known to stop_tone_now while it lives and silenced when
-// it goes.
+// The chosen speaker, known to stop_tone_now while it lives. Each speaker
+// silences itself when it goes.
 class ChosenSpeaker final : public Speaker {
 public:
     explicit ChosenSpeaker(std::unique_ptr<Speaker> inner) : inner_(std::move(inner)) {
@@ -20,7 +20,6 @@ public:
     ~ChosenSpeaker() override {
         Speaker* mine = inner_.get();
         speaker_to_stop.compare_exchange_strong(mine, nullptr);
-        inner_->stop();
     }
     ChosenSpeaker(const ChosenSpeaker&) = delete;
     ChosenSpeaker& operator=(const ChosenSpeaker&) = delete;
