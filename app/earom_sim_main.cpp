@@ -9,6 +9,6 @@ int main(int argc, char** argv) {
     platform::RealClock clock;
     simulator::SimulatedProgrammer programmer(clock);
     platform::OperatorConsole console;
-    const auto speaker = platform::open_speaker(console.terminal());
+    const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
     return RUN_PROGRAM_ON({&programmer, &clock, speaker.get(), &console.terminal()}, argc, argv);
 }

@@ -8,10 +8,6 @@
 namespace platform {
 namespace {
 
-// The sleep stops this far before the deadline, which covers the wake-up
-// latency; the rest is polled. A wider margin costs CPU fast.
-constexpr uint64_t POLL_MARGIN_NS = 80'000;
-
 uint64_t now_ns() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -37,10 +33,13 @@ uint64_t RealClock::now_us() { return now_ns() / 1000; }
 
 void RealClock::pause_us(uint32_t microseconds) {
     const uint64_t deadline = now_ns() + uint64_t(microseconds) * 1000;
-    if (uint64_t(microseconds) * 1000 > POLL_MARGIN_NS) {
-        sleep_until_ns(deadline - POLL_MARGIN_NS);
-        while (now_ns() < deadline) {
-        }
+    const uint64_t margin = margin_.ns();
+    if (uint64_t(microseconds) * 1000 > margin) {
+        const uint64_t wake_at = deadline - margin;
+        sleep_until_ns(wake_at);
+        uint64_t now = now_ns();
+        margin_.observe(now - wake_at);
+        while (now < deadline) now = now_ns();
     } else {
         // Too short to be worth polling: an absolute sleep never ends early.
         sleep_until_ns(deadline);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/backends.h"
+#include "platform/wake_up_margin.h"
 
 namespace platform {
 
@@ -11,7 +12,11 @@ public:
     uint64_t now_us() override;
     // Sleeps to just before the deadline, then polls the clock up to it: a
     // sleep alone overshoots by the timer's slack and the wake-up latency.
+    // Pauses no longer than the margin are one absolute sleep.
     void pause_us(uint32_t microseconds) override;
+
+private:
+    WakeUpMargin margin_;
 };
 
 }  // namespace platform

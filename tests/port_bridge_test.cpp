@@ -1,6 +1,7 @@
 // The 8255's bus cycles as printer-port accesses.
 #include <gtest/gtest.h>
 
+#include "console/screen.h"
 #include "hardware/port_bridge.h"
 #include "tests/support/program_rig.h"
 
@@ -15,7 +16,10 @@ struct Bridge {
     fakes::RecordingPort port{registers, clock};
     fakes::RecordingSpeaker speaker{clock};
     fakes::ScriptedTerminal terminal;
-    Bridge() { platform::install({&port, &clock, &speaker, &terminal}); }
+    Bridge() {
+        platform::install({&port, &clock, &speaker, &terminal});
+        INITIALIZE_CONSOLE();
+    }
 };
 
 constexpr uint16_t DATA = 0x378, STATUS = 0x379, CONTROL = 0x37A;

@@ -1,0 +1,103 @@
+// The fill's work without the menu: 2048 times WRITE_EAROM and READ_EAROM on
+// the real clock, against a chip that stays busy for the simulated write time
+// after every write pulse. Prints the wall time against the floor that the
+// pauses and the write times set, and the CPU time as a share of the wall time.
+// Not a test: it prints figures.
+//
+//   build/cell-loop-benchmark [cells]     (default 2048)
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "hardware/earom_cells.h"
+#include "hardware/port_bridge.h"
+#include "platform/backends.h"
+#include "platform/real_clock.h"
+#include "platform/silent_speaker.h"
+#include "simulator/simulated_programmer.h"
+
+namespace {
+
+// The cable's registers and a ready line that drops for the write time when a
+// write pulse ends (control word 0Ch taken on the strobe's releasing edge).
+class BusyAfterPulsePort final : public platform::PrinterPort {
+public:
+    explicit BusyAfterPulsePort(platform::Clock& clock) : clock_(clock) {}
+    void write(uint16_t io_address, uint8_t value) override {
+        if (io_address == PRINTER_DATA_REGISTER) data_ = value;
+        if (io_address == PRINTER_CONTROL_REGISTER) {
+            const bool strobe_released = (control_ & WRITE_STROBE) != 0 && (value & WRITE_STROBE) == 0;
+            if (strobe_released && value == SELECT_CONTROL_WORD && data_ == RESET_WRITE_PULSE) {
+                busy_until_us_ = clock_.now_us() + simulator::EAROM_WRITE_TIME_US;
+            }
+            control_ = value;
+        }
+    }
+    uint8_t read(uint16_t io_address) override {
+        if (io_address == PRINTER_STATUS_REGISTER) return clock_.now_us() < busy_until_us_ ? 0x00 : 0x80;
+        return data_;
+    }
+
+private:
+    platform::Clock& clock_;
+    uint8_t data_ = 0;
+    uint8_t control_ = 0;
+    uint64_t busy_until_us_ = 0;
+};
+
+// Nothing is shown and nothing is typed during the loop.
+class NoTerminal final : public platform::Terminal {
+public:
+    void show(const SCREEN_IMAGE&) override {}
+    void put_character(uint8_t) override {}
+    void put_line_end() override {}
+    int read_key() override { return KEY_CODE_INPUT_ENDED; }
+    void discard_typeahead() override {}
+};
+
+double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int cells = argc > 1 ? std::atoi(argv[1]) : EAROM_SIZE;
+    if (cells <= 0 || cells > EAROM_SIZE) {
+        std::fprintf(stderr, "usage: cell-loop-benchmark [cells, 1 to 2048]\n");
+        return 2;
+    }
+    platform::RealClock clock;
+    BusyAfterPulsePort port(clock);
+    platform::SilentSpeaker speaker;
+    NoTerminal terminal;
+    platform::install({&port, &clock, &speaker, &terminal});
+
+    // A write is 6 register writes and the 1 ms between the pulse's two
+    // writes, a read 5 register writes: 11 ms of pauses a cell.
+    const double floor_s = cells * (11'000.0 + simulator::EAROM_WRITE_TIME_US) / 1e6;
+    const double cpu_before = cpu_seconds();
+    const uint64_t start_us = clock.now_us();
+    try {
+        for (int address = 0; address < cells; ++address) {
+            WRITE_EAROM(int16_t(address), 0x5A);
+            READ_EAROM(address);
+        }
+    } catch (const platform::ProgramEnd& end) {
+        std::fprintf(stderr, "the loop ended the program (status %d)\n", end.status);
+        return 1;
+    }
+    const double wall_s = double(clock.now_us() - start_us) / 1e6;
+    const double cpu_s = cpu_seconds() - cpu_before;
+
+    std::printf("%d cells written and read back on the real clock\n", cells);
+    std::printf("  wall %.3f s   floor %.3f s   ratio %.4f\n", wall_s, floor_s, wall_s / floor_s);
+    std::printf("  CPU %.3f s = %.1f %% of wall\n", cpu_s, cpu_s / wall_s * 100.0);
+    return 0;
+}

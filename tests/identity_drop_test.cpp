@@ -1,0 +1,81 @@
+// Giving up a set-user-ID or set-group-ID identity, on a faked kernel that
+// changes ids as Linux does.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/support/fake_port_devices.h"
+
+namespace {
+
+using fakes::CallLog;
+using fakes::FakeIdentity;
+using Ids = FakeIdentity::Ids;
+
+TEST(IdentityDrop, BecomesTheRealUserForGoodGroupsFirst) {
+    const struct {
+        const char* started;
+        Ids users, groups;
+        CallLog calls;
+    } cases[] = {
+        {"by a user", {1000, 1000, 1000}, {1000, 1000, 1000}, {}},
+        {"by root", {0, 0, 0}, {0, 0, 0}, {}},
+        {"set-user-ID root",
+         {1000, 0, 0},
+         {1000, 1000, 1000},
+         {"setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresuid -1 0 -1"}},
+        {"set-group-ID lp",
+         {1000, 1000, 1000},
+         {1000, 7, 7},
+         {"setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresgid -1 7 -1"}},
+        {"set-user-ID and set-group-ID root",
+         {1000, 0, 0},
+         {100, 0, 0},
+         {"setresgid 100 100 100", "setresuid 1000 1000 1000", "setresuid -1 0 -1", "setresgid -1 0 -1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.started);
+        CallLog log;
+        FakeIdentity identity{log, c.users, c.groups};
+        platform::DeviceFailure failure;
+        EXPECT_TRUE(platform::drop_to_real_identity(identity, failure));
+        EXPECT_EQ(log, c.calls);
+        // The attempts to take the former ids back were refused: all ids are the real ones.
+        for (unsigned id : {identity.users.real, identity.users.effective, identity.users.saved}) {
+            EXPECT_EQ(id, c.users.real);
+        }
+        for (unsigned id : {identity.groups.real, identity.groups.effective, identity.groups.saved}) {
+            EXPECT_EQ(id, c.groups.real);
+        }
+    }
+}
+
+TEST(IdentityDrop, FailsWhereTheFormerIdentityMayRemain) {
+    const struct {
+        const char* kernel;
+        std::function<void(FakeIdentity&)> arrange;
+        const char* call;
+        int error;
+        size_t calls;
+    } cases[] = {
+        {"refuses the group change", [](FakeIdentity& k) { k.set_groups_error = EPERM; }, "setresgid", EPERM, 1},
+        {"refuses the user change", [](FakeIdentity& k) { k.set_users_error = EAGAIN; }, "setresuid", EAGAIN, 2},
+        {"reports success and changes nothing", [](FakeIdentity& k) { k.changes_ignored = true; },
+         "setresuid left a user id unchanged", 0, 2},
+        {"leaves the capability to change ids", [](FakeIdentity& k) { k.always_privileged = true; },
+         "the former user id could be taken back", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kernel);
+        CallLog log;
+        FakeIdentity identity{log, {1000, 0, 0}, {1000, 1000, 1000}};
+        c.arrange(identity);
+        platform::DeviceFailure failure;
+        EXPECT_FALSE(platform::drop_to_real_identity(identity, failure));
+        EXPECT_STREQ(failure.call, c.call);
+        EXPECT_EQ(failure.error, c.error);
+        EXPECT_EQ(log.size(), c.calls);
+    }
+}
+
+}  // namespace

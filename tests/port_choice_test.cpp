@@ -1,0 +1,206 @@
+// build/earom's printer port: opened at the first register access, ppdev
+// where /dev/parport0 exists and direct I/O where it does not, the identity
+// given up right after, and one line of advice where no port can be had.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/program_run.h"
+#include "platform/lazy_printer_port.h"
+#include "tests/support/fake_port_devices.h"
+#include "tests/support/recording_speaker.h"
+#include "tests/support/scripted_terminal.h"
+#include "tests/support/virtual_clock.h"
+
+namespace {
+
+using fakes::CallLog;
+using fakes::FakeIdentity;
+
+// The three faked kernels behind one LazyPrinterPort, logging into one log.
+struct Machine {
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    fakes::FakeIoPorts io{log};
+    FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
+    platform::LazyPrinterPort port{ppdev, io, identity, "/dev/parport0"};
+
+    void without_ppdev_node() { ppdev.open_error = ENOENT; }
+    void started_set_user_id_root() { identity.users = {1000, 0, 0}; }
+
+    // The message of the failure that the next access throws.
+    std::string failure_of_an_access() {
+        try {
+            port.write(0x37A, 0x04);
+        } catch (const platform::PlatformUnavailable& failure) {
+            return failure.message;
+        }
+        return "(no failure)";
+    }
+};
+
+TEST(PortChoice, NothingIsOpenedBeforeTheFirstRegisterAccess) {
+    Machine machine;
+    EXPECT_TRUE(machine.log.empty());
+    machine.port.write(0x37A, 0x04);
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPWCONTROL 04"}));
+    machine.log.clear();
+    EXPECT_EQ(machine.port.read(0x379), 0x80);
+    EXPECT_EQ(machine.log, CallLog{"PPRSTATUS 80"});
+}
+
+TEST(PortChoice, WithoutTheDeviceNodeDirectIoIsGainedThenTheIdentityGivenUpThenTheRegistersUsed) {
+    Machine machine;
+    machine.without_ppdev_node();
+    machine.started_set_user_id_root();
+    machine.port.write(0x37A, 0x04);
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000",
+                                    "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
+}
+
+TEST(PortChoice, ASetUserIdStartGivesUpItsIdentityAfterPpdevToo) {
+    Machine machine;
+    machine.started_set_user_id_root();
+    machine.port.write(0x378, 0x80);
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "setresgid 1000 1000 1000",
+                                    "setresuid 1000 1000 1000", "setresuid -1 0 -1", "PPWDATA 80"}));
+}
+
+TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
+    const std::string enoent = std::strerror(ENOENT), enosys = std::strerror(ENOSYS), eperm = std::strerror(EPERM),
+                      eacces = std::strerror(EACCES), enxio = std::strerror(ENXIO);
+    const struct {
+        const char* machine;
+        int open_error;
+        unsigned long failing_request;
+        int ioperm_error;
+        std::string message;
+        bool ioperm_tried;
+    } cases[] = {
+        {"no ppdev, a kernel without ioperm", ENOENT, 0, ENOSYS,
+         "No printer port: open /dev/parport0: " + enoent + "; ioperm 378h-37Ah: " + enosys +
+             ". Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds "
+             "the port.",
+         true},
+        {"no ppdev, not root", ENOENT, 0, EPERM,
+         "No printer port: open /dev/parport0: " + enoent + "; ioperm 378h-37Ah: " + eperm +
+             " (direct port I/O needs root). Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, "
+             "and rmmod lp if it holds the port.",
+         true},
+        {"not in group lp", EACCES, 0, 0,
+         "No printer port: open /dev/parport0: " + eacces + ". Join group lp (usermod -aG lp NAME, then log in again).",
+         false},
+        {"port held by lp, or absent", 0, PPCLAIM, 0,
+         "No printer port: PPCLAIM /dev/parport0: " + enxio +
+             ". If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there.",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine);
+        Machine machine;
+        machine.ppdev.open_error = c.open_error;
+        if (c.failing_request != 0) machine.ppdev.errors[c.failing_request] = ENXIO;
+        machine.io.ioperm_error = c.ioperm_error;
+        EXPECT_EQ(machine.failure_of_an_access(), c.message);
+        const bool ioperm_tried = std::find(machine.log.begin(), machine.log.end(), "ioperm 378 3 1") != machine.log.end();
+        EXPECT_EQ(ioperm_tried, c.ioperm_tried);
+
+        // Later accesses fail alike without trying again, and nothing reached a register.
+        const CallLog after_first = machine.log;
+        EXPECT_EQ(machine.failure_of_an_access(), c.message);
+        EXPECT_THROW(machine.port.read(0x379), platform::PlatformUnavailable);
+        EXPECT_EQ(machine.log, after_first);
+        for (const std::string& call : machine.log) {
+            EXPECT_TRUE(call.rfind("PPW", 0) != 0 && call.rfind("PPR", 0) != 0 && call.rfind("outb", 0) != 0 &&
+                        call.rfind("inb", 0) != 0)
+                << call;
+        }
+    }
+}
+
+TEST(PortChoice, AnIdentityThatCannotBeGivenUpGivesThePortBackAndFails) {
+    Machine machine;
+    machine.without_ppdev_node();
+    machine.started_set_user_id_root();
+    machine.identity.set_users_error = EPERM;
+    EXPECT_EQ(machine.failure_of_an_access(),
+              "Cannot give up the set-user-ID identity after opening the printer port: setresuid: " +
+                  std::string(std::strerror(EPERM)) + ". Run earom as the operator, with /dev/parport0 (group lp).");
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000",
+                                    "setresuid 1000 1000 1000", "ioperm 378 3 0"}));
+}
+
+// A terminal that notes each key read into the machine's log.
+class LoggingTerminal final : public platform::Terminal {
+public:
+    LoggingTerminal(fakes::ScriptedTerminal& keyboard, CallLog& log) : keyboard_(keyboard), log_(log) {}
+    void show(const SCREEN_IMAGE& screen) override { keyboard_.show(screen); }
+    void put_character(uint8_t character) override { keyboard_.put_character(character); }
+    void put_line_end() override { keyboard_.put_line_end(); }
+    int read_key() override {
+        log_.push_back("key read");
+        return keyboard_.read_key();
+    }
+    void discard_typeahead() override { keyboard_.discard_typeahead(); }
+
+private:
+    fakes::ScriptedTerminal& keyboard_;
+    CallLog& log_;
+};
+
+struct ProgramOnMachine {
+    Machine machine;
+    fakes::VirtualClock clock;
+    fakes::RecordingSpeaker speaker{clock};
+    fakes::ScriptedTerminal keyboard;
+    LoggingTerminal terminal{keyboard, machine.log};
+
+    int run(std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), "earom");
+        return RUN_PROGRAM_ON({&machine.port, &clock, &speaker, &terminal}, int(arguments.size()), arguments.data());
+    }
+};
+
+TEST(PortChoice, TheProgramWithoutAPortWritesItsFirstLineAndTheReasonAndEndsWithStatus1) {
+    ProgramOnMachine program;
+    program.machine.without_ppdev_node();
+    program.machine.io.ioperm_error = ENOSYS;
+    EXPECT_EQ(program.run({}), 1);
+    EXPECT_EQ(program.keyboard.transcript, "Initializing 8255 .................\nNo printer port: open /dev/parport0: " +
+                                               std::string(std::strerror(ENOENT)) + "; ioperm 378h-37Ah: " +
+                                               std::strerror(ENOSYS) +
+                                               ". Load parport_pc and ppdev (modprobe parport_pc ppdev), join group "
+                                               "lp, and rmmod lp if it holds the port.\n");
+    EXPECT_EQ(program.machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1"}));
+}
+
+TEST(PortChoice, TheProgramGivesUpRootBeforeItTouchesARegisterOrReadsAKey) {
+    ProgramOnMachine program;
+    program.machine.without_ppdev_node();
+    program.machine.started_set_user_id_root();
+    program.keyboard.line("");
+    // Two arguments: the error screen waits for Enter after the 8255 is set up.
+    EXPECT_EQ(program.run({"a", "b"}), 2);
+    const CallLog& log = program.machine.log;
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(CallLog(log.begin(), log.begin() + 6),
+              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000", "setresuid 1000 1000 1000",
+                       "setresuid -1 0 -1", "outb 37A 04"}));
+    EXPECT_NE(std::find(log.begin(), log.end(), "key read"), log.end());
+    EXPECT_EQ(program.machine.identity.users.effective, 1000u);
+}
+
+TEST(PortChoice, TheProgramWhoseIdentityCannotBeGivenUpEndsWithStatus1BeforeAnyRegister) {
+    ProgramOnMachine program;
+    program.machine.without_ppdev_node();
+    program.machine.started_set_user_id_root();
+    program.machine.identity.always_privileged = true;
+    EXPECT_EQ(program.run({"file.hex"}), 1);
+    EXPECT_NE(program.keyboard.transcript.find("\nCannot give up the set-user-ID identity after opening the printer "
+                                               "port: the former user id could be taken back. "),
+              std::string::npos)
+        << program.keyboard.transcript;
+    for (const std::string& call : program.machine.log) EXPECT_NE(call.rfind("outb", 0), 0u) << call;
+}
+
+}  // namespace

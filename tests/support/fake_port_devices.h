@@ -1,0 +1,166 @@
+// Stand-ins for the kernel behind the printer-port backends: ppdev's ioctls,
+// x86 port I/O and the process's ids. Each call is logged as one line of
+// text ("PPWCONTROL 05", "outb 37A 05", "setresuid 1000 1000 1000") into a
+// log that several fakes may share, so that a test sees their order.
+#pragma once
+
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/identity_drop.h"
+#include "platform/ioperm_port.h"
+#include "platform/ppdev_port.h"
+
+namespace fakes {
+
+using CallLog = std::vector<std::string>;
+
+inline std::string hex2(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+
+// A port behind /dev/parport0: the data register reads back what was written,
+// the status register reads `status`.
+class FakePpdev final : public platform::PpdevCalls {
+public:
+    explicit FakePpdev(CallLog& log) : log_(log) {}
+
+    int open_device(const char* path) override {
+        log_.push_back(std::string("open ") + path);
+        return open_error != 0 ? -open_error : DESCRIPTOR;
+    }
+    int ioctl(int fd, unsigned long request, unsigned char* byte) override {
+        const std::string name = request_name(request);
+        if (fd != DESCRIPTOR) {
+            log_.push_back(name + " on a wrong descriptor");
+            return -EBADF;
+        }
+        if (const auto error = errors.find(request); error != errors.end()) {
+            log_.push_back(name + " fails");
+            return -error->second;
+        }
+        switch (request) {
+            case PPWDATA: data = *byte; break;
+            case PPWCONTROL: control = *byte; break;
+            case PPRDATA: *byte = data; break;
+            case PPRSTATUS: *byte = status; break;
+            case PPRCONTROL: *byte = control; break;
+            default: break;
+        }
+        log_.push_back(byte != nullptr ? name + " " + hex2(*byte) : name);
+        return 0;
+    }
+    void close_device(int fd) override { log_.push_back("close " + std::to_string(fd)); }
+
+    static constexpr int DESCRIPTOR = 7;
+    int open_error = 0;
+    std::map<unsigned long, int> errors;  // request -> errno
+    uint8_t data = 0, control = 0x0C, status = 0x80;
+
+private:
+    static std::string request_name(unsigned long request) {
+        switch (request) {
+            case PPEXCL: return "PPEXCL";
+            case PPCLAIM: return "PPCLAIM";
+            case PPRELEASE: return "PPRELEASE";
+            case PPWDATA: return "PPWDATA";
+            case PPRDATA: return "PPRDATA";
+            case PPRSTATUS: return "PPRSTATUS";
+            case PPWCONTROL: return "PPWCONTROL";
+            case PPRCONTROL: return "PPRCONTROL";
+            default: return "ioctl " + std::to_string(request);
+        }
+    }
+    CallLog& log_;
+};
+
+// The x86 I/O space around 378h.
+class FakeIoPorts final : public platform::IoPortCalls {
+public:
+    explicit FakeIoPorts(CallLog& log) : log_(log) {}
+
+    int ioperm(unsigned long first, unsigned long count, int turn_on) override {
+        char text[48];
+        std::snprintf(text, sizeof text, "ioperm %lX %lu %d", first, count, turn_on);
+        log_.push_back(text);
+        return turn_on && ioperm_error != 0 ? -ioperm_error : 0;
+    }
+    void outb(uint16_t io_address, uint8_t value) override {
+        if (io_address == 0x378) data = value;
+        log_.push_back("outb " + hex3(io_address) + " " + hex2(value));
+    }
+    uint8_t inb(uint16_t io_address) override {
+        const uint8_t value = io_address == 0x379 ? status : data;
+        log_.push_back("inb " + hex3(io_address) + " " + hex2(value));
+        return value;
+    }
+
+    int ioperm_error = 0;
+    uint8_t data = 0, status = 0x80;
+
+private:
+    static std::string hex3(unsigned value) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%03X", value);
+        return text;
+    }
+    CallLog& log_;
+};
+
+// The process's user and group ids, changed as Linux's setresuid and
+// setresgid change them: with effective uid 0 to anything, otherwise each id
+// only to one of the three current ones.
+class FakeIdentity final : public platform::IdentityCalls {
+public:
+    struct Ids {
+        unsigned real, effective, saved;
+    };
+    FakeIdentity(CallLog& log, Ids users, Ids groups) : users(users), groups(groups), log_(log) {}
+
+    void get_user_ids(uid_t& real, uid_t& effective, uid_t& saved) override {
+        real = users.real, effective = users.effective, saved = users.saved;
+    }
+    void get_group_ids(gid_t& real, gid_t& effective, gid_t& saved) override {
+        real = groups.real, effective = groups.effective, saved = groups.saved;
+    }
+    int set_user_ids(uid_t real, uid_t effective, uid_t saved) override {
+        log_.push_back("setresuid " + text(real) + " " + text(effective) + " " + text(saved));
+        if (set_users_error != 0) return -set_users_error;
+        return change(users, real, effective, saved);
+    }
+    int set_group_ids(gid_t real, gid_t effective, gid_t saved) override {
+        log_.push_back("setresgid " + text(real) + " " + text(effective) + " " + text(saved));
+        if (set_groups_error != 0) return -set_groups_error;
+        return change(groups, real, effective, saved);
+    }
+
+    Ids users, groups;
+    int set_users_error = 0, set_groups_error = 0;
+    bool changes_ignored = false;    // reports success, changes nothing
+    bool always_privileged = false;  // keeps the capability to change ids
+
+private:
+    static std::string text(unsigned id) { return id == unsigned(-1) ? "-1" : std::to_string(id); }
+    int change(Ids& ids, unsigned real, unsigned effective, unsigned saved) {
+        const bool privileged = users.effective == 0 || always_privileged;
+        const auto allowed = [&](unsigned id) {
+            return id == unsigned(-1) || privileged || id == ids.real || id == ids.effective || id == ids.saved;
+        };
+        if (!allowed(real) || !allowed(effective) || !allowed(saved)) return -EPERM;
+        if (changes_ignored) return 0;
+        if (real != unsigned(-1)) ids.real = real;
+        if (effective != unsigned(-1)) ids.effective = effective;
+        if (saved != unsigned(-1)) ids.saved = saved;
+        return 0;
+    }
+    CallLog& log_;
+};
+
+}  // namespace fakes
