@@ -11,6 +11,10 @@
 
 namespace {
 
+// The record file a pass has open, -1 when none is: a fatal report inside the
+// pass ends the run without the pass closing it.
+int OPEN_RECORD_FILE = -1;
+
 constexpr int CTRL_Z = 0x1A;
 constexpr int NO_BYTE = -1;
 
@@ -106,12 +110,19 @@ int OPEN_RECORD_SOURCE(TEXT79 name, RECORD_SOURCE& source) {
         return EISDIR;
     }
     source.file = file;
+    OPEN_RECORD_FILE = file;
     return 0;
 }
 
 void CLOSE_RECORD_SOURCE(RECORD_SOURCE& source) {
     if (source.file >= 0) ::close(source.file);
+    if (source.file == OPEN_RECORD_FILE) OPEN_RECORD_FILE = -1;
     source.file = -1;
+}
+
+void CLOSE_RECORD_FILE_LEFT_OPEN() {
+    if (OPEN_RECORD_FILE >= 0) ::close(OPEN_RECORD_FILE);
+    OPEN_RECORD_FILE = -1;
 }
 
 bool READ_RECORD_LINE(RECORD_SOURCE& source, TEXT79& line) {
