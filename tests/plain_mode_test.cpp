@@ -1,0 +1,125 @@
+// build/earom-sim in plain mode: standard input and output are pipes, and the
+// whole run is checked as a transcript.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+using fakes::ChildRun;
+
+constexpr int TIME_LIMIT_MS = 20000;
+
+ChildRun run_sim(const std::vector<std::string>& arguments, const std::string& input) {
+    std::vector<std::string> command = {fakes::build_dir() + "/earom-sim"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildRun run = fakes::run_child(command, input, TIME_LIMIT_MS);
+    EXPECT_FALSE(run.timed_out) << "the program did not end; its output:\n" << run.output;
+    return run;
+}
+
+void expect_plain(const std::string& output) {
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << "an escape sequence in plain mode:\n" << output;
+    EXPECT_EQ(output.find('\r'), std::string::npos);
+}
+
+const char MENU[] =
+    "ENTER CHOICE OF FUNCTION DESIRED.\n"
+    "A : To burn EAROM from jedec file input.\n"
+    "B : To verify an EAROM already burned from a file.\n"
+    "C : To single step through an EAROM.\n"
+    "D : To fill an EAROM with a user input byte value.\n"
+    "Q : TO QUIT PROGRAM.\n";
+
+const char START[] =
+    "Initializing 8255 .................\n"
+    "Initialize complete................\n";
+
+const char ERROR_SCREEN[] =
+    "Initializing 8255 .................\n"
+    "Initialize complete................\n"
+    "Too many parameters passed, check parameters input.\n"
+    "Hit enter to exit program.\n";
+
+TEST(PlainMode, TheErrorScreenIsPlainLinesAndTheTypedLineIsEchoed) {
+    // Each way of ending a typed line; the colours of the screen are dropped.
+    for (const std::string line_end : {"\n", "\r\n", "\r"}) {
+        const ChildRun run = run_sim({"a", "b"}, "ok" + line_end + "never read\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, std::string(ERROR_SCREEN) + "ok\n");
+        expect_plain(run.output);
+    }
+}
+
+TEST(PlainMode, TheEndOfInputAtAPromptEndsWithItsMessageAndStatus1) {
+    const ChildRun run = run_sim({"a", "b"}, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, std::string(ERROR_SCREEN) + "\nEND OF OPERATOR INPUT.\n");
+
+    // A line cut short by the end of the input answers no prompt either.
+    const ChildRun cut = run_sim({"a", "b"}, "half");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.output, std::string(ERROR_SCREEN) + "half\nEND OF OPERATOR INPUT.\n");
+}
+
+TEST(PlainMode, TypedBytesCannotDriveTheTerminal) {
+    // ESC, BEL and DEL never enter the line; the high bytes do (9Bh is the
+    // 8-bit CSI) and are written as the PC's glyphs.
+    const ChildRun run = run_sim({"a", "b"}, "\x1b[2J\x07\x9b" "31m\x7f\x80\xdb\xff\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, std::string(ERROR_SCREEN) + "[2J\u00A231m\u00C7\u2588\u00A0\n");
+    expect_plain(run.output);
+}
+
+TEST(PlainMode, AMenuSessionReadsLikeTheScreen) {
+    // A wrong choice, the menu back by itself, then the word quit.
+    const ChildRun run = run_sim({}, "x\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, std::string(START) + MENU + "x\nINVALID ENTRY, Enter to continue.......\n" + MENU + "quit\n");
+    expect_plain(run.output);
+
+    const ChildRun quit = run_sim({}, "Q\n");
+    EXPECT_EQ(quit.status, 0);
+    EXPECT_EQ(quit.output, std::string(START) + MENU + "Q\n");
+}
+
+TEST(PlainMode, TheEndOfInputEndsEveryPromptWithStatus1) {
+    struct Case {
+        const char* where;
+        std::string input;
+        std::string ending;  // the end of the transcript
+    };
+    const std::vector<Case> cases = {
+        {"the menu", "", std::string(MENU) + "\nEND OF OPERATOR INPUT.\n"},
+        {"a wrong choice's menu", "x\n", std::string(MENU) + "\nEND OF OPERATOR INPUT.\n"},
+        {"the file-name prompt", "A\n", "A\nINPUT NAME OF FILE FOR CODE, INCLUDE PATH.\n\nEND OF OPERATOR INPUT.\n"},
+        {"the verify's Enter prompt", "B\n/dev/null\n",
+         "  P R E S S   E N T E R   T O   C O N T I N U E .\n\nEND OF OPERATOR INPUT.\n"},
+    };
+    for (const Case& at : cases) {
+        SCOPED_TRACE(at.where);
+        const ChildRun run = run_sim({}, at.input);
+        EXPECT_EQ(run.status, 1);
+        ASSERT_GE(run.output.size(), at.ending.size()) << run.output;
+        EXPECT_EQ(run.output.substr(run.output.size() - at.ending.size()), at.ending) << run.output;
+        // Said once: the program does not go on answering a closed input.
+        EXPECT_EQ(run.output.find("END OF OPERATOR INPUT."), run.output.rfind("END OF OPERATOR INPUT."));
+    }
+}
+
+TEST(PlainMode, ARecordFileCannotDriveTheTerminal) {
+    // The burn pass echoes the line it read before it finds it malformed.
+    const std::string path = ::testing::TempDir() + "escapes.hex";
+    std::ofstream(path, std::ios::binary) << "\x1b]0;owned\x07\x1b[2J:00000001FF\r\n:00000001FF\r\n";
+    const ChildRun run = run_sim({path}, "");
+    std::remove(path.c_str());
+    expect_plain(run.output);
+    EXPECT_NE(run.output.find(">>\u2190]0;owned\u2022\u2190[2J:00000001FF<<"), std::string::npos) << run.output;
+}
+
+}  // namespace
