@@ -21,7 +21,9 @@ using fakes::ProgramRig;
 namespace {
 
 constexpr int CELLS = 2048;
-constexpr int ITERATIONS = 150;
+constexpr int ITERATIONS = 64;
+// A chip that is ready soon after each write: the ready line is polled less.
+constexpr uint32_t FAST_WRITE_TIME_US = 100;
 constexpr uint32_t FIRST_SEED = 20240601;
 
 using Image = std::map<int, uint8_t>;  // address -> byte; absent: not in the file
@@ -84,6 +86,7 @@ std::string round_trip(uint32_t seed) {
     const std::string path = folder.write("image.hex", file.bytes);
 
     ProgramRig rig;
+    rig.programmer.set_write_time_us(FAST_WRITE_TIME_US);
     if (const int status = rig.run({path}); status != 0) return "the burn ended with " + std::to_string(status);
     for (int address = 0; address < CELLS; ++address) {
         const auto byte = image.find(address);

@@ -27,8 +27,20 @@ reference::Chip chip_of(const fakes::ProgramRig& rig) {
     return chip;
 }
 
-// Lines of the transcript that are this line, whole (an echoed record may hold
-// the same words).
+// Mismatch reports in the transcript: the report's line, whole, with the
+// address line under it (a record the program refuses is written back as a
+// line, and may hold the same words).
+int mismatch_reports(const std::string& transcript) {
+    int count = 0;
+    std::istringstream lines(transcript);
+    std::string previous;
+    for (std::string shown; std::getline(lines, shown); previous = shown) {
+        count += previous == MISMATCH_LINE && shown.rfind(" Decimal Address = >", 0) == 0;
+    }
+    return count;
+}
+
+// Whole lines of the transcript that are this line.
 int occurrences(const std::string& transcript, const std::string& line) {
     int count = 0;
     std::istringstream lines(transcript);
@@ -83,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(rig.programmer.writes_stored() == stored && chip_of(rig) == burned, "a verify changed the chip");
     require(rig.programmer.violations().empty(), "the verify broke the cable protocol");
     const std::string& shown = rig.keyboard.transcript;
-    require(occurrences(shown, MISMATCH_LINE) == verify.mismatches, "the verify reported other mismatches");
+    require(mismatch_reports(shown) == verify.mismatches, "the verify reported other mismatches");
     if (!verify.ends_program) {
         require(occurrences(shown, verify.mismatches > 0 ? ERRORS_LINE : NO_ERRORS_LINE) == 1,
                 "the verify's summary is wrong");
