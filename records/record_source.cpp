@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/report_error.h"
 
@@ -23,6 +24,9 @@ int peek_byte(RECORD_SOURCE& source) {
     if (source.position == source.buffered) {
         ssize_t count;
         do {
+            // A line may never end (a device, a pipe that is never closed):
+            // the break key and the ending signals still end the run.
+            ACT_ON_BREAK();
             count = ::read(source.file, source.buffer, sizeof source.buffer);
         } while (count < 0 && errno == EINTR);
         if (count < 0) {

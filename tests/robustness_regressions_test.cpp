@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
@@ -39,6 +40,26 @@ TEST(Regression, ARunEndedByAFatalReportInAPassLeavesNoFileOpen) {
     ProgramRig read_error;
     EXPECT_EQ(read_error.run({"/proc/self/mem"}), 5);
     EXPECT_EQ(lowest_free_descriptor(), free_descriptor) << "read error";
+}
+
+// A record file whose line never ends (/dev/zero) was read for ever: the
+// reading looked at no break, so Ctrl-C and SIGTERM were noted and never acted
+// on. The break is now looked at before each read of the file.
+TEST(Regression, TheBreakKeyAndSigtermEndAPassReadingALineThatNeverEnds) {
+    const std::string program = fakes::build_dir() + "/earom-sim";
+    const struct {
+        const char* signal;
+        int status;
+    } cases[] = {{"INT", 255}, {"TERM", 143}};
+    for (const auto& c : cases) {
+        // The program takes the shell's place, so the signal is not ignored
+        // as it is for a shell's background command.
+        const std::string script = "(sleep 0.5; kill -" + std::string(c.signal) + " $$) & exec \"$0\" /dev/zero";
+        const fakes::ChildRun run = fakes::run_child({"/bin/sh", "-c", script, program}, "", 20000);
+        EXPECT_FALSE(run.timed_out) << c.signal;
+        EXPECT_EQ(run.status, c.status) << c.signal << "\n" << run.output;
+        EXPECT_NE(run.output.find("READING JEDEC INPUT RECORD ......\n^C\n"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace
