@@ -4,7 +4,8 @@
 // each line answers, and judges what the chip did between two reads:
 //   - the menu, examine, a verify and a failed open never write;
 //   - a fill writes all 2048 cells with the value typed when it is 00 to FF,
-//     and nothing otherwise;
+//     and nothing otherwise; the chip has one weak cell, whose bit 7 always
+//     reads 0, so a fill of 80h or more stops after writing it;
 //   - a burn of the folder's one record file writes exactly its records;
 //   - a burn of typed records writes only values that a typed record which
 //     passed every check puts at that address;
@@ -32,6 +33,10 @@ using reference::require;
 // A chip that is ready again soon after each write, so that a fill costs some
 // 100 000 port accesses instead of half a million; the cable protocol is the same.
 constexpr uint32_t FAST_WRITE_TIME_US = 100;
+
+// Bit 7 of this cell always reads 0.
+constexpr int WEAK_CELL = 0x400;
+constexpr uint8_t WEAK_BIT = 0x80;
 
 const std::string RECORD_FILE_NAME = "r";
 const std::string RECORD_FILE = fakes::hex_record(0x010, {0x01, 0x02, 0x03}) + "\r\n" +
@@ -119,6 +124,11 @@ public:
         require(status == 0 || status == 1 || status == 255, "the dialogue ended with an undocumented status");
         require(!break_typed_ || status == 255, "a break key did not end the program with 255");
         require(status != 0 || state_ == State::QUIT, "the program ended with 0 without being asked to quit");
+        const std::string report = "TRY AGAIN, BAD EAROM WRITE !!!!!!!!!\n";
+        const std::string& shown = rig_.keyboard.transcript;
+        require(!fill_failed_ || (status == 1 && shown.size() >= report.size() &&
+                                  shown.compare(shown.size() - report.size(), report.size(), report) == 0),
+                "a fill that failed did not end the program with its report");
         require(rig_.programmer.violations().empty(), "the dialogue broke the cable protocol");
     }
 
@@ -192,9 +202,12 @@ private:
                 require(pulses == 0 && now == chip_, "the chip was written where nothing may write");
                 break;
             case Expect::FILL: {
-                reference::Chip filled;
-                filled.fill(fill_value_);
-                require(now == filled && pulses == reference::CELLS, "a fill left the chip other than typed");
+                // Every cell, or up to the weak one when the value needs its bit.
+                const int last = (fill_value_ & WEAK_BIT) != 0 ? WEAK_CELL : reference::CELLS - 1;
+                reference::Chip filled = chip_;
+                std::fill(filled.begin(), filled.begin() + last + 1, fill_value_);
+                require(now == filled && pulses == last + 1, "a fill left the chip other than typed");
+                fill_failed_ = last == WEAK_CELL;
                 expect_ = Expect::NO_WRITE;
                 break;
             }
@@ -224,6 +237,7 @@ private:
     uint8_t fill_value_ = 0;
     std::map<int, std::set<uint8_t>> allowed_;
     bool break_typed_ = false;
+    bool fill_failed_ = false;
     reference::Chip chip_{};
     int pulses_ = 0;
 };
@@ -235,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int free_descriptor = reference::lowest_free_descriptor();
     fakes::ProgramRig rig;
     rig.programmer.set_write_time_us(FAST_WRITE_TIME_US);
+    rig.programmer.stick_bits(WEAK_CELL, WEAK_BIT, 0);
     Dialogue dialogue(rig, std::string(reinterpret_cast<const char*>(data), size));
     rig.keyboard.at_each_line_read = [&] { dialogue.at_line_read(); };
     const int status = rig.run();
