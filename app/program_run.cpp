@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "console/screen.h"
+#include "records/record_source.h"
 
 int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv) {
     platform::install(backends);
@@ -26,6 +27,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
         }
         status = 1;
     }
+    CLOSE_RECORD_FILE_LEFT_OPEN();
     backends.speaker->stop();
     return status;
 }

@@ -6,10 +6,15 @@
 
 #include <cerrno>
 
+#include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/report_error.h"
 
 namespace {
+
+// The record file a pass has open, -1 when none is: a fatal report inside the
+// pass ends the run without the pass closing it.
+int OPEN_RECORD_FILE = -1;
 
 constexpr int CTRL_Z = 0x1A;
 constexpr int NO_BYTE = -1;
@@ -19,6 +24,9 @@ int peek_byte(RECORD_SOURCE& source) {
     if (source.position == source.buffered) {
         ssize_t count;
         do {
+            // A line may never end (a device, a pipe that is never closed):
+            // the break key and the ending signals still end the run.
+            ACT_ON_BREAK();
             count = ::read(source.file, source.buffer, sizeof source.buffer);
         } while (count < 0 && errno == EINTR);
         if (count < 0) {
@@ -106,12 +114,19 @@ int OPEN_RECORD_SOURCE(TEXT79 name, RECORD_SOURCE& source) {
         return EISDIR;
     }
     source.file = file;
+    OPEN_RECORD_FILE = file;
     return 0;
 }
 
 void CLOSE_RECORD_SOURCE(RECORD_SOURCE& source) {
     if (source.file >= 0) ::close(source.file);
+    if (source.file == OPEN_RECORD_FILE) OPEN_RECORD_FILE = -1;
     source.file = -1;
+}
+
+void CLOSE_RECORD_FILE_LEFT_OPEN() {
+    if (OPEN_RECORD_FILE >= 0) ::close(OPEN_RECORD_FILE);
+    OPEN_RECORD_FILE = -1;
 }
 
 bool READ_RECORD_LINE(RECORD_SOURCE& source, TEXT79& line) {

@@ -28,6 +28,10 @@ struct RECORD_SOURCE {
 int OPEN_RECORD_SOURCE(TEXT79 name, RECORD_SOURCE& source);
 void CLOSE_RECORD_SOURCE(RECORD_SOURCE& source);
 
+// Closes the file of a pass that a fatal report ended; the end of every run
+// calls it, so that a run leaves no file open behind it.
+void CLOSE_RECORD_FILE_LEFT_OPEN();
+
 // The next line into line, or false when no data is left. A failure to read the
 // file ends the program with the run-time error report.
 bool READ_RECORD_LINE(RECORD_SOURCE& source, TEXT79& line);

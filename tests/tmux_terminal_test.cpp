@@ -63,9 +63,11 @@ public:
     // Waits for the program's end and checks its status, that the terminal
     // was given back and that the shell is usable.
     void expect_end(int status) {
-        const int row_of_status = wait_for_row_starting("status=");
-        ASSERT_NE(row_of_status, 0) << pane.picture();
-        EXPECT_EQ(row(row_of_status), "status=" + std::to_string(status)) << pane.picture();
+        // Read from the same capture that found it: the shell's next line may
+        // scroll a small pane at any moment.
+        const std::string status_row = wait_for_row_text_starting("status=");
+        ASSERT_FALSE(status_row.empty()) << pane.picture();
+        EXPECT_EQ(status_row, "status=" + std::to_string(status)) << pane.picture();
         EXPECT_TRUE(pane.wait_for("modes-given-back", 3000)) << pane.picture();
         EXPECT_EQ(pane.format("#{alternate_on}#{cursor_flag}#{keypad_cursor_flag}"), "010")
             << "alternate screen, visible cursor, keypad mode";
@@ -74,16 +76,16 @@ public:
         EXPECT_TRUE(pane.wait_for("shell-42", 3000)) << pane.picture();
         EXPECT_NE(row_of("echo shell-$((6*7))"), 0) << pane.picture();
     }
-    // Waits until a row starts with the text; its number, 0 when none came.
-    int wait_for_row_starting(const std::string& text) {
+    // Waits until a row starts with the text; that row's whole text, empty
+    // when none came.
+    std::string wait_for_row_text_starting(const std::string& text) {
         for (int waited = 0; waited < 10000; waited += 20) {
-            const std::vector<std::string> rows = pane.rows();
-            for (size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].rfind(text, 0) == 0) return int(i) + 1;
+            for (const std::string& row : pane.rows()) {
+                if (row.rfind(text, 0) == 0) return row;
             }
             usleep(20000);
         }
-        return 0;
+        return "";
     }
     // Waits until the row shows exactly this text.
     bool wait_for_row(int number, const std::string& text) {
@@ -216,9 +218,9 @@ TEST(TmuxTerminal, EndingSignalsGiveTheTerminalBack) {
         if (ending.status >= 0) {
             session.expect_end(ending.status);
         } else {
-            const int row_of_status = session.wait_for_row_starting("status=");
-            ASSERT_NE(row_of_status, 0) << session.pane.picture();
-            EXPECT_NE(session.row(row_of_status), "status=0") << session.pane.picture();
+            const std::string status_row = session.wait_for_row_text_starting("status=");
+            ASSERT_FALSE(status_row.empty()) << session.pane.picture();
+            EXPECT_NE(status_row, "status=0") << session.pane.picture();
             EXPECT_TRUE(session.pane.wait_for("modes-given-back", 3000)) << session.pane.picture();
             EXPECT_EQ(session.pane.format("#{cursor_flag}#{keypad_cursor_flag}"), "10");
         }

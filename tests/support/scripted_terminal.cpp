@@ -17,10 +17,20 @@ ScriptedTerminal& ScriptedTerminal::press_break(int exit_status) {
     return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::then_enter(long times) {
+    enters_after_script_ = times;
+    return *this;
+}
+
 int ScriptedTerminal::read_key() {
     if (at_line_start_) {
         screens_at_reads.push_back(screen_);
         if (at_each_line_read) at_each_line_read();
+    }
+    if (keys_.empty() && enters_after_script_ > 0) {
+        --enters_after_script_;
+        at_line_start_ = true;
+        return KEY_CODE_ENTER;
     }
     if (keys_.empty()) return KEY_CODE_INPUT_ENDED;
     const int key = keys_.front();

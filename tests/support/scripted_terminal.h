@@ -20,6 +20,9 @@ public:
     ScriptedTerminal& key(int code);
     // The break key (or a signal) arrives at this point of the script.
     ScriptedTerminal& press_break(int exit_status = 255);
+    // Once the script is played, Enter answers this many further reads of a
+    // key before the input ends.
+    ScriptedTerminal& then_enter(long times);
 
     void show(const SCREEN_IMAGE& screen) override { screen_ = screen; }
     void put_character(uint8_t character) override { transcript.push_back(char(character)); }
@@ -43,6 +46,7 @@ public:
 private:
     static constexpr int BREAK_MARK = 0x1000;
     std::deque<int> keys_;
+    long enters_after_script_ = 0;
     bool at_line_start_ = true;
     SCREEN_IMAGE screen_{};
 };

@@ -1,0 +1,65 @@
+// Faults that the fuzz targets found, each kept here once it was mended.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "tests/support/child_process.h"
+#include "tests/support/program_rig.h"
+#include "tests/support/records.h"
+
+using fakes::hex_record;
+using fakes::ProgramRig;
+using fakes::TempFolder;
+
+namespace {
+
+// The descriptor the next open would get: a run that leaves a file open moves it.
+int lowest_free_descriptor() {
+    const int descriptor = ::dup(2);
+    if (descriptor >= 0) ::close(descriptor);
+    return descriptor;
+}
+
+// A fatal report inside a pass ended the run with the record file still open,
+// so a process that runs the program many times ran out of descriptors.
+TEST(Regression, ARunEndedByAFatalReportInAPassLeavesNoFileOpen) {
+    TempFolder folder;
+    const std::string bad = folder.write("bad.hex", hex_record(0, {1, 2}) + "\r\n:0100000001\r\n");
+    const std::string past_chip = folder.write("past.hex", hex_record(0x7FF, {1, 2}) + "\r\n");
+    const int free_descriptor = lowest_free_descriptor();
+    for (const std::string& path : {bad, past_chip}) {
+        ProgramRig burn;
+        EXPECT_EQ(burn.run({path}), 1) << path;
+        EXPECT_EQ(lowest_free_descriptor(), free_descriptor) << "burn of " << path;
+
+        ProgramRig verify;
+        verify.keyboard.line("B").line(path);
+        EXPECT_EQ(verify.run(), 1) << path;
+        EXPECT_EQ(lowest_free_descriptor(), free_descriptor) << "verify of " << path;
+    }
+    ProgramRig read_error;
+    EXPECT_EQ(read_error.run({"/proc/self/mem"}), 5);
+    EXPECT_EQ(lowest_free_descriptor(), free_descriptor) << "read error";
+}
+
+// A record file whose line never ends (/dev/zero) was read for ever: the
+// reading looked at no break, so Ctrl-C and SIGTERM were noted and never acted
+// on. The break is now looked at before each read of the file.
+TEST(Regression, TheBreakKeyAndSigtermEndAPassReadingALineThatNeverEnds) {
+    const std::string program = fakes::build_dir() + "/earom-sim";
+    const struct {
+        const char* signal;
+        int status;
+    } cases[] = {{"INT", 255}, {"TERM", 143}};
+    for (const auto& c : cases) {
+        // The program takes the shell's place, so the signal is not ignored
+        // as it is for a shell's background command.
+        const std::string script = "(sleep 0.5; kill -" + std::string(c.signal) + " $$) & exec \"$0\" /dev/zero";
+        const fakes::ChildRun run = fakes::run_child({"/bin/sh", "-c", script, program}, "", 20000);
+        EXPECT_FALSE(run.timed_out) << c.signal;
+        EXPECT_EQ(run.status, c.status) << c.signal << "\n" << run.output;
+        EXPECT_NE(run.output.find("READING JEDEC INPUT RECORD ......\n^C\n"), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace
