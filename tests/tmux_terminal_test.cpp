@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/records.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -95,7 +96,7 @@ public:
         }
         return false;
     }
-    pid_t program_pid() { return pid_t(std::atoi(fakes::file_text(dir + "/pid").c_str())); }
+    pid_t program_pid() { return pid_t(std::atoi(fakes::read_file(dir + "/pid").c_str())); }
 
     TmuxPane pane;
     std::string dir;

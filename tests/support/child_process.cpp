@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace fakes {
 namespace {
@@ -108,13 +106,6 @@ ChildRun run_child(const std::vector<std::string>& arguments, const std::string&
 std::string build_dir() {
     const char* dir = std::getenv("EAROM_BUILD_DIR");
     return dir != nullptr && *dir != '\0' ? dir : "build";
-}
-
-std::string file_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 

@@ -21,7 +21,5 @@ ChildRun run_child(const std::vector<std::string>& arguments, const std::string&
 // The executables' build folder (EAROM_BUILD_DIR, or "build").
 std::string build_dir();
 
-// The file's whole text; empty when it cannot be read.
-std::string file_text(const std::string& path);
 
 }  // namespace fakes

@@ -28,6 +28,7 @@ private:
     std::filesystem::path path_;
 };
 
+// The file's whole contents; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
 }  // namespace fakes
