@@ -35,7 +35,7 @@ void MAIN_MENU() {
         switch (READ_ANSWER()) {
             case 'A':
             case 'a':
-                BURN_FILE("");
+                BURN_FILE("", false);
                 BEEP(500, 2);
                 break;
             case 'B':

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstring>
+
 #include "app/main_menu.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -40,5 +42,6 @@ void START_UP(int argument_count, const char* first_argument) {
     if (argument_count == 0) MAIN_MENU();
 
     FILE_NAME = TEXT79(first_argument);
-    END_PROGRAM(BURN_FILE(FILE_NAME) ? 0 : 1);
+    const bool name_was_cut = std::strlen(first_argument) > TEXT79::CAPACITY;
+    END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? 0 : 1);
 }

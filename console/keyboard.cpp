@@ -8,6 +8,9 @@ namespace {
 
 constexpr int CTRL_Z = 0x1A;
 
+// Whether the line typed last had more than the 79 characters kept.
+bool LINE_WAS_CUT = false;
+
 bool is_control(int key) { return key < 0x20 || key == 0x7F; }
 
 // Reads keys until Enter, echoing what is taken. For data, a Ctrl-Z ends the
@@ -15,6 +18,7 @@ bool is_control(int key) { return key < 0x20 || key == 0x7F; }
 // Returns true when the data ended with this line.
 bool read_typed(bool keep_control_characters, TEXT79& kept) {
     int typed = 0;
+    LINE_WAS_CUT = false;
     bool data_ended = false;
     kept = TEXT79();
     for (;;) {
@@ -22,6 +26,7 @@ bool read_typed(bool keep_control_characters, TEXT79& kept) {
         const int key = TERMINAL_READ_KEY();
         ACT_ON_BREAK();
         if (key == KEY_CODE_ENTER) {
+            LINE_WAS_CUT = typed > TEXT79::CAPACITY;
             WRITE_LINE_END();
             return data_ended;
         }
@@ -71,6 +76,8 @@ char READ_ANSWER() {
 }
 
 void WAIT_FOR_ENTER() { READ_LINE(); }
+
+bool LAST_LINE_WAS_CUT() { return LINE_WAS_CUT; }
 
 TYPED_DATA_LINE READ_DATA_LINE() {
     TYPED_DATA_LINE line;

@@ -1,5 +1,7 @@
 #include "records/record_file_passes.h"
 
+#include <cerrno>
+
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "records/jedec_record.h"
@@ -15,8 +17,9 @@ TEXT79 ASK_FOR_NAME() {
 }
 
 // Opens the source, or reports why it cannot be opened and waits for Enter.
-bool OPEN_FOR_PASS(TEXT79 name, RECORD_SOURCE& source) {
-    const int error_number = OPEN_RECORD_SOURCE(name, source);
+// A name cut to 79 characters could name some other file: it is not opened.
+bool OPEN_FOR_PASS(TEXT79 name, bool name_was_cut, RECORD_SOURCE& source) {
+    const int error_number = name_was_cut ? ENAMETOOLONG : OPEN_RECORD_SOURCE(name, source);
     if (error_number == 0) return true;
     WRITE_TEXT("File not found, try again. IOResult = ");
     WRITE_NUMBER(error_number);
@@ -56,10 +59,13 @@ bool RUN_PASS(RECORD_SOURCE& source, PASS pass) {
 
 }  // namespace
 
-bool BURN_FILE(TEXT79 name) {
-    if (name.length == 0) name = ASK_FOR_NAME();
+bool BURN_FILE(TEXT79 name, bool name_was_cut) {
+    if (name.length == 0 && !name_was_cut) {
+        name = ASK_FOR_NAME();
+        name_was_cut = LAST_LINE_WAS_CUT();
+    }
     RECORD_SOURCE source;
-    if (!OPEN_FOR_PASS(name, source)) return false;
+    if (!OPEN_FOR_PASS(name, name_was_cut, source)) return false;
     RUN_PASS(source, PASS::BURN);
     CLOSE_RECORD_SOURCE(source);
     return true;
@@ -68,7 +74,7 @@ bool BURN_FILE(TEXT79 name) {
 void VERIFY_FILE() {
     const TEXT79 name = ASK_FOR_NAME();
     RECORD_SOURCE source;
-    if (!OPEN_FOR_PASS(name, source)) return;
+    if (!OPEN_FOR_PASS(name, LAST_LINE_WAS_CUT(), source)) return;
     const bool failed = RUN_PASS(source, PASS::VERIFY);
     CLOSE_RECORD_SOURCE(source);
 

@@ -214,6 +214,36 @@ TEST(OpenFailure, AMissingFileAndAFolderAreReportedWithTheirErrorNumbers) {
     }
 }
 
+TEST(OpenFailure, ANameLongerThan79CharactersIsRefusedNotShortenedIntoAnotherFile) {
+    // A file whose path is exactly the first 79 characters of the name given.
+    TempFolder folder;
+    const std::string folder_path = folder.path().string() + "/";
+    const std::string prefix = folder_path + std::string(79 - folder_path.size(), 'p');
+    ASSERT_EQ(prefix.size(), 79u);
+    folder.write(prefix.substr(folder_path.size()), R1 + "\r\n");
+    const std::string long_name = prefix + ".hex";
+    const std::string report = "File not found, try again. IOResult = 36";  // ENAMETOOLONG
+
+    ProgramRig command_line;
+    command_line.keyboard.line("");
+    EXPECT_EQ(command_line.run({long_name}), 1);
+    EXPECT_EQ(count_of(command_line.keyboard.transcript, report), 1);
+
+    ProgramRig menu;
+    menu.keyboard.line("A").line(long_name).line("").line("B").line(long_name).line("").line("Q");
+    EXPECT_EQ(menu.run(), 0);
+    EXPECT_EQ(count_of(menu.keyboard.transcript, report), 2);
+
+    for (const ProgramRig* rig : {&command_line, &menu}) {
+        EXPECT_EQ(cells_written(*rig), 0);
+        EXPECT_TRUE(echoed(rig->keyboard.transcript).empty());
+    }
+    // The first 79 characters alone name the file, which then burns.
+    ProgramRig exact;
+    EXPECT_EQ(exact.run({prefix}), 0);
+    EXPECT_TRUE(holds(exact, R1_CELLS));
+}
+
 TEST(OpenFailure, AReadErrorInsideTheFileIsARuntimeErrorWithItsNumberAsStatus) {
     // /proc/self/mem opens, but reading it at offset 0 fails with EIO.
     ProgramRig rig;
