@@ -11,9 +11,7 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t PRINTER_DATA_REGISTER = 0x378;
-inline constexpr uint16_t PRINTER_STATUS_REGISTER = 0x379;
-inline constexpr uint16_t PRINTER_CONTROL_REGISTER = 0x37A;
+#include "platform/seam.h"
 
 // Control-register values that select an 8255 register with both strobes
 // released; + 1 asserts the write strobe, + 2 the read strobe.

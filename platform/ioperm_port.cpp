@@ -12,6 +12,9 @@
 namespace platform {
 namespace {
 
+// Data, status and control: 378h to 37Ah.
+constexpr unsigned REGISTER_COUNT = PRINTER_CONTROL_REGISTER - PRINTER_DATA_REGISTER + 1;
+
 class SystemIoPortCalls final : public IoPortCalls {
 public:
 #if EAROM_HAS_PORT_IO
@@ -29,7 +32,7 @@ public:
 };
 
 bool is_port_register(uint16_t io_address) {
-    return io_address >= PORT_DATA_REGISTER && io_address < PORT_DATA_REGISTER + PORT_REGISTER_COUNT;
+    return io_address >= PRINTER_DATA_REGISTER && io_address < PRINTER_DATA_REGISTER + REGISTER_COUNT;
 }
 
 }  // namespace
@@ -40,7 +43,7 @@ IoPortCalls& system_io_port_calls() {
 }
 
 std::unique_ptr<IopermPort> IopermPort::open(IoPortCalls& calls, DeviceFailure& failure) {
-    const int result = calls.ioperm(PORT_DATA_REGISTER, PORT_REGISTER_COUNT, 1);
+    const int result = calls.ioperm(PRINTER_DATA_REGISTER, REGISTER_COUNT, 1);
     if (result < 0) {
         failure = {"ioperm", -result};
         return nullptr;
@@ -48,10 +51,10 @@ std::unique_ptr<IopermPort> IopermPort::open(IoPortCalls& calls, DeviceFailure& 
     return std::unique_ptr<IopermPort>(new IopermPort(calls));
 }
 
-IopermPort::~IopermPort() { calls_.ioperm(PORT_DATA_REGISTER, PORT_REGISTER_COUNT, 0); }
+IopermPort::~IopermPort() { calls_.ioperm(PRINTER_DATA_REGISTER, REGISTER_COUNT, 0); }
 
 void IopermPort::write(uint16_t io_address, uint8_t value) {
-    if (io_address == PORT_DATA_REGISTER || io_address == PORT_CONTROL_REGISTER) calls_.outb(io_address, value);
+    if (io_address == PRINTER_DATA_REGISTER || io_address == PRINTER_CONTROL_REGISTER) calls_.outb(io_address, value);
 }
 
 uint8_t IopermPort::read(uint16_t io_address) {

@@ -7,7 +7,6 @@
 
 #include "platform/backends.h"
 #include "platform/device_failure.h"
-#include "platform/printer_port_registers.h"
 
 namespace platform {
 

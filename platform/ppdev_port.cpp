@@ -68,15 +68,15 @@ void PpdevPort::access(unsigned long request, const char* request_name, unsigned
 
 void PpdevPort::write(uint16_t io_address, uint8_t value) {
     unsigned char byte = value;
-    if (io_address == PORT_DATA_REGISTER) access(PPWDATA, "PPWDATA", &byte);
-    if (io_address == PORT_CONTROL_REGISTER) access(PPWCONTROL, "PPWCONTROL", &byte);
+    if (io_address == PRINTER_DATA_REGISTER) access(PPWDATA, "PPWDATA", &byte);
+    if (io_address == PRINTER_CONTROL_REGISTER) access(PPWCONTROL, "PPWCONTROL", &byte);
 }
 
 uint8_t PpdevPort::read(uint16_t io_address) {
     unsigned char byte = 0xFF;
-    if (io_address == PORT_DATA_REGISTER) access(PPRDATA, "PPRDATA", &byte);
-    if (io_address == PORT_STATUS_REGISTER) access(PPRSTATUS, "PPRSTATUS", &byte);
-    if (io_address == PORT_CONTROL_REGISTER) access(PPRCONTROL, "PPRCONTROL", &byte);
+    if (io_address == PRINTER_DATA_REGISTER) access(PPRDATA, "PPRDATA", &byte);
+    if (io_address == PRINTER_STATUS_REGISTER) access(PPRSTATUS, "PPRSTATUS", &byte);
+    if (io_address == PRINTER_CONTROL_REGISTER) access(PPRCONTROL, "PPRCONTROL", &byte);
     return byte;
 }
 

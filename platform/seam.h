@@ -8,7 +8,12 @@
 
 #include <cstdint>
 
-// ---- printer-port registers, by I/O address (378h, 379h, 37Ah) ----
+// ---- printer-port registers, by I/O address ----
+// The first printer port: a fixed base, nothing is configured.
+inline constexpr uint16_t PRINTER_DATA_REGISTER = 0x378;
+inline constexpr uint16_t PRINTER_STATUS_REGISTER = 0x379;
+inline constexpr uint16_t PRINTER_CONTROL_REGISTER = 0x37A;
+
 void PORT_WRITE(uint16_t io_address, uint8_t value);
 uint8_t PORT_READ(uint16_t io_address);
 

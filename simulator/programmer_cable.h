@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "platform/seam.h"
 #include "simulator/i8255.h"
 
 namespace simulator {
@@ -40,16 +41,12 @@ struct CableLine {
     BoardSignal board_signal;
 };
 
-inline constexpr uint16_t PRINTER_DATA = 0x378;
-inline constexpr uint16_t PRINTER_STATUS = 0x379;
-inline constexpr uint16_t PRINTER_CONTROL = 0x37A;
-
 inline constexpr CableLine CABLE[] = {
-    {"STROBE", PRINTER_CONTROL, 0, true, true, BoardSignal::WRITE_STROBE},
-    {"AUTO FEED", PRINTER_CONTROL, 1, true, true, BoardSignal::READ_STROBE},
-    {"INIT", PRINTER_CONTROL, 2, false, false, BoardSignal::REGISTER_SELECT_A0},
-    {"SELECT IN", PRINTER_CONTROL, 3, true, false, BoardSignal::REGISTER_SELECT_A1},
-    {"BUSY", PRINTER_STATUS, 7, true, false, BoardSignal::CHIP_BUSY},
+    {"STROBE", PRINTER_CONTROL_REGISTER, 0, true, true, BoardSignal::WRITE_STROBE},
+    {"AUTO FEED", PRINTER_CONTROL_REGISTER, 1, true, true, BoardSignal::READ_STROBE},
+    {"INIT", PRINTER_CONTROL_REGISTER, 2, false, false, BoardSignal::REGISTER_SELECT_A0},
+    {"SELECT IN", PRINTER_CONTROL_REGISTER, 3, true, false, BoardSignal::REGISTER_SELECT_A1},
+    {"BUSY", PRINTER_STATUS_REGISTER, 7, true, false, BoardSignal::CHIP_BUSY},
 };
 
 constexpr const CableLine& cable_line(BoardSignal signal) {

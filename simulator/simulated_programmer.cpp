@@ -31,9 +31,9 @@ void SimulatedProgrammer::settle() {
 }
 
 void SimulatedProgrammer::write(uint16_t io_address, uint8_t value) {
-    if (io_address == PRINTER_DATA) {
+    if (io_address == PRINTER_DATA_REGISTER) {
         data_register_ = value;
-    } else if (io_address == PRINTER_CONTROL) {
+    } else if (io_address == PRINTER_CONTROL_REGISTER) {
         control_register_ = value;
     } else {
         return;
@@ -43,14 +43,14 @@ void SimulatedProgrammer::write(uint16_t io_address, uint8_t value) {
 
 uint8_t SimulatedProgrammer::read(uint16_t io_address) {
     switch (io_address) {
-        case PRINTER_DATA: {
+        case PRINTER_DATA_REGISTER: {
             // The PC's own latch drives the lines; the 8255 may pull some of them
             // low. Input pins of ports B and C are pulled down on the board.
             const std::optional<uint8_t> driven = ppi_.bus_output(socket_pins().data_lines, 0x00, 0x00);
             return data_register_ & driven.value_or(0xFF);
         }
-        case PRINTER_STATUS: return status_register(chip_.ready(clock_.now_us()));
-        case PRINTER_CONTROL: return control_register_;
+        case PRINTER_STATUS_REGISTER: return status_register(chip_.ready(clock_.now_us()));
+        case PRINTER_CONTROL_REGISTER: return control_register_;
         default: return 0xFF;
     }
 }
