@@ -17,6 +17,7 @@
 #include "platform/ending_signals.h"
 #include "platform/screen_attributes.h"
 #include "platform/terminal_type.h"
+#include "platform/write_fully.h"
 
 namespace platform {
 namespace {
@@ -46,16 +47,6 @@ std::string capability(const char* name) {
         text.push_back(*p);
     }
     return text;
-}
-
-void write_all(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        written += size_t(n);
-    }
 }
 
 // The glyphs are written as UTF-8 whatever locale the program was started in.
@@ -130,7 +121,8 @@ NcursesTerminal::NcursesTerminal(SCREEN* screen)
     // screen and stays there after the end.
     wnoutrefresh(stdscr);
     doupdate();
-    write_all(STDOUT_FILENO, capability("rmcup"));
+    const std::string leave_alternate = capability("rmcup");
+    write_fully(STDOUT_FILENO, leave_alternate.data(), leave_alternate.size());
     clearok(curscr, TRUE);
 
     const std::string reset = capability("sgr0") + capability("op") + capability("rmkx") + capability("cnorm") + "\r\n";
@@ -142,7 +134,7 @@ NcursesTerminal::~NcursesTerminal() {
     endwin();
     // endwin leaves the cursor on the terminal's last row: the shell's prompt
     // comes under the last line written instead.
-    write_all(STDOUT_FILENO, place);
+    write_fully(STDOUT_FILENO, place.data(), place.size());
     set_crash_reset_text(-1, "", 0);
     delwin(pad_);
     delscreen(screen_);

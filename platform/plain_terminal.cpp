@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/write_fully.h"
 
 namespace platform {
 namespace {
@@ -44,13 +45,7 @@ void PlainTerminal::put_line_end() {
 }
 
 void PlainTerminal::flush() {
-    int written = 0;
-    while (written < output_length_) {
-        const ssize_t n = ::write(output_fd_, output_ + written, size_t(output_length_ - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // the reader has gone; nothing more can be shown
-        written += int(n);
-    }
+    write_fully(output_fd_, output_, size_t(output_length_));
     output_length_ = 0;
 }
 
