@@ -32,8 +32,3 @@ TEXT79 TEXT_PART(TEXT79 text, int first, int count);
 
 // Appends one character; a full text stays as it is.
 void TEXT_APPEND(TEXT79& text, char character);
-
-// a followed by b, cut to 79 characters.
-TEXT79 TEXT_JOIN(TEXT79 a, TEXT79 b);
-
-bool TEXT_EQUAL(TEXT79 a, TEXT79 b);

@@ -40,7 +40,6 @@ public:
     void observe_socket(uint64_t now_us, const SocketPins& pins, bool port_a_is_input, bool chip_busy);
 
     const std::vector<Violation>& violations() const { return violations_; }
-    void clear() { violations_.clear(); }
 
 private:
     void record(uint64_t now_us, const char* rule, std::string detail);

@@ -82,6 +82,5 @@ int SimulatedProgrammer::address_on_pins() const { return socket_pins().address;
 uint8_t SimulatedProgrammer::data_lines() const { return socket_pins().data_lines; }
 
 const std::vector<Violation>& SimulatedProgrammer::violations() const { return checker_.violations(); }
-void SimulatedProgrammer::clear_violations() { checker_.clear(); }
 
 }  // namespace simulator

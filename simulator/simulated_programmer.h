@@ -48,7 +48,6 @@ public:
     uint8_t data_lines() const;  // the level on the socket's D0-D7
 
     const std::vector<Violation>& violations() const;
-    void clear_violations();
 
 private:
     SocketPins socket_pins() const;
