@@ -5,7 +5,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/tones.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 #include "records/record_file_passes.h"
 
 namespace {

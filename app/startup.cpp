@@ -7,7 +7,7 @@
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 #include "records/record_file_passes.h"
 
 TEXT79 FILE_NAME;

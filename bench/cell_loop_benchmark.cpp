@@ -13,9 +13,9 @@
 
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "platform/backends.h"
-#include "platform/real_clock.h"
-#include "platform/silent_speaker.h"
+#include "seam/backends.h"
+#include "platform/process/real_clock.h"
+#include "platform/speaker/silent_speaker.h"
 #include "simulator/simulated_programmer.h"
 
 namespace {

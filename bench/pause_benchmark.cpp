@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/real_clock.h"
+#include "platform/process/real_clock.h"
 
 namespace {
 

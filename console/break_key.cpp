@@ -1,7 +1,7 @@
 #include "console/break_key.h"
 
 #include "console/screen.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 
 void ACT_ON_BREAK() {
     const int status = TAKE_PENDING_BREAK();

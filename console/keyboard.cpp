@@ -2,7 +2,7 @@
 
 #include "console/break_key.h"
 #include "console/screen.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "console/report_error.h"
 
 #include "console/screen.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 
 void REPORT_ERROR(TEXT79 message) {
     WRITE_LINE(message);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/text79.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 
 inline constexpr uint8_t NORMAL_ATTRIBUTE_AT_START = 0x07;  // light grey on black
 

@@ -1,6 +1,6 @@
 #include "console/tones.h"
 
-#include "platform/seam.h"
+#include "seam/seam.h"
 
 void START_TONE(uint16_t hertz) {
     if (hertz > 18) TONE_ON(hertz);

@@ -4,7 +4,7 @@
 #include "console/report_error.h"
 #include "console/tones.h"
 #include "hardware/port_bridge.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 
 namespace {
 // Set while HOLD_ON_CHIP has left port A an input; a write must first give the

@@ -2,7 +2,7 @@
 
 #include "console/screen.h"
 #include "console/tones.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 
 void WRITE_8255(char letter, int value) {
     uint8_t select;

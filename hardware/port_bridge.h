@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/seam.h"
+#include "seam/seam.h"
 
 // Control-register values that select an 8255 register with both strobes
 // released; + 1 asserts the write strobe, + 2 the read strobe.

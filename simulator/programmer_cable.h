@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "platform/seam.h"
+#include "seam/seam.h"
 #include "simulator/i8255.h"
 
 namespace simulator {

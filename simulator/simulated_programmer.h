@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backends.h"
+#include "seam/backends.h"
 #include "simulator/earom_chip.h"
 #include "simulator/i8255.h"
 #include "simulator/protocol_checker.h"

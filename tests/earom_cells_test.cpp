@@ -6,7 +6,7 @@
 
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 #include "tests/support/bus_cycles.h"
 #include "tests/support/program_rig.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "app/program_run.h"
-#include "platform/lazy_printer_port.h"
+#include "programs/program_run.h"
+#include "platform/printer_port/lazy_printer_port.h"
 #include "tests/support/fake_port_devices.h"
 #include "tests/support/recording_speaker.h"
 #include "tests/support/scripted_terminal.h"

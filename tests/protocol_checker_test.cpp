@@ -8,7 +8,7 @@
 #include "console/tones.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "platform/seam.h"
+#include "seam/seam.h"
 #include "tests/support/program_rig.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "platform/real_clock.h"
-#include "platform/wake_up_margin.h"
+#include "platform/process/real_clock.h"
+#include "platform/process/wake_up_margin.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bell_speaker.h"
-#include "platform/console_speaker.h"
-#include "platform/evdev_speaker.h"
-#include "platform/speaker_choice.h"
+#include "platform/speaker/bell_speaker.h"
+#include "platform/speaker/console_speaker.h"
+#include "platform/speaker/evdev_speaker.h"
+#include "platform/speaker/speaker_choice.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/cp437_glyphs.h"
-#include "platform/plain_terminal.h"
-#include "platform/screen_attributes.h"
+#include "platform/terminal/cp437_glyphs.h"
+#include "platform/terminal/plain_terminal.h"
+#include "platform/terminal/screen_attributes.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/identity_drop.h"
-#include "platform/ioperm_port.h"
-#include "platform/ppdev_port.h"
+#include "platform/process/identity_drop.h"
+#include "platform/printer_port/ioperm_port.h"
+#include "platform/printer_port/ppdev_port.h"
 
 namespace fakes {
 

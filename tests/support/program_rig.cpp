@@ -1,6 +1,6 @@
 #include "tests/support/program_rig.h"
 
-#include "app/program_run.h"
+#include "programs/program_run.h"
 #include "app/startup.h"
 
 namespace fakes {

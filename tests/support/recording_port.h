@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/backends.h"
+#include "seam/backends.h"
 #include "tests/support/virtual_clock.h"
 
 namespace fakes {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends.h"
+#include "seam/backends.h"
 
 namespace fakes {
 

@@ -1,7 +1,7 @@
 // A clock whose pauses advance time without sleeping.
 #pragma once
 
-#include "platform/backends.h"
+#include "seam/backends.h"
 
 namespace fakes {
 

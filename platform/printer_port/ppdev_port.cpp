@@ -1,0 +1,83 @@
+#include "platform/printer_port/ppdev_port.h"
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+class SystemPpdevCalls final : public PpdevCalls {
+public:
+    int open_device(const char* path) override {
+        const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+        return fd >= 0 ? fd : -errno;
+    }
+    int ioctl(int fd, unsigned long request, unsigned char* byte) override {
+        return ::ioctl(fd, request, byte) == 0 ? 0 : -errno;
+    }
+    void close_device(int fd) override { ::close(fd); }
+};
+
+}  // namespace
+
+PpdevCalls& system_ppdev_calls() {
+    static SystemPpdevCalls calls;
+    return calls;
+}
+
+std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, DeviceFailure& failure) {
+    const int fd = calls.open_device(path);
+    if (fd < 0) {
+        failure = {"open", -fd};
+        return nullptr;
+    }
+    // Exclusive access must be asked for before the claim. Claiming gives the
+    // control register 0Ch: both strobes released, harmless to the 8255.
+    const struct {
+        unsigned long request;
+        const char* name;
+    } steps[] = {{PPEXCL, "PPEXCL"}, {PPCLAIM, "PPCLAIM"}};
+    for (const auto& step : steps) {
+        const int result = calls.ioctl(fd, step.request, nullptr);
+        if (result < 0) {
+            failure = {step.name, -result};
+            calls.close_device(fd);
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<PpdevPort>(new PpdevPort(calls, fd, path));
+}
+
+PpdevPort::~PpdevPort() {
+    calls_.ioctl(fd_, PPRELEASE, nullptr);
+    calls_.close_device(fd_);
+}
+
+void PpdevPort::access(unsigned long request, const char* request_name, unsigned char* byte) {
+    const int result = calls_.ioctl(fd_, request, byte);
+    if (result == 0) return;
+    failure_message_ = "The printer port failed: " + std::string(request_name) + " on " + path_ + ": " +
+                       std::strerror(-result) + ". Check the port, then start again.";
+    throw PlatformUnavailable{failure_message_.c_str()};
+}
+
+void PpdevPort::write(uint16_t io_address, uint8_t value) {
+    unsigned char byte = value;
+    if (io_address == PRINTER_DATA_REGISTER) access(PPWDATA, "PPWDATA", &byte);
+    if (io_address == PRINTER_CONTROL_REGISTER) access(PPWCONTROL, "PPWCONTROL", &byte);
+}
+
+uint8_t PpdevPort::read(uint16_t io_address) {
+    unsigned char byte = 0xFF;
+    if (io_address == PRINTER_DATA_REGISTER) access(PPRDATA, "PPRDATA", &byte);
+    if (io_address == PRINTER_STATUS_REGISTER) access(PPRSTATUS, "PPRSTATUS", &byte);
+    if (io_address == PRINTER_CONTROL_REGISTER) access(PPRCONTROL, "PPRCONTROL", &byte);
+    return byte;
+}
+
+}  // namespace platform

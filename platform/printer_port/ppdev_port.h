@@ -1,0 +1,57 @@
+// The printer port through Linux's user-space parallel-port device (ppdev):
+// claimed for this process alone, then one ioctl per register access. The
+// control register gets its raw bits; the kernel inverts nothing, so the
+// cable's inversions reach the 8255 exactly as with direct port I/O.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "seam/backends.h"
+#include "platform/process/device_failure.h"
+
+namespace platform {
+
+// The kernel calls the backend makes, and nothing else, so that tests can
+// stand in for the device. Each returns minus the error number on failure.
+class PpdevCalls {
+public:
+    virtual ~PpdevCalls() = default;
+    // open(path, O_RDWR | O_CLOEXEC): the descriptor.
+    virtual int open_device(const char* path) = 0;
+    // ioctl(fd, request, byte): 0. byte is null for PPEXCL, PPCLAIM and PPRELEASE.
+    virtual int ioctl(int fd, unsigned long request, unsigned char* byte) = 0;
+    virtual void close_device(int fd) = 0;
+};
+
+PpdevCalls& system_ppdev_calls();
+
+inline constexpr const char* PPDEV_PATH = "/dev/parport0";
+
+class PpdevPort final : public PrinterPort {
+public:
+    // Opens the device and claims the port exclusively; null, with the call
+    // that failed, when that cannot be done.
+    static std::unique_ptr<PpdevPort> open(PpdevCalls& calls, const char* path, DeviceFailure& failure);
+    // Releases the port and closes the device.
+    ~PpdevPort() override;
+    PpdevPort(const PpdevPort&) = delete;
+    PpdevPort& operator=(const PpdevPort&) = delete;
+
+    // Data (378h) and control (37Ah) registers; the status register is read-only.
+    void write(uint16_t io_address, uint8_t value) override;
+    // Data (the pins), status, and control (the kernel's copy of it).
+    uint8_t read(uint16_t io_address) override;
+
+private:
+    PpdevPort(PpdevCalls& calls, int fd, const char* path) : calls_(calls), fd_(fd), path_(path) {}
+    // An access failed after the claim (the port went away): ends the run.
+    void access(unsigned long request, const char* request_name, unsigned char* byte);
+
+    PpdevCalls& calls_;
+    int fd_;
+    std::string path_;
+    std::string failure_message_;
+};
+
+}  // namespace platform

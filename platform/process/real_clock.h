@@ -1,0 +1,22 @@
+// Pauses on the machine's monotonic clock, as exact as it allows.
+#pragma once
+
+#include "seam/backends.h"
+#include "platform/process/wake_up_margin.h"
+
+namespace platform {
+
+class RealClock final : public Clock {
+public:
+    RealClock();
+    uint64_t now_us() override;
+    // Sleeps to just before the deadline, then polls the clock up to it: a
+    // sleep alone overshoots by the timer's slack and the wake-up latency.
+    // Pauses no longer than the margin are one absolute sleep.
+    void pause_us(uint32_t microseconds) override;
+
+private:
+    WakeUpMargin margin_;
+};
+
+}  // namespace platform

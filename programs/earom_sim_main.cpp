@@ -1,0 +1,14 @@
+// build/earom-sim: the program on the simulated programmer and the real clock.
+#include "programs/program_run.h"
+#include "platform/terminal/operator_console.h"
+#include "platform/process/real_clock.h"
+#include "platform/speaker/speaker_choice.h"
+#include "simulator/simulated_programmer.h"
+
+int main(int argc, char** argv) {
+    platform::RealClock clock;
+    simulator::SimulatedProgrammer programmer(clock);
+    platform::OperatorConsole console;
+    const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
+    return RUN_PROGRAM_ON({&programmer, &clock, speaker.get(), &console.terminal()}, argc, argv);
+}

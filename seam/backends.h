@@ -1,0 +1,73 @@
+// The table of backends behind the seam. Each executable's main (and each test)
+// builds its backends and installs them once; the seam's free functions forward
+// to whatever is installed here.
+#pragma once
+
+#include <cstdint>
+
+#include "seam/seam.h"
+
+namespace platform {
+
+// The three printer-port registers, by I/O address.
+class PrinterPort {
+public:
+    virtual ~PrinterPort() = default;
+    virtual void write(uint16_t io_address, uint8_t value) = 0;
+    virtual uint8_t read(uint16_t io_address) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual uint64_t now_us() = 0;
+    virtual void pause_us(uint32_t microseconds) = 0;
+};
+
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    virtual void start(uint16_t hertz) = 0;
+    virtual void stop() = 0;
+};
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    virtual void show(const SCREEN_IMAGE& screen) = 0;
+    virtual void put_character(uint8_t character) = 0;
+    virtual void put_line_end() = 0;
+    virtual int read_key() = 0;
+    virtual void discard_typeahead() = 0;
+    // The terminal's own bell, for a machine without a tone generator.
+    virtual void bell() {}
+};
+
+struct Backends {
+    PrinterPort* port = nullptr;
+    Clock* clock = nullptr;
+    Speaker* speaker = nullptr;
+    Terminal* terminal = nullptr;
+};
+
+void install(const Backends& backends);
+const Backends& installed();
+
+// Thrown by END_PROGRAM; only an executable's main (or a test's run helper)
+// catches it.
+struct ProgramEnd {
+    int status;
+};
+
+// Thrown by a backend that cannot reach its device at all (no printer port):
+// main writes the message as the program's last line and ends with status 1.
+struct PlatformUnavailable {
+    const char* message;
+};
+
+// The break key and the ending signals. note_break() is async-signal-safe: a
+// signal handler calls it and nothing else. The first pending status wins.
+void note_break(int exit_status);
+void clear_break();
+
+}  // namespace platform

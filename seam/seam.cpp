@@ -1,0 +1,44 @@
+#include <csignal>
+
+#include "seam/backends.h"
+
+namespace platform {
+namespace {
+Backends current;
+volatile std::sig_atomic_t pending_break_status = 0;
+}  // namespace
+
+void install(const Backends& backends) { current = backends; }
+const Backends& installed() { return current; }
+
+void note_break(int exit_status) {
+    if (pending_break_status == 0) pending_break_status = exit_status;
+}
+void clear_break() { pending_break_status = 0; }
+
+}  // namespace platform
+
+using platform::installed;
+
+void PORT_WRITE(uint16_t io_address, uint8_t value) { installed().port->write(io_address, value); }
+uint8_t PORT_READ(uint16_t io_address) { return installed().port->read(io_address); }
+
+void PLATFORM_PAUSE_US(uint32_t microseconds) { installed().clock->pause_us(microseconds); }
+uint64_t PLATFORM_NOW_US() { return installed().clock->now_us(); }
+
+void TONE_ON(uint16_t hertz) { installed().speaker->start(hertz); }
+void TONE_OFF() { installed().speaker->stop(); }
+
+void TERMINAL_SHOW(const SCREEN_IMAGE& screen) { installed().terminal->show(screen); }
+void TERMINAL_PUT_CHARACTER(uint8_t character) { installed().terminal->put_character(character); }
+void TERMINAL_PUT_LINE_END() { installed().terminal->put_line_end(); }
+int TERMINAL_READ_KEY() { return installed().terminal->read_key(); }
+void TERMINAL_DISCARD_TYPEAHEAD() { installed().terminal->discard_typeahead(); }
+
+int TAKE_PENDING_BREAK() {
+    const int status = platform::pending_break_status;
+    platform::pending_break_status = 0;
+    return status;
+}
+
+void END_PROGRAM(int status) { throw platform::ProgramEnd{status}; }
