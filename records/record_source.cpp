@@ -1,14 +1,11 @@
 #include "records/record_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/report_error.h"
+#include "seam/seam.h"
 
 namespace {
 
@@ -22,14 +19,15 @@ constexpr int NO_BYTE = -1;
 // The next byte of the file without taking it; NO_BYTE at the physical end.
 int peek_byte(RECORD_SOURCE& source) {
     if (source.position == source.buffered) {
-        ssize_t count;
+        uint32_t count = 0;
+        int error;
         do {
             // A line may never end (a device, a pipe that is never closed):
             // the break key and the ending signals still end the run.
             ACT_ON_BREAK();
-            count = ::read(source.file, source.buffer, sizeof source.buffer);
-        } while (count < 0 && errno == EINTR);
-        if (count < 0) {
+            error = FILE_READ(source.file, source.buffer, sizeof source.buffer, count);
+        } while (error == EINTR);
+        if (error != 0) {
             TEXT79 place = "READ_RECORD_LINE, file offset ";
             char digits[24];
             int length = 0;
@@ -37,7 +35,7 @@ int peek_byte(RECORD_SOURCE& source) {
                 digits[length++] = static_cast<char>('0' + rest % 10);
             }
             while (length > 0) TEXT_APPEND(place, digits[--length]);
-            REPORT_RUNTIME_ERROR(errno, place);
+            REPORT_RUNTIME_ERROR(error, place);
         }
         source.buffered = static_cast<int>(count);
         source.position = 0;
@@ -106,26 +104,22 @@ int OPEN_RECORD_SOURCE(TEXT79 name, RECORD_SOURCE& source) {
     char path[TEXT79::CAPACITY + 1];
     for (int i = 0; i < name.length; ++i) path[i] = name.characters[i];
     path[name.length] = '\0';
-    const int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (file < 0) return errno;
-    struct stat status {};
-    if (::fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(file);
-        return EISDIR;
-    }
+    int file = -1;
+    const int error = FILE_OPEN_FOR_READING(path, file);
+    if (error != 0) return error;
     source.file = file;
     OPEN_RECORD_FILE = file;
     return 0;
 }
 
 void CLOSE_RECORD_SOURCE(RECORD_SOURCE& source) {
-    if (source.file >= 0) ::close(source.file);
+    if (source.file >= 0) FILE_CLOSE(source.file);
     if (source.file == OPEN_RECORD_FILE) OPEN_RECORD_FILE = -1;
     source.file = -1;
 }
 
 void CLOSE_RECORD_FILE_LEFT_OPEN() {
-    if (OPEN_RECORD_FILE >= 0) ::close(OPEN_RECORD_FILE);
+    if (OPEN_RECORD_FILE >= 0) FILE_CLOSE(OPEN_RECORD_FILE);
     OPEN_RECORD_FILE = -1;
 }
 

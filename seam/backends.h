@@ -43,11 +43,23 @@ public:
     virtual void bell() {}
 };
 
+// Files by name and handle; every call returns 0 or an errno.
+class Files {
+public:
+    virtual ~Files() = default;
+    virtual int open_for_reading(const char* path, int& handle) = 0;
+    virtual int read(int handle, void* buffer, uint32_t capacity, uint32_t& count) = 0;
+    virtual int write(int handle, const void* bytes, uint32_t count) = 0;
+    virtual void close(int handle) = 0;
+    virtual const char* error_text(int error_number) = 0;
+};
+
 struct Backends {
     PrinterPort* port = nullptr;
     Clock* clock = nullptr;
     Speaker* speaker = nullptr;
     Terminal* terminal = nullptr;
+    Files* files = nullptr;
 };
 
 void install(const Backends& backends);

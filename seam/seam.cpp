@@ -35,6 +35,14 @@ void TERMINAL_PUT_LINE_END() { installed().terminal->put_line_end(); }
 int TERMINAL_READ_KEY() { return installed().terminal->read_key(); }
 void TERMINAL_DISCARD_TYPEAHEAD() { installed().terminal->discard_typeahead(); }
 
+int FILE_OPEN_FOR_READING(const char* path, int& handle) { return installed().files->open_for_reading(path, handle); }
+int FILE_READ(int handle, void* buffer, uint32_t capacity, uint32_t& count) {
+    return installed().files->read(handle, buffer, capacity, count);
+}
+int FILE_WRITE(int handle, const void* bytes, uint32_t count) { return installed().files->write(handle, bytes, count); }
+void FILE_CLOSE(int handle) { installed().files->close(handle); }
+const char* ERROR_NUMBER_TEXT(int error_number) { return installed().files->error_text(error_number); }
+
 int TAKE_PENDING_BREAK() {
     const int status = platform::pending_break_status;
     platform::pending_break_status = 0;

@@ -60,6 +60,24 @@ inline constexpr int KEY_CODE_NONE = 0x104;         // woken without a key (a si
 int TERMINAL_READ_KEY();
 void TERMINAL_DISCARD_TYPEAHEAD();
 
+// ---- files ----
+// Files are reached through handles. Each call returns 0 or the system's error
+// number (errno); an interrupted read comes back as EINTR for the caller to
+// decide, so that the break key can end a read that never ends.
+inline constexpr int STANDARD_INPUT_HANDLE = 0;
+inline constexpr int STANDARD_OUTPUT_HANDLE = 1;
+inline constexpr int STANDARD_ERROR_HANDLE = 2;
+
+// Opens a file for reading only; a directory is refused with EISDIR.
+int FILE_OPEN_FOR_READING(const char* path, int& handle);
+// Up to capacity bytes into buffer; count is 0 at the end of the file.
+int FILE_READ(int handle, void* buffer, uint32_t capacity, uint32_t& count);
+// All count bytes, or the error that stopped the writing.
+int FILE_WRITE(int handle, const void* bytes, uint32_t count);
+void FILE_CLOSE(int handle);
+// The system's own words for an error number ("Permission denied").
+const char* ERROR_NUMBER_TEXT(int error_number);
+
 // ---- the break key and the ending signals ----
 // 0 while nothing is pending; otherwise the exit status that the program must
 // end with, which is then no longer pending.

@@ -278,7 +278,7 @@ TEST_F(CellAccess, TheBreakKeyEndsTheReadyWait) {
     // The third status read is the second look after the pulse: the chip is busy.
     BreakAtStatusRead breaking(rig.port, 3);
     const int status = rig.call([&] {
-        platform::install({&breaking, &rig.clock, &rig.speaker, &rig.keyboard});
+        platform::install({&breaking, &rig.clock, &rig.speaker, &rig.keyboard, &rig.files});
         WRITE_EAROM(0, 0x12);
     });
     EXPECT_EQ(status, 255);

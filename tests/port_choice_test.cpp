@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/files/posix_files.h"
 #include "programs/program_run.h"
 #include "platform/printer_port/lazy_printer_port.h"
 #include "tests/support/fake_port_devices.h"
@@ -154,10 +155,11 @@ struct ProgramOnMachine {
     fakes::RecordingSpeaker speaker{clock};
     fakes::ScriptedTerminal keyboard;
     LoggingTerminal terminal{keyboard, machine.log};
+    platform::PosixFiles files;
 
     int run(std::vector<const char*> arguments) {
         arguments.insert(arguments.begin(), "earom");
-        return RUN_PROGRAM_ON({&machine.port, &clock, &speaker, &terminal}, int(arguments.size()), arguments.data());
+        return RUN_PROGRAM_ON({&machine.port, &clock, &speaker, &terminal, &files}, int(arguments.size()), arguments.data());
     }
 };
 

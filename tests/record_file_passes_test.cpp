@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <deque>
 #include <sstream>
 
 #include "tests/support/program_rig.h"
@@ -244,11 +246,38 @@ TEST(OpenFailure, ANameLongerThan79CharactersIsRefusedNotShortenedIntoAnotherFil
     EXPECT_TRUE(holds(exact, R1_CELLS));
 }
 
-TEST(OpenFailure, AReadErrorInsideTheFileIsARuntimeErrorWithItsNumberAsStatus) {
-    // /proc/self/mem opens, but reading it at offset 0 fails with EIO.
+TEST(ReadFailure, AReadErrorIsARuntimeErrorWithItsNumberAsStatusAndTheOffsetReached) {
+    TempFolder folder;
+    const std::string path = folder.write("a.hex", R1 + "\r\n" + R2 + "\r\n" + end_record() + "\r\n");
+    const struct {
+        std::deque<fakes::FakedFiles::ScriptedRead> script;
+        int status;
+        std::string last_line;
+    } cases[] = {
+        {{{EIO, 0}}, 5, "Runtime error 005 at READ_RECORD_LINE, file offset 0"},
+        // The first line arrives in a read of its own; the next read fails.
+        {{{0, uint32_t(R1.size() + 2)}, {EACCES, 0}}, 13,
+         "Runtime error 013 at READ_RECORD_LINE, file offset " + std::to_string(R1.size() + 2)},
+    };
+    for (const auto& c : cases) {
+        ProgramRig rig;
+        rig.files.read_script = c.script;
+        EXPECT_EQ(rig.run({path}), c.status);
+        EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), c.last_line);
+        EXPECT_TRUE(rig.files.open_handles.empty());
+    }
+}
+
+TEST(ReadFailure, InterruptedAndShortReadsLoseNoByte) {
+    TempFolder folder;
+    const std::string path = folder.write("a.hex", R1 + "\r\n" + R2 + "\r\n" + R3 + "\r\n" + end_record() + "\r\n");
     ProgramRig rig;
-    EXPECT_EQ(rig.run({"/proc/self/mem"}), 5);
-    EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), "Runtime error 005 at READ_RECORD_LINE, file offset 0");
+    // Reads interrupted by a signal, and reads of one to three bytes, cutting
+    // the CR LF pairs apart.
+    for (int i = 0; i < 200; ++i) rig.files.read_script.push_back(i % 5 == 0 ? fakes::FakedFiles::ScriptedRead{EINTR, 0} : fakes::FakedFiles::ScriptedRead{0, uint32_t(1 + i % 3)});
+    EXPECT_EQ(rig.run({path}), 0);
+    EXPECT_EQ(echoed(rig.keyboard.transcript), (std::vector<std::string>{R1, R2, R3, end_record()}));
+    EXPECT_TRUE(holds(rig, R1_CELLS) && holds(rig, R2_CELLS));
 }
 
 TEST(OperatorInput, AnEmptyNameReadsTypedRecordsUntilALineStartingWithCtrlZ) {

@@ -1,6 +1,8 @@
 // Faults that the fuzz targets found, each kept here once it was mended.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
@@ -38,7 +40,8 @@ TEST(Regression, ARunEndedByAFatalReportInAPassLeavesNoFileOpen) {
         EXPECT_EQ(lowest_free_descriptor(), free_descriptor) << "verify of " << path;
     }
     ProgramRig read_error;
-    EXPECT_EQ(read_error.run({"/proc/self/mem"}), 5);
+    read_error.files.read_script.push_back({EIO, 0});
+    EXPECT_EQ(read_error.run({bad}), 5);
     EXPECT_EQ(lowest_free_descriptor(), free_descriptor) << "read error";
 }
 

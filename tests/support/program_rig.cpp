@@ -7,7 +7,7 @@ namespace fakes {
 
 ProgramRig::ProgramRig() {
     programmer.preset_mode(0x80);
-    platform::install({&port, &clock, &speaker, &keyboard});
+    platform::install(backends());
     platform::clear_break();
     RESET_PROGRAM_WIDE_VALUES();
 }
@@ -15,11 +15,11 @@ ProgramRig::ProgramRig() {
 int ProgramRig::run(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv{"earom-sim"};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    return RUN_PROGRAM_ON({&port, &clock, &speaker, &keyboard}, int(argv.size()), argv.data());
+    return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data());
 }
 
 int ProgramRig::call(const std::function<void()>& routine) {
-    platform::install({&port, &clock, &speaker, &keyboard});
+    platform::install(backends());
     try {
         routine();
     } catch (const platform::ProgramEnd& end) {

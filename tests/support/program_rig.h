@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simulator/simulated_programmer.h"
+#include "tests/support/faked_files.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/recording_speaker.h"
 #include "tests/support/scripted_terminal.h"
@@ -37,6 +38,10 @@ public:
     RecordingPort port{programmer, clock};
     RecordingSpeaker speaker{clock};
     ScriptedTerminal keyboard;
+    FakedFiles files;
+
+    // The backends above, as the rig installs them.
+    platform::Backends backends() { return {&port, &clock, &speaker, &keyboard, &files}; }
 };
 
 }  // namespace fakes
