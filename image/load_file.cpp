@@ -1,0 +1,56 @@
+#include "image/load_file.h"
+
+#include <cctype>
+
+#include "image/intel_hex.h"
+#include "image/raw_binary.h"
+#include "image/s_records.h"
+
+namespace image {
+
+std::optional<FileFormat> format_named(std::string_view name) {
+    if (name == "ihex") return FileFormat::intel_hex;
+    if (name == "srec") return FileFormat::s_records;
+    if (name == "bin") return FileFormat::raw_binary;
+    return std::nullopt;
+}
+
+FileFormat format_of_content(std::string_view content) {
+    if (!content.empty() && content[0] == ':') return FileFormat::intel_hex;
+    if (content.size() >= 2 && content[0] == 'S' && std::isdigit(static_cast<unsigned char>(content[1]))) {
+        return FileFormat::s_records;
+    }
+    return FileFormat::raw_binary;
+}
+
+FileFormat format_for_file_name(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return FileFormat::intel_hex;
+    std::string extension;
+    for (const char c : name.substr(dot + 1)) extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "bin" || extension == "rom" || extension == "img") return FileFormat::raw_binary;
+    if (extension == "s19" || extension == "srec" || extension == "mot") return FileFormat::s_records;
+    return FileFormat::intel_hex;
+}
+
+LoadResult read_load_file(std::string_view content, FileFormat format, uint64_t offset) {
+    switch (format) {
+        case FileFormat::intel_hex: return read_intel_hex(content, offset);
+        case FileFormat::s_records: return read_s_records(content, offset);
+        case FileFormat::raw_binary: return read_raw_binary(content, offset);
+    }
+    return read_raw_binary(content, offset);
+}
+
+std::string write_load_file(const ChipImage& image, FileFormat format, uint64_t offset) {
+    switch (format) {
+        case FileFormat::intel_hex: return write_intel_hex(image, offset);
+        case FileFormat::s_records: return write_s_records(image, offset);
+        case FileFormat::raw_binary: return write_raw_binary(image, offset);
+    }
+    return write_raw_binary(image, offset);
+}
+
+}  // namespace image

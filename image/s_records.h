@@ -1,0 +1,14 @@
+// Motorola S-records: S0 header, S1/S2/S3 data, S5/S6 counts, S7/S8/S9 ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "image/chip_image.h"
+
+namespace image {
+
+LoadResult read_s_records(std::string_view content, uint64_t offset);
+std::string write_s_records(const ChipImage& image, uint64_t offset);
+
+}  // namespace image
