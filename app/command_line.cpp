@@ -153,8 +153,9 @@ public:
                 return "";
             }
             case OFFSET_OPTION: {
+                // The last cell's address must fit in 32 bits, as every format writes it.
                 const auto offset = parse_hex(text, 8);
-                if (!offset) return "option '--offset' needs a hexadecimal address (such as F800), not '" + text + "'";
+                if (!offset || *offset > 0xFFFFF800) return "option '--offset' needs a hexadecimal address (such as F800), not '" + text + "'";
                 line_.offset = *offset;
                 return "";
             }
