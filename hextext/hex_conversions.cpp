@@ -15,6 +15,8 @@ int digit_value(char character) {
 
 }  // namespace
 
+bool IS_HEX_DIGIT(char character) { return digit_value(character) >= 0; }
+
 int16_t CONVERT_TO_INT(TEXT79 text) {
     // Unsigned arithmetic gives the 32-bit wrap of both the weight (0 from the
     // ninth position on) and the sum.

@@ -11,6 +11,9 @@
 // hexadecimal digit; such a character counts as a position of value 0.
 int16_t CONVERT_TO_INT(TEXT79 text);
 
+// Whether the character is a hexadecimal digit (either case).
+bool IS_HEX_DIGIT(char character);
+
 // Upper-case hexadecimal digits without leading zeros. A negative value ends
 // the program.
 TEXT79 CONVERT_TO_HEX(int32_t value);

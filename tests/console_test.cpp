@@ -201,7 +201,17 @@ TEST(BreakKey, ANotedBreakWaitsForTheNextScreenWrite) {
     START_TONE(500);
     STOP_TONE();
     EXPECT_EQ(rig.call([] { WRITE_TEXT("never shown"); }), 143);
-    EXPECT_EQ(rig.keyboard.transcript, "^C\n");
+    EXPECT_EQ(rig.keyboard.transcript, "");  // the signals write nothing; "^C" is the break key's
+}
+
+TEST(BreakKey, OnlyTheBreakKeyWritesItsMark) {
+    for (const int status : {255, 143, 129}) {
+        ProgramRig rig;
+        rig.keyboard.type("ab").press_break(status).line("typed ahead");
+        EXPECT_EQ(rig.call([] { READ_LINE(); }), status);
+        EXPECT_EQ(rig.keyboard.discards, 1) << status;
+        EXPECT_EQ(rig.keyboard.transcript, status == 255 ? "ab^C\n" : "ab") << status;
+    }
 }
 
 TEST(Tones, BeepSoundsForTenthsOfASecondAnd18HzOrLessIsSilent) {

@@ -187,27 +187,34 @@ TEST(VerifyFile, AnEmptyFileAndAnLfOnlyLineShowTheNoErrorsSummary) {
     EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1);
 }
 
-TEST(OpenFailure, AMissingFileAndAFolderAreReportedWithTheirErrorNumbers) {
+TEST(OpenFailure, AMissingFileAndAFolderAreReportedWithTheirErrorNumbersAndReasons) {
     TempFolder folder;
     const struct {
         std::string name;
         int error_number;
-    } cases[] = {{(folder.path() / "missing.hex").string(), 2}, {folder.path().string(), 21}};
+        const char* reason;
+        int open_error;  // faked for every open, 0 for none
+    } cases[] = {{(folder.path() / "missing.hex").string(), 2, "No such file or directory", 0},
+                 {folder.path().string(), 21, "Is a directory", 0},
+                 {(folder.path() / "locked.hex").string(), 13, "Permission denied", EACCES}};
     for (const auto& c : cases) {
         const std::string report = "File not found, try again. IOResult = " + std::to_string(c.error_number);
-        // From the command line: the report, Enter, then status 1.
+        // From the command line: the report, the reason, Enter, then status 1.
         ProgramRig command_line;
+        command_line.files.open_error = c.open_error;
         command_line.keyboard.line("");
         EXPECT_EQ(command_line.run({c.name}), 1) << c.name;
         const std::vector<std::string> lines = lines_of(command_line.keyboard.transcript);
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-                  (std::vector<std::string>{report, "PRESS ENTER TO restart program.", ""}));
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+                  (std::vector<std::string>{report, c.reason, "PRESS ENTER TO restart program.", ""}));
 
         // From the menu: the report, Enter, the burn's beep and the menu again.
         ProgramRig menu;
+        menu.files.open_error = c.open_error;
         menu.keyboard.line("A").line(c.name).line("").line("B").line(c.name).line("").line("Q");
         EXPECT_EQ(menu.run(), 0) << c.name;
         EXPECT_EQ(count_of(menu.keyboard.transcript, report), 2);
+        EXPECT_EQ(count_of(menu.keyboard.transcript, c.reason), 2);
         std::vector<int> tones;
         for (const fakes::ToneEvent& event : menu.speaker.events) {
             if (event.hertz != 0) tones.push_back(event.hertz);
@@ -230,6 +237,7 @@ TEST(OpenFailure, ANameLongerThan79CharactersIsRefusedNotShortenedIntoAnotherFil
     command_line.keyboard.line("");
     EXPECT_EQ(command_line.run({long_name}), 1);
     EXPECT_EQ(count_of(command_line.keyboard.transcript, report), 1);
+    EXPECT_EQ(count_of(command_line.keyboard.transcript, "File name too long"), 1);
 
     ProgramRig menu;
     menu.keyboard.line("A").line(long_name).line("").line("B").line(long_name).line("").line("Q");
