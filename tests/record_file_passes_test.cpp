@@ -254,6 +254,38 @@ TEST(OpenFailure, ANameLongerThan79CharactersIsRefusedNotShortenedIntoAnotherFil
     EXPECT_TRUE(holds(exact, R1_CELLS));
 }
 
+TEST(TypedName, AUtf8NameTypedOnTheFullScreenOpensTheFileTheCommandLineNames) {
+    // As the full-screen terminal hands the keys over: each letter beyond
+    // ASCII its UTF-8 bytes with its PC glyph, or the stand-in (o-slash, euro).
+    TempFolder folder;
+    const std::string name = "\u00FCn\u00EFc\u00F8d\u00E9-\u20AC.hex";
+    const std::string path = folder.write(name, R1 + "\r\n" + end_record() + "\r\n");
+
+    ProgramRig command_line;
+    EXPECT_EQ(command_line.run({path}), 0);
+    EXPECT_TRUE(holds(command_line, R1_CELLS));
+
+    ProgramRig menu;
+    menu.keyboard.line("A").type(folder.path().string() + "/");
+    const struct {
+        const char* bytes;
+        uint8_t shown_as;
+    } typed[] = {{"\u00FC", 0x81}, {"n", 0}, {"\u00EF", 0x8B}, {"c", 0}, {"\u00F8", 0xFE}, {"d", 0},
+                 {"\u00E9", 0x82}, {"-", 0}, {"\u20AC", 0xFE}, {".hex", 0}};
+    for (const auto& key : typed) {
+        if (key.shown_as == 0) {
+            menu.keyboard.type(key.bytes);
+        } else {
+            menu.keyboard.type_text(key.bytes, key.shown_as);
+        }
+    }
+    menu.keyboard.key(KEY_CODE_ENTER).line("Q");
+    EXPECT_EQ(menu.run(), 0);
+    EXPECT_TRUE(holds(menu, R1_CELLS));
+    EXPECT_EQ(echoed(menu.keyboard.transcript), (std::vector<std::string>{R1, end_record()}));
+    EXPECT_NE(menu.keyboard.transcript.find("/\x81n\x8B" "c\xFE" "d\x82-\xFE.hex\n"), std::string::npos);
+}
+
 TEST(ReadFailure, AReadErrorIsARuntimeErrorWithItsNumberAsStatusAndTheOffsetReached) {
     TempFolder folder;
     const std::string path = folder.write("a.hex", R1 + "\r\n" + R2 + "\r\n" + end_record() + "\r\n");
