@@ -15,16 +15,8 @@ void WRITE_CHAR(char character) {
 }
 
 void WRITE_NUMBER(int32_t number) {
-    char digits[12];
-    int count = 0;
-    int64_t rest = number < 0 ? -static_cast<int64_t>(number) : number;
-    do {
-        digits[count++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
     TEXT79 text;
-    if (number < 0) TEXT_APPEND(text, '-');
-    while (count > 0) TEXT_APPEND(text, digits[--count]);
+    TEXT_APPEND_DECIMAL(text, number);
     WRITE_TEXT(text);
 }
 

@@ -29,12 +29,7 @@ int peek_byte(RECORD_SOURCE& source) {
         } while (error == EINTR);
         if (error != 0) {
             TEXT79 place = "READ_RECORD_LINE, file offset ";
-            char digits[24];
-            int length = 0;
-            for (int64_t rest = source.offset; length == 0 || rest != 0; rest /= 10) {
-                digits[length++] = static_cast<char>('0' + rest % 10);
-            }
-            while (length > 0) TEXT_APPEND(place, digits[--length]);
+            TEXT_APPEND_DECIMAL(place, source.offset);
             REPORT_RUNTIME_ERROR(error, place);
         }
         source.buffered = static_cast<int>(count);
