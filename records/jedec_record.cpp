@@ -21,11 +21,6 @@ struct RECORD_FIELDS {
     REPORT_ERROR(message);
 }
 
-bool is_hex_digit(char character) {
-    return (character >= '0' && character <= '9') || (character >= 'A' && character <= 'F') ||
-           (character >= 'a' && character <= 'f');
-}
-
 int data_byte(TEXT79 record, int index) { return CONVERT_TO_INT(TEXT_PART(record, 10 + 2 * index, 2)); }
 
 // Every field present and made of hexadecimal digits, and the checksum right,
@@ -34,7 +29,7 @@ void check_whole_record(TEXT79 record, int count) {
     const int last_position = 11 + 2 * count;  // the checksum's second digit
     if (record.length < last_position) reject(record, "BAD JEDEC RECORD.");
     for (int position = 2; position <= last_position; ++position) {
-        if (!is_hex_digit(TEXT_AT(record, position))) reject(record, "BAD JEDEC RECORD.");
+        if (HEX_DIGIT_VALUE(TEXT_AT(record, position)) < 0) reject(record, "BAD JEDEC RECORD.");
     }
     unsigned sum = 0;
     for (int position = 2; position < last_position; position += 2) {

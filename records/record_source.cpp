@@ -13,7 +13,6 @@ namespace {
 // pass ends the run without the pass closing it.
 int OPEN_RECORD_FILE = -1;
 
-constexpr int CTRL_Z = 0x1A;
 constexpr int NO_BYTE = -1;
 
 // The next byte of the file without taking it; NO_BYTE at the physical end.
