@@ -65,14 +65,7 @@ RECORD_FIELDS COMMON_CHECKS(TEXT79 record) {
 void BURN_RECORD(TEXT79 record) {
     const RECORD_FIELDS fields = COMMON_CHECKS(record);
     if (fields.type == END_RECORD) return;
-    for (int i = 0; i < fields.count; ++i) {
-        const int value = data_byte(record, i);
-        // An address past the chip wraps to a negative 16-bit one, which is
-        // refused just the same.
-        WRITE_EAROM(static_cast<int16_t>(fields.address + i), static_cast<int16_t>(value));
-        const int back = READ_EAROM(fields.address + i);
-        if (back != value) REPORT_ERROR("TRY AGAIN, BAD EAROM WRITE !!!!!!!!!");
-    }
+    for (int i = 0; i < fields.count; ++i) WRITE_AND_READ_BACK(fields.address + i, data_byte(record, i));
 }
 
 void VERIFY_RECORD(TEXT79 record, bool& mismatch) {
