@@ -17,6 +17,7 @@
 #include "platform/process/real_clock.h"
 #include "platform/speaker/silent_speaker.h"
 #include "simulator/simulated_programmer.h"
+#include "tests/support/silent_terminal.h"
 
 namespace {
 
@@ -47,16 +48,6 @@ private:
     uint64_t busy_until_us_ = 0;
 };
 
-// Nothing is shown and nothing is typed during the loop.
-class NoTerminal final : public platform::Terminal {
-public:
-    void show(const SCREEN_IMAGE&) override {}
-    void put_character(uint8_t) override {}
-    void put_line_end() override {}
-    int read_key() override { return KEY_CODE_INPUT_ENDED; }
-    void discard_typeahead() override {}
-};
-
 double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 double cpu_seconds() {
@@ -76,7 +67,7 @@ int main(int argc, char** argv) {
     platform::RealClock clock;
     BusyAfterPulsePort port(clock);
     platform::SilentSpeaker speaker;
-    NoTerminal terminal;
+    fakes::SilentTerminal terminal;  // nothing is shown or typed during the loop
     platform::install({&port, &clock, &speaker, &terminal});
 
     // A write is 6 register writes and the 1 ms between the pulse's two
