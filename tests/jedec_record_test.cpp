@@ -9,6 +9,7 @@
 
 using fakes::end_record;
 using fakes::hex_record;
+using fakes::changed_cells;
 using fakes::ProgramRig;
 
 namespace {
@@ -21,15 +22,6 @@ std::vector<uint8_t> counting(int count, int first = 0) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < count; ++i) bytes.push_back(uint8_t(first + i));
     return bytes;
-}
-
-// The cells that differ from a new chip's FFh.
-std::map<int, int> changed_cells(const simulator::SimulatedProgrammer& programmer) {
-    std::map<int, int> cells;
-    for (int address = 0; address < 2048; ++address) {
-        if (programmer.cell(address) != 0xFF) cells[address] = programmer.cell(address);
-    }
-    return cells;
 }
 
 std::map<int, int> cells_from(int address, const std::vector<uint8_t>& bytes) {
