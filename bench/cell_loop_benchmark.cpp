@@ -5,12 +5,11 @@
 // Not a test: it prints figures.
 //
 //   build/cell-loop-benchmark [cells]     (default 2048)
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "bench/cpu_time.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
 #include "seam/backends.h"
@@ -47,14 +46,6 @@ private:
     uint8_t control_ = 0;
     uint64_t busy_until_us_ = 0;
 };
-
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 }  // namespace
 
