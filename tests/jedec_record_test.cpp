@@ -61,6 +61,8 @@ TEST(BurnRecord, TableOfRecords) {
         {"a record cut short", four_claimed_two_given, FATAL, four_claimed_two_given + "\nBAD JEDEC RECORD.\n", {}},
         {"no checksum", ":0100050001", FATAL, ":0100050001\nBAD JEDEC RECORD.\n", {}},
         {"wrong checksum", ":0100050001F8", FATAL, ":0100050001F8\nBAD JEDEC RECORD CHECKSUM.\n", {}},
+        // All eight bits of the sum count: these bytes sum to 80h.
+        {"bytes that sum to 80h", ":010005000179", FATAL, ":010005000179\nBAD JEDEC RECORD CHECKSUM.\n", {}},
         {"end record with a wrong checksum", ":00000001FE", FATAL, ":00000001FE\nBAD JEDEC RECORD CHECKSUM.\n", {}},
         {"end record without checksum", ":00000001", FATAL, ":00000001\nBAD JEDEC RECORD.\n", {}},
         {"a blank before the colon", " " + end_record(), FATAL, " :00000001FF\nBAD JEDEC RECORD.\n", {}},
