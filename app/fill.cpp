@@ -1,7 +1,6 @@
 #include "app/fill.h"
 
 #include "console/keyboard.h"
-#include "console/report_error.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hextext/hex_conversions.h"
@@ -16,8 +15,5 @@ void FILL_EAROM() {
         WAIT_FOR_ENTER();
         return;
     }
-    for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
-        WRITE_EAROM(static_cast<int16_t>(address), value);
-        if (READ_EAROM(address) != value) REPORT_ERROR("TRY AGAIN, BAD EAROM WRITE !!!!!!!!!");
-    }
+    for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) WRITE_AND_READ_BACK(address, value);
 }

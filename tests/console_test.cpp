@@ -144,6 +144,16 @@ TEST(Keyboard, TypingStopsAt126CharactersAndControlKeysNeverEnterTheLine) {
     EXPECT_EQ(row_text(CURRENT_SCREEN(), 4), "az");
 }
 
+TEST(Keyboard, BackspaceAtColumn1StepsBackToColumn80OfTheRowAbove) {
+    ProgramRig rig;
+    // 81 typed: the last one wrapped to row 2; two deleted: the cursor is at
+    // column 80 of row 1, where the next key lands.
+    rig.keyboard.type(std::string(80, 'a') + "b").key(KEY_CODE_BACKSPACE).key(KEY_CODE_BACKSPACE).line("Z");
+    rig.call([] { READ_LINE(); });
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 1), std::string(79, 'a') + "Z");
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 2), "");
+}
+
 TEST(Keyboard, ReadAnswerOnAnEmptyLineReadsOneMoreLineAndGivesCarriageReturn) {
     ProgramRig rig;
     rig.keyboard.line("").line("ignored whole").line("Apple").line("after");
@@ -171,6 +181,8 @@ TEST(Keyboard, DataLinesKeepControlCharactersAndEndAtCtrlZ) {
     EXPECT_FALSE(first.data_ended);
     EXPECT_EQ(std::string(second.text.characters, second.text.length), ":00");
     EXPECT_TRUE(second.data_ended);
+    // The Ctrl-Z is echoed as ^Z, and nothing typed after it.
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 2), ":00^Z");
 }
 
 TEST(Keyboard, AnEndedInputEndsTheProgramAtAPromptButEndsTheDataInARecordRead) {
@@ -202,6 +214,13 @@ TEST(BreakKey, ANotedBreakWaitsForTheNextScreenWrite) {
     STOP_TONE();
     EXPECT_EQ(rig.call([] { WRITE_TEXT("never shown"); }), 143);
     EXPECT_EQ(rig.keyboard.transcript, "^C\n");
+}
+
+TEST(BreakKey, TheFirstPendingBreakWins) {
+    ProgramRig rig;
+    platform::note_break(255);
+    platform::note_break(143);  // a SIGTERM after the break key
+    EXPECT_EQ(rig.call([] { WRITE_TEXT("x"); }), 255);
 }
 
 TEST(Tones, BeepSoundsForTenthsOfASecondAnd18HzOrLessIsSilent) {
