@@ -1,7 +1,6 @@
 #include "app/fill.h"
 
 #include "console/keyboard.h"
-#include "console/report_error.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hextext/hex_conversions.h"
@@ -11,7 +10,7 @@ namespace {
 // Every character a hexadecimal digit (an empty line is: it fills with 00).
 bool ALL_HEX_DIGITS(TEXT79 text) {
     for (int position = 1; position <= text.length; ++position) {
-        if (!IS_HEX_DIGIT(TEXT_AT(text, position))) return false;
+        if (HEX_DIGIT_VALUE(TEXT_AT(text, position)) < 0) return false;
     }
     return true;
 }
@@ -31,8 +30,5 @@ void FILL_EAROM() {
         WAIT_FOR_ENTER();
         return;
     }
-    for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
-        WRITE_EAROM(static_cast<int16_t>(address), value);
-        if (READ_EAROM(address) != value) REPORT_ERROR("TRY AGAIN, BAD EAROM WRITE !!!!!!!!!");
-    }
+    for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) WRITE_AND_READ_BACK(address, value);
 }

@@ -1,6 +1,6 @@
 #include "console/break_key.h"
 
-#include "console/screen.h"
+#include "console/window.h"
 #include "seam/seam.h"
 
 namespace {
@@ -16,8 +16,8 @@ void ACT_ON_BREAK() {
     if (status == 0) return;
     TERMINAL_DISCARD_TYPEAHEAD();
     if (status == BREAK_KEY_STATUS) {
-        WRITE_TEXT("^C");
-        WRITE_LINE_END();
+        WINDOW_PUT_TEXT("^C");
+        WINDOW_PUT_LINE_END();
     }
     END_PROGRAM(status);
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int CTRL_Z = 0x1A;
-
 // Whether the line typed last had more than the 79 characters kept.
 bool LINE_WAS_CUT = false;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "seam/seam.h"
+#include "seam/seam_types.h"
 
 namespace platform {
 

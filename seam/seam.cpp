@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include "seam/backends.h"
+#include "seam/seam.h"
 
 namespace platform {
 namespace {

@@ -186,6 +186,16 @@ TEST(Keyboard, The79KeptAreCountedInBytesAsOnTheCommandLine) {
     }
 }
 
+TEST(Keyboard, BackspaceAtColumn1StepsBackToColumn80OfTheRowAbove) {
+    ProgramRig rig;
+    // 81 typed: the last one wrapped to row 2; two deleted: the cursor is at
+    // column 80 of row 1, where the next key lands.
+    rig.keyboard.type(std::string(80, 'a') + "b").key(KEY_CODE_BACKSPACE).key(KEY_CODE_BACKSPACE).line("Z");
+    rig.call([] { READ_LINE(); });
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 1), std::string(79, 'a') + "Z");
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 2), "");
+}
+
 TEST(Keyboard, ReadAnswerOnAnEmptyLineReadsOneMoreLineAndGivesCarriageReturn) {
     ProgramRig rig;
     rig.keyboard.line("").line("ignored whole").line("Apple").line("after");
@@ -213,6 +223,8 @@ TEST(Keyboard, DataLinesKeepControlCharactersAndEndAtCtrlZ) {
     EXPECT_FALSE(first.data_ended);
     EXPECT_EQ(std::string(second.text.characters, second.text.length), ":00");
     EXPECT_TRUE(second.data_ended);
+    // The Ctrl-Z is echoed as ^Z, and nothing typed after it.
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 2), ":00^Z");
 }
 
 TEST(Keyboard, AnEndedInputEndsTheProgramAtAPromptButEndsTheDataInARecordRead) {
@@ -254,6 +266,13 @@ TEST(BreakKey, OnlyTheBreakKeyWritesItsMark) {
         EXPECT_EQ(rig.keyboard.discards, 1) << status;
         EXPECT_EQ(rig.keyboard.transcript, status == 255 ? "ab^C\n" : "ab") << status;
     }
+}
+
+TEST(BreakKey, TheFirstPendingBreakWins) {
+    ProgramRig rig;
+    platform::note_break(255);
+    platform::note_break(143);  // a SIGTERM after the break key
+    EXPECT_EQ(rig.call([] { WRITE_TEXT("x"); }), 255);
 }
 
 TEST(Tones, BeepSoundsForTenthsOfASecondAnd18HzOrLessIsSilent) {

@@ -22,12 +22,6 @@ std::string three_records() {
            hex_record(0x020, {9, 10, 11, 12}) + "\r\n" + fakes::end_record() + "\r\n";
 }
 
-int cells_written(const ProgramRig& rig) {
-    int count = 0;
-    for (int address = 0; address < 2048; ++address) count += rig.programmer.cell(address) != 0xFF;
-    return count;
-}
-
 TEST(OutputFailure, ABurnEndsAtTheLineThatCouldNotBeWrittenBeforeItsRecordReachesTheChip) {
     TempFolder folder;
     const std::string path = folder.write("three.hex", three_records());
@@ -50,7 +44,7 @@ TEST(OutputFailure, ABurnEndsAtTheLineThatCouldNotBeWrittenBeforeItsRecordReache
         rig.keyboard.fail_output_at_line(c.failing_line, c.error);
         EXPECT_EQ(rig.run({path}), 1);
         EXPECT_EQ(rig.files.standard_error, std::string("earom-sim: write error on standard output: ") + c.reason + "\n");
-        EXPECT_EQ(cells_written(rig), c.cells);
+        EXPECT_EQ(int(fakes::changed_cells(rig.programmer).size()), c.cells);
         EXPECT_EQ(rig.programmer.writes_stored(), c.cells);
         EXPECT_TRUE(rig.files.open_handles.empty());
     }

@@ -12,6 +12,7 @@
 
 using fakes::end_record;
 using fakes::hex_record;
+using fakes::lines_of;
 using fakes::ProgramRig;
 using fakes::row_text;
 using fakes::TempFolder;
@@ -24,13 +25,6 @@ const std::string READING = "READING JEDEC INPUT RECORD ......";
 const std::string R1 = hex_record(0x000, {0x11, 0x22, 0x33});
 const std::string R2 = hex_record(0x100, {0x44, 0x55});
 const std::string R3 = hex_record(0x7FE, {0x66, 0x77});
-
-std::vector<std::string> lines_of(const std::string& transcript) {
-    std::vector<std::string> lines;
-    std::istringstream in(transcript);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The records the pass echoed, without their ">>" and "<<".
 std::vector<std::string> echoed(const std::string& transcript) {

@@ -3,24 +3,16 @@
 
 #include <cerrno>
 
-#include <unistd.h>
-
 #include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
 using fakes::hex_record;
+using fakes::lowest_free_descriptor;
 using fakes::ProgramRig;
 using fakes::TempFolder;
 
 namespace {
-
-// The descriptor the next open would get: a run that leaves a file open moves it.
-int lowest_free_descriptor() {
-    const int descriptor = ::dup(2);
-    if (descriptor >= 0) ::close(descriptor);
-    return descriptor;
-}
 
 // A fatal report inside a pass ended the run with the record file still open,
 // so a process that runs the program many times ran out of descriptors.

@@ -29,6 +29,9 @@
 
 namespace {
 
+using fakes::chip_of;
+using fakes::lowest_free_descriptor;
+using fakes::menu_is_asking;
 using reference::require;
 
 // A chip that is ready again soon after each write, so that a fill costs some
@@ -59,18 +62,6 @@ public:
 private:
     char back_[4096];
 };
-
-reference::Chip chip_of(const fakes::ProgramRig& rig) {
-    reference::Chip chip{};
-    for (int address = 0; address < reference::CELLS; ++address) chip[size_t(address)] = rig.programmer.cell(address);
-    return chip;
-}
-
-bool menu_is_asking(const fakes::ScriptedTerminal& keyboard) {
-    const SCREEN_IMAGE& screen = keyboard.screen();
-    return fakes::column_of(screen, 8, "ENTER CHOICE OF FUNCTION DESIRED.") == 20 && screen.cursor_column == 30 &&
-           screen.cursor_row == 22;
-}
 
 // What the program may do to the chip until its next read.
 enum class Expect {
@@ -249,7 +240,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const InFolder in_folder;
-    const int free_descriptor = reference::lowest_free_descriptor();
+    const int free_descriptor = lowest_free_descriptor();
     fakes::ProgramRig rig;
     rig.programmer.set_write_time_us(FAST_WRITE_TIME_US);
     rig.programmer.stick_bits(WEAK_CELL, WEAK_BIT, 0);
@@ -258,6 +249,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int status = rig.run();
     dialogue.at_end(status);
     require(fakes::read_file(RECORD_FILE_NAME) == RECORD_FILE, "the record file changed");
-    require(reference::lowest_free_descriptor() == free_descriptor, "a run left a file open");
+    require(lowest_free_descriptor() == free_descriptor, "a run left a file open");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "tests/support/scripted_terminal.h"
 
+#include <sstream>
+
 namespace fakes {
 
 ScriptedTerminal& ScriptedTerminal::type(const std::string& text) {
@@ -83,6 +85,19 @@ int column_of(const SCREEN_IMAGE& screen, int row, const std::string& text) {
     const std::string line = row_text(screen, row);
     const size_t at = line.find(text);
     return at == std::string::npos ? 0 : int(at) + 1;
+}
+
+bool menu_is_asking(const ScriptedTerminal& keyboard) {
+    const SCREEN_IMAGE& screen = keyboard.screen();
+    return column_of(screen, 8, "ENTER CHOICE OF FUNCTION DESIRED.") == 20 && screen.cursor_column == 30 &&
+           screen.cursor_row == 22;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace fakes

@@ -75,5 +75,9 @@ std::string row_text(const SCREEN_IMAGE& screen, int row);
 std::string screen_text(const SCREEN_IMAGE& screen);
 // The column (1 to 80) at which text starts in the row, 0 when it is not there.
 int column_of(const SCREEN_IMAGE& screen, int row, const std::string& text);
+// The main menu is on the screen, waiting for the operator's choice.
+bool menu_is_asking(const ScriptedTerminal& keyboard);
+// The lines of a text (a transcript, a child's output), without their newlines.
+std::vector<std::string> lines_of(const std::string& text);
 
 }  // namespace fakes
