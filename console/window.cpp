@@ -1,5 +1,7 @@
 #include "console/window.h"
 
+#include "console/output_failure.h"
+
 namespace {
 
 // The cursor starts valid even before INITIALIZE_CONSOLE has blanked the screen.
@@ -26,6 +28,12 @@ void next_row() {
     blank_row(SCREEN_ROWS);
 }
 
+// The model to the terminal; an output that takes no more ends the run here.
+void show() {
+    TERMINAL_SHOW(screen);
+    END_IF_OUTPUT_FAILED();
+}
+
 void put_character(char character) {
     const uint8_t code = static_cast<uint8_t>(character);
     screen.cells[screen.cursor_row - 1][screen.cursor_column - 1] = SCREEN_CELL{code, attribute};
@@ -48,28 +56,28 @@ void INITIALIZE_CONSOLE() {
 
 void WINDOW_PUT_TEXT(TEXT79 text) {
     for (int i = 0; i < text.length; ++i) put_character(text.characters[i]);
-    TERMINAL_SHOW(screen);
+    show();
 }
 
 void WINDOW_PUT_LINE_END() {
     screen.cursor_column = 1;
     next_row();
     TERMINAL_PUT_LINE_END();
-    TERMINAL_SHOW(screen);
+    show();
 }
 
 void WINDOW_CLEAR() {
     for (int row = 1; row <= SCREEN_ROWS; ++row) blank_row(row);
     screen.cursor_column = 1;
     screen.cursor_row = 1;
-    TERMINAL_SHOW(screen);
+    show();
 }
 
 void MOVE_CURSOR(int column, int row) {
     if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > SCREEN_ROWS) return;
     screen.cursor_column = column;
     screen.cursor_row = row;
-    TERMINAL_SHOW(screen);
+    show();
 }
 
 void SET_TEXT_COLOR(uint8_t color) {
@@ -94,7 +102,7 @@ void ERASE_LAST_CHARACTER() {
         return;
     }
     screen.cells[screen.cursor_row - 1][screen.cursor_column - 1] = SCREEN_CELL{' ', attribute};
-    TERMINAL_SHOW(screen);
+    show();
 }
 
 const SCREEN_IMAGE& CURRENT_SCREEN() { return screen; }

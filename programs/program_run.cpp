@@ -1,6 +1,7 @@
 #include "programs/program_run.h"
 
 #include "app/startup.h"
+#include "console/output_failure.h"
 #include "console/screen.h"
 #include "records/record_source.h"
 
@@ -8,6 +9,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
     platform::install(backends);
     platform::clear_break();
     RESET_PROGRAM_WIDE_VALUES();
+    SET_PROGRAM_NAME(argc > 0 ? argv[0] : "earom");
     int status = 0;
     try {
         START_UP(argc - 1, argc > 1 ? argv[1] : "");

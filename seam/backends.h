@@ -38,7 +38,10 @@ public:
     virtual void put_character(uint8_t character) = 0;
     virtual void put_line_end() = 0;
     virtual int read_key() = 0;
+    // A terminal that returns KEY_CODE_TEXT overrides this.
+    virtual TYPED_TEXT typed_text() { return TYPED_TEXT{}; }
     virtual void discard_typeahead() = 0;
+    virtual int output_error() { return 0; }
     // The terminal's own bell, for a machine without a tone generator.
     virtual void bell() {}
 };

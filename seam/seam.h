@@ -34,7 +34,12 @@ void TERMINAL_PUT_LINE_END();
 
 // Blocks until a key is typed (or KEY_CODE_NONE / KEY_CODE_INPUT_ENDED).
 int TERMINAL_READ_KEY();
+// The character of the last KEY_CODE_TEXT.
+TYPED_TEXT TERMINAL_TYPED_TEXT();
 void TERMINAL_DISCARD_TYPEAHEAD();
+// 0 while the operator's output takes what is written; otherwise the error
+// number that stopped it (nothing written since has reached the operator).
+int TERMINAL_OUTPUT_ERROR();
 
 // ---- files ----
 // Files are reached through handles. Each call returns 0 or the system's error

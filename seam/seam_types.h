@@ -32,6 +32,17 @@ inline constexpr int KEY_CODE_BACKSPACE = 0x101;
 inline constexpr int KEY_CODE_OTHER = 0x102;        // arrow, function key: never text
 inline constexpr int KEY_CODE_INPUT_ENDED = 0x103;  // the operator's input is closed
 inline constexpr int KEY_CODE_NONE = 0x104;         // woken without a key (a signal)
+inline constexpr int KEY_CODE_TEXT = 0x105;         // a character of several bytes: TERMINAL_TYPED_TEXT
+
+// A typed character that the terminal sends as several bytes (a letter of the
+// locale beyond ASCII): its bytes, as a command line holds the same text, and
+// the PC character code that shows it on the screen (a stand-in where the
+// PC's set has no such glyph).
+struct TYPED_TEXT {
+    uint8_t length;  // 2 to 4
+    char bytes[4];
+    uint8_t shown_as;
+};
 
 // ---- files ----
 inline constexpr int STANDARD_INPUT_HANDLE = 0;

@@ -123,9 +123,9 @@ std::vector<Row> catalogue(const std::string& folder) {
          "", {R2.substr(0, 5), BAD_RECORD}, 1, R1_CELLS},
         // Names that give no record file.
         {"a missing file", std::nullopt, {folder + "/missing.hex"}, "\n",
-         {"File not found, try again. IOResult = 2", "PRESS ENTER TO restart program.", ""}, 1, {}},
+         {"File not found, try again. IOResult = 2", "No such file or directory", "PRESS ENTER TO restart program.", ""}, 1, {}},
         {"a directory", std::nullopt, {folder}, "\n",
-         {"File not found, try again. IOResult = 21", "PRESS ENTER TO restart program.", ""}, 1, {}},
+         {"File not found, try again. IOResult = 21", "Is a directory", "PRESS ENTER TO restart program.", ""}, 1, {}},
         {"a read error", std::nullopt, {"/proc/self/mem"}, "",
          {"READING JEDEC INPUT RECORD ......", "Runtime error 005 at READ_RECORD_LINE, file offset 0"}, 5, {}},
         // The operator's input closed at each prompt.

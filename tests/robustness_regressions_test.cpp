@@ -53,7 +53,10 @@ TEST(Regression, TheBreakKeyAndSigtermEndAPassReadingALineThatNeverEnds) {
         const fakes::ChildRun run = fakes::run_child({"/bin/sh", "-c", script, program}, "", 20000);
         EXPECT_FALSE(run.timed_out) << c.signal;
         EXPECT_EQ(run.status, c.status) << c.signal << "\n" << run.output;
-        EXPECT_NE(run.output.find("READING JEDEC INPUT RECORD ......\n^C\n"), std::string::npos) << run.output;
+        // "^C" marks the break key only; SIGTERM's status says what happened.
+        const std::string ending = c.status == 255 ? "READING JEDEC INPUT RECORD ......\n^C\n" : "READING JEDEC INPUT RECORD ......\n";
+        ASSERT_GE(run.output.size(), ending.size());
+        EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending) << run.output;
     }
 }
 

@@ -3,8 +3,8 @@
 // one line each time the program starts reading one, so it knows which prompt
 // each line answers, and judges what the chip did between two reads:
 //   - the menu, examine, a verify and a failed open never write;
-//   - a fill writes all 2048 cells with the value typed when it is 00 to FF,
-//     and nothing otherwise; the chip has one weak cell, whose bit 7 always
+//   - a fill writes all 2048 cells with the value typed when it is 00 to FF
+//     in hexadecimal digits only, and nothing otherwise; the chip has one weak cell, whose bit 7 always
 //     reads 0, so a fill of 80h or more stops after writing it;
 //   - a burn of the folder's one record file writes exactly its records;
 //   - a burn of typed records writes only values that a typed record which
@@ -16,6 +16,7 @@
 // absolute -artifact_prefix, or a crash's input is written into that folder.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -171,7 +172,9 @@ private:
             case State::FILL_VALUE: {
                 state_ = State::OTHER;
                 const int value = reference::hex_value(typed);
-                if (value >= 0 && value <= 0xFF) {
+                const bool all_digits = std::all_of(typed.begin(), typed.end(),
+                                                    [](unsigned char c) { return reference::hex_digit(c) >= 0; });
+                if (all_digits && value >= 0 && value <= 0xFF) {
                     expect_ = Expect::FILL;
                     fill_value_ = uint8_t(value);
                 }

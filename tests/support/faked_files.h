@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <string>
 
 #include "platform/files/posix_files.h"
 
@@ -41,7 +42,14 @@ public:
         }
         return real_.read(handle, buffer, capacity, count);
     }
-    int write(int handle, const void* bytes, uint32_t count) override { return real_.write(handle, bytes, count); }
+    // What the program writes on standard error is kept here instead.
+    int write(int handle, const void* bytes, uint32_t count) override {
+        if (handle == STANDARD_ERROR_HANDLE) {
+            standard_error.append(static_cast<const char*>(bytes), count);
+            return 0;
+        }
+        return real_.write(handle, bytes, count);
+    }
     void close(int handle) override {
         open_handles.erase(handle);
         real_.close(handle);
@@ -49,6 +57,7 @@ public:
     const char* error_text(int error_number) override { return real_.error_text(error_number); }
 
     std::set<int> open_handles;
+    std::string standard_error;
 
 private:
     platform::PosixFiles real_;

@@ -14,6 +14,22 @@ ScriptedTerminal& ScriptedTerminal::key(int code) {
     return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::type_text(const std::string& bytes, uint8_t shown_as) {
+    TYPED_TEXT text{};
+    text.length = uint8_t(bytes.size());
+    for (size_t i = 0; i < bytes.size() && i < sizeof text.bytes; ++i) text.bytes[i] = bytes[i];
+    text.shown_as = shown_as;
+    texts_.push_back(text);
+    keys_.push_back(KEY_CODE_TEXT);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::fail_output_at_line(int line_ends, int error) {
+    failing_line_end_ = line_ends;
+    output_error_ = error;
+    return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::press_break(int exit_status) {
     keys_.push_back(BREAK_MARK + exit_status);
     return *this;
@@ -41,6 +57,10 @@ int ScriptedTerminal::read_key() {
         platform::note_break(key - BREAK_MARK);
         at_line_start_ = false;
         return KEY_CODE_NONE;
+    }
+    if (key == KEY_CODE_TEXT && !texts_.empty()) {
+        typed_text_ = texts_.front();
+        texts_.pop_front();
     }
     at_line_start_ = key == KEY_CODE_ENTER;
     return key;
