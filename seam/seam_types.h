@@ -48,3 +48,5 @@ struct TYPED_TEXT {
 inline constexpr int STANDARD_INPUT_HANDLE = 0;
 inline constexpr int STANDARD_OUTPUT_HANDLE = 1;
 inline constexpr int STANDARD_ERROR_HANDLE = 2;
+// What FILE_PATH_KIND finds at a path.
+enum class PATH_KIND { REGULAR_FILE, OTHER };

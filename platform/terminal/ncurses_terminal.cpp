@@ -76,6 +76,7 @@ public:
     TYPED_TEXT typed_text() override { return typed_text_; }
     void discard_typeahead() override { flushinp(); }
     void bell() override { beep(); }
+    bool is_full_screen() const override { return true; }
 
 private:
     void draw_cell(int row, int column, SCREEN_CELL cell);

@@ -1,12 +1,14 @@
 // Files for tests: the real files underneath, with read results that a test
-// scripts (an error number, a short read, an interruption) and a record of
-// which handles are open.
+// scripts (an error number, a short read, an interruption), a record of
+// which handles are open, and the standard streams kept in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files/posix_files.h"
 
@@ -31,6 +33,12 @@ public:
         return error;
     }
     int read(int handle, void* buffer, uint32_t capacity, uint32_t& count) override {
+        if (handle == STANDARD_INPUT_HANDLE) {
+            count = static_cast<uint32_t>(std::min<size_t>(capacity, standard_input.size() - standard_input_taken));
+            standard_input.copy(static_cast<char*>(buffer), count, standard_input_taken);
+            standard_input_taken += count;
+            return 0;
+        }
         if (handle > STANDARD_ERROR_HANDLE && !read_script.empty()) {
             const ScriptedRead next = read_script.front();
             read_script.pop_front();
@@ -42,12 +50,18 @@ public:
         }
         return real_.read(handle, buffer, capacity, count);
     }
-    // What the program writes on standard error is kept here instead.
     int write(int handle, const void* bytes, uint32_t count) override {
-        if (handle == STANDARD_ERROR_HANDLE) {
-            standard_error.append(static_cast<const char*>(bytes), count);
+        const std::string text(static_cast<const char*>(bytes), count);
+        if (handle == STANDARD_OUTPUT_HANDLE) {
+            if (standard_output_error != 0) return standard_output_error;
+            standard_output += text;
             return 0;
         }
+        if (handle == STANDARD_ERROR_HANDLE) {
+            standard_error += text;
+            return 0;
+        }
+        if (write_error != 0) return write_error;
         return real_.write(handle, bytes, count);
     }
     void close(int handle) override {
@@ -55,9 +69,51 @@ public:
         real_.close(handle);
     }
     const char* error_text(int error_number) override { return real_.error_text(error_number); }
+    int create_new(const char* path, int& handle) override {
+        if (create_error != 0) return create_error;
+        const int error = real_.create_new(path, handle);
+        if (error == 0) {
+            open_handles.insert(handle);
+            created.push_back(path);
+        }
+        return error;
+    }
+    int flush_to_disk(int handle) override {
+        ++flushes;
+        return flush_error != 0 ? flush_error : real_.flush_to_disk(handle);
+    }
+    int rename(const char* from, const char* to, bool replace) override {
+        return rename_error != 0 ? rename_error : real_.rename(from, to, replace);
+    }
+    int remove(const char* path) override {
+        removed.push_back(path);
+        return real_.remove(path);
+    }
+    int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
+    bool is_terminal(int handle) override { return handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal; }
 
     std::set<int> open_handles;
+
+    // The standard streams stay in memory: what the program wrote to standard
+    // output and error, and what it reads from standard input.
+    std::string standard_output;
     std::string standard_error;
+    std::string standard_input;
+    size_t standard_input_taken = 0;
+    // An error number that every write to standard output fails with, 0 for none.
+    int standard_output_error = 0;
+    bool standard_error_is_terminal = false;
+
+    // Errors that every creation, flush to disk, rename fails with (0: none),
+    // and what was created, flushed and removed.
+    int create_error = 0;
+    int flush_error = 0;
+    int rename_error = 0;
+    // A write to a file (not a standard stream) fails with this error.
+    int write_error = 0;
+    std::vector<std::string> created;
+    std::vector<std::string> removed;
+    int flushes = 0;
 
 private:
     platform::PosixFiles real_;

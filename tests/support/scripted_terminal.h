@@ -29,7 +29,10 @@ public:
     // key before the input ends.
     ScriptedTerminal& then_enter(long times);
 
-    void show(const SCREEN_IMAGE& screen) override { screen_ = screen; }
+    void show(const SCREEN_IMAGE& screen) override {
+        screen_ = screen;
+        if (at_each_show) at_each_show(screen);
+    }
     void put_character(uint8_t character) override { transcript.push_back(char(character)); }
     void put_line_end() override {
         transcript.push_back('\n');
@@ -46,6 +49,8 @@ public:
         texts_.clear();
     }
 
+    bool is_full_screen() const override { return full_screen; }
+
     const SCREEN_IMAGE& screen() const { return screen_; }
     // Keys not yet read.
     size_t keys_left() const { return keys_.size(); }
@@ -55,6 +60,10 @@ public:
     // Called each time the program starts reading a line, after the snapshot.
     std::function<void()> at_each_line_read;
     int discards = 0;
+    // Plays a full-screen terminal (TERMINAL_IS_FULL_SCREEN) when set.
+    bool full_screen = false;
+    // Called at every screen change, with the screen.
+    std::function<void(const SCREEN_IMAGE&)> at_each_show;
 
 private:
     static constexpr int BREAK_MARK = 0x1000;
