@@ -31,8 +31,8 @@ std::optional<std::string> parse(std::string_view text, Record& record) {
     const char type = text[1];
     if (type < '0' || type > '9' || type == '4') {
         const auto byte = static_cast<unsigned char>(type);
-        if (byte > ' ' && byte < 0x7F) return printf_text("record type S%c is not known", type);
-        return printf_text("record type byte 0x%02X after 'S' is not known", byte);
+        if (byte >= 0x20 && byte <= 0x7E) return printf_text("record type S%c is not known", type);
+        return printf_text("record type byte %02X after 'S' is not known", byte);
     }
     for (size_t at = 2; at < text.size(); ++at) {
         if (hex_digit_value(text[at]) < 0) return not_hex_message(text[at]);
@@ -102,6 +102,13 @@ LoadResult read_s_records(std::string_view content, uint64_t offset) {
             case 9: ended = true; break;
             default: break;  // S0: a header, of no use to a chip
         }
+    }
+    // Every tool writes an end record: a file without one was cut short.
+    if (!ended) {
+        const std::vector<TextLine> lines = text_lines(content);
+        return {ChipImage(), LoadFault{lines.empty() ? 0 : lines.back().number,
+                                       lines.empty() ? "the file holds no records"
+                                                     : "the file ends without an end record (S7, S8 or S9): cut short?"}};
     }
     return {builder.image(), std::nullopt};
 }

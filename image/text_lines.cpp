@@ -37,11 +37,10 @@ int hex_digit_value(char character) {
 
 std::string not_hex_message(char character) {
     char text[48];
-    const auto byte = static_cast<unsigned char>(character);
-    if (byte > ' ' && byte < 0x7F && byte != '\'') {
+    if (character >= 0x20 && character <= 0x7E) {
         std::snprintf(text, sizeof text, "'%c' is not a hexadecimal digit", character);
     } else {
-        std::snprintf(text, sizeof text, "byte 0x%02X is not a hexadecimal digit", byte);
+        std::snprintf(text, sizeof text, "byte %02X is not a hexadecimal digit", static_cast<unsigned char>(character));
     }
     return text;
 }

@@ -27,7 +27,8 @@ std::string_view without_trailing_blanks(std::string_view line);
 // 0 to 15, or -1 for a character that is not a hexadecimal digit.
 int hex_digit_value(char character);
 
-// "'G' is not a hexadecimal digit"; a control or non-ASCII byte by its value.
+// "'G' is not a hexadecimal digit"; a control or non-ASCII byte by its value
+// ("byte 00 is not a hexadecimal digit").
 std::string not_hex_message(char character);
 
 // The byte of the two hexadecimal digits at text[at], text[at + 1] (both

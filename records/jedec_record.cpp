@@ -73,10 +73,14 @@ RECORD_FIELDS COMMON_CHECKS(TEXT79 record) {
         REPORT_ERROR(" RECORD TYPE OF JEDEC RECORD NOT EQUAL TO 0 OR 1.");
     }
     check_whole_record(record, fields.count);
-    // An address record of another length cannot say what it means.
+    // An address record of another length, or with a load address, is not
+    // one that any tool writes: what it means cannot be told.
     const bool base_record = fields.type == EXTENDED_SEGMENT_ADDRESS || fields.type == EXTENDED_LINEAR_ADDRESS;
     const bool start_record = fields.type == START_SEGMENT_ADDRESS || fields.type == START_LINEAR_ADDRESS;
-    if ((base_record && fields.count != 2) || (start_record && fields.count != 4)) reject(record, "BAD JEDEC RECORD.");
+    if ((base_record && fields.count != 2) || (start_record && fields.count != 4) ||
+        ((base_record || start_record) && fields.address != 0)) {
+        reject(record, "BAD JEDEC RECORD.");
+    }
     return fields;
 }
 

@@ -56,8 +56,8 @@ TEST(SRecords, EachFaultIsOneLineNamingWhereAndWhat) {
         {"no byte count", lines({S0, "S1"}), 2, "record cut short: no byte count"},
         {"the S alone", lines({"S"}), 1, "record cut short: no record type after 'S'"},
         {"not a hexadecimal digit", lines({S0, with(S1, 9, 'G'), S9}), 2, "'G' is not a hexadecimal digit"},
-        {"a NUL inside a record", lines({S0, with(S1, 9, '\0'), S9}), 2, "byte 0x00 is not a hexadecimal digit"},
-        {"a blank inside a record", lines({S0, with(S1, 9, ' '), S9}), 2, "byte 0x20 is not a hexadecimal digit"},
+        {"a NUL inside a record", lines({S0, with(S1, 9, '\0'), S9}), 2, "byte 00 is not a hexadecimal digit"},
+        {"a blank inside a record", lines({S0, with(S1, 9, ' '), S9}), 2, "' ' is not a hexadecimal digit"},
         {"an address past 7FF", lines({S0, s1_two, S9}), 2, "address 0x800 is past the chip (0x0 to 0x7FF)"},
         {"an S2 address past the chip", lines({s_record('2', 0x10000, {1})}), 1,
          "address 0x10000 is past the chip (0x0 to 0x7FF)"},
@@ -74,7 +74,10 @@ TEST(SRecords, EachFaultIsOneLineNamingWhereAndWhat) {
         {"a byte count too small", lines({"S1020000FD"}), 1, "byte count 2 is too small for an S1 record (at least 3)"},
         {"text after the checksum", lines({S0, S1 + "00", S9}), 2,
          "2 characters after the checksum (the byte count says 6 bytes)"},
-        {"text after the checksum and a blank", lines({S1 + " ;x"}), 1, "byte 0x20 is not a hexadecimal digit"},
+        {"text after the checksum and a blank", lines({S1 + " ;x"}), 1, "' ' is not a hexadecimal digit"},
+        {"no end record", lines({S0, S1, "", " "}), 4, "the file ends without an end record (S7, S8 or S9): cut short?"},
+        {"only blank lines", lines({"", "\t"}), 2, "the file ends without an end record (S7, S8 or S9): cut short?"},
+        {"nothing", "", 0, "the file holds no records"},
         {"a line that is not a record", lines({S0, S1, ":00000001FF"}), 3,
          "not an S-record: the line does not start with 'S'"},
         {"lines are counted with the blank ones", lines({S0, "", "  ", S1, with(S1, 2, 'Z')}, "\r\n"), 5,
@@ -95,18 +98,17 @@ TEST(SRecords, HeadersCountsEndsAndEveryAddressLength) {
         {"S0 S1 S5 S9", lines({S0, S1, s_record('5', 1), S9}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
         {"S2 and S8", lines({s_record('2', 0x0007FE, {1, 2}), s_record('8', 0)}), 0, {{0x7FE, 1}, {0x7FF, 2}}},
         {"S3 and S7", lines({s_record('3', 0x00000000, {7}), s_record('7', 0)}), 0, {{0, 7}}},
-        {"S1 at F800 with offset F800", lines({s_record('1', 0xF800, {1}), s_record('1', 0xFFFF, {2})}), 0xF800,
+        {"S1 at F800 with offset F800", lines({s_record('1', 0xF800, {1}), s_record('1', 0xFFFF, {2}), S9}), 0xF800,
          {{0, 1}, {0x7FF, 2}}},
         {"S3 at FFFFF800 with offset FFFFF800", lines({s_record('3', 0xFFFFF800, {9}), s_record('7', 0)}),
          0xFFFFF800, {{0, 9}}},
-        {"no end record", lines({S1}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
         {"CR LF, CR, blanks after a record, blank lines after the end",
          S0 + "\r\n\r\n" + S1 + "  \t\r" + S9 + "\r\n\r\n \t\r\n", 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
-        {"lower-case digits", lines({"S1060010aabbcc" + s_record('1', 0x10, {0xAA, 0xBB, 0xCC}).substr(14)}), 0,
+        {"lower-case digits", lines({"S1060010aabbcc" + s_record('1', 0x10, {0xAA, 0xBB, 0xCC}).substr(14), S9}), 0,
          {{0x10, 0xAA}, {0x11, 0xBB}, {0x12, 0xCC}}},
-        {"one address twice with one value", lines({S1, s_record('1', 0x11, {0x22})}), 0,
+        {"one address twice with one value", lines({S1, s_record('1', 0x11, {0x22}), S9}), 0,
          {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
-        {"a byte-order mark first", "\xEF\xBB\xBF" + lines({S1}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
+        {"a byte-order mark first", "\xEF\xBB\xBF" + lines({S1, S9}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
         {"only a header", lines({S0, S9}), 0, {}},
     };
     for (const Case& c : cases) {
@@ -117,6 +119,32 @@ TEST(SRecords, HeadersCountsEndsAndEveryAddressLength) {
             EXPECT_TRUE(result.image.given[size_t(cell)]) << c.name << " cell " << cell;
             EXPECT_EQ(result.image.cells[size_t(cell)], value) << c.name << " cell " << cell;
         }
+    }
+}
+
+// What text editors and tools leave around the records: a byte-order mark
+// first, blanks, tabs and NUL padding on lines of their own.
+TEST(TextFormats, AByteOrderMarkFirstAndBlankTabAndNulLinesAreSkipped) {
+    const std::string padding = std::string("\r\n  \t\r\n") + std::string(16, '\0') + "\r\n";
+    const struct {
+        FileFormat format;
+        std::string records, end;
+    } cases[] = {
+        {FileFormat::intel_hex, fakes::hex_record(0x10, {0x11, 0x22, 0x33}), fakes::end_record()},
+        {FileFormat::s_records, S1, S9},
+    };
+    for (const auto& c : cases) {
+        // NUL bytes before the first record would make it a raw image.
+        const std::string content = "\xEF\xBB\xBF\r\n \t\n" + c.records + padding + c.end + padding;
+        EXPECT_EQ(image::format_of_content(content), c.format);
+        const image::LoadResult result = image::read_load_file(content, c.format);
+        ASSERT_FALSE(result.fault.has_value()) << result.fault->line << ": " << result.fault->message;
+        EXPECT_EQ(result.image.given_count(), 3);
+        EXPECT_EQ(result.image.cells[0x12], 0x33);
+        // A mark anywhere else is no blank.
+        const image::LoadResult later = image::read_load_file(c.records + "\n\xEF\xBB\xBF" + c.end, c.format);
+        ASSERT_TRUE(later.fault.has_value());
+        EXPECT_EQ(later.fault->line, 2);
     }
 }
 
@@ -185,7 +213,7 @@ TEST(Writers, EachFormatReadsBackToTheSameImage) {
     std::mt19937 random(20240613);
     image::ChipImage chip;
     for (auto& cell : chip.cells) cell = uint8_t(random());
-    for (const FileFormat format : {FileFormat::s_records, FileFormat::raw_binary}) {
+    for (const FileFormat format : {FileFormat::intel_hex, FileFormat::s_records, FileFormat::raw_binary}) {
         for (const uint64_t offset : {uint64_t(0), uint64_t(0xF800), uint64_t(0x1F800), uint64_t(0xFFFFF800)}) {
             const std::string file = image::write_load_file(chip, format, offset);
             EXPECT_EQ(image::format_of_content(file), format);

@@ -103,6 +103,7 @@ inline RecordOutcome record_outcome(const std::string& record, int64_t& base) {
     if (sum % 256 != 0) return {true, {}};
     if ((type == 2 || type == 4) && count != 2) return {true, {}};
     if ((type == 3 || type == 5) && count != 4) return {true, {}};
+    if (type >= 2 && hex_value(field(4, 4)) != 0) return {true, {}};
     const uint16_t word = uint16_t(hex_value(field(10, 4)));
     if (type == 1) {
         base = 0;
