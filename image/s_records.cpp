@@ -72,12 +72,14 @@ LoadResult read_s_records(std::string_view content, uint64_t offset) {
     ImageBuilder builder(offset);
     uint64_t data_records = 0;
     bool ended = false;
+    bool counted_last = false;  // the last record was a count (S5, S6)
     for (const TextLine& line : text_lines(content)) {
         if (is_blank_line(line.text)) continue;
         const auto fault = [&](std::string message) { return LoadResult{ChipImage(), LoadFault{line.number, message}}; };
         if (ended) return fault("data after the end record");
         Record record{};
         if (const auto problem = parse(without_trailing_blanks(line.text), record)) return fault(*problem);
+        counted_last = record.type == 5 || record.type == 6;
         switch (record.type) {
             case 1:
             case 2:
@@ -103,12 +105,14 @@ LoadResult read_s_records(std::string_view content, uint64_t offset) {
             default: break;  // S0: a header, of no use to a chip
         }
     }
-    // Every tool writes an end record: a file without one was cut short.
-    if (!ended) {
+    // Tools end a file with an end record, or (srec_cat without a start
+    // address) with a count record: a file with neither was cut short.
+    if (!ended && !counted_last) {
         const std::vector<TextLine> lines = text_lines(content);
         return {ChipImage(), LoadFault{lines.empty() ? 0 : lines.back().number,
                                        lines.empty() ? "the file holds no records"
-                                                     : "the file ends without an end record (S7, S8 or S9): cut short?"}};
+                                                     : "the file ends without an end record (S7, S8 or S9) or a "
+                                                       "count record (S5, S6): cut short?"}};
     }
     return {builder.image(), std::nullopt};
 }

@@ -75,8 +75,10 @@ TEST(SRecords, EachFaultIsOneLineNamingWhereAndWhat) {
         {"text after the checksum", lines({S0, S1 + "00", S9}), 2,
          "2 characters after the checksum (the byte count says 6 bytes)"},
         {"text after the checksum and a blank", lines({S1 + " ;x"}), 1, "' ' is not a hexadecimal digit"},
-        {"no end record", lines({S0, S1, "", " "}), 4, "the file ends without an end record (S7, S8 or S9): cut short?"},
-        {"only blank lines", lines({"", "\t"}), 2, "the file ends without an end record (S7, S8 or S9): cut short?"},
+        {"data after the count record", lines({S0, S1, s_record('5', 1), S1}), 4,
+         "the file ends without an end record (S7, S8 or S9) or a count record (S5, S6): cut short?"},
+        {"no end record", lines({S0, S1, "", " "}), 4, "the file ends without an end record (S7, S8 or S9) or a count record (S5, S6): cut short?"},
+        {"only blank lines", lines({"", "\t"}), 2, "the file ends without an end record (S7, S8 or S9) or a count record (S5, S6): cut short?"},
         {"nothing", "", 0, "the file holds no records"},
         {"a line that is not a record", lines({S0, S1, ":00000001FF"}), 3,
          "not an S-record: the line does not start with 'S'"},
@@ -96,6 +98,7 @@ TEST(SRecords, HeadersCountsEndsAndEveryAddressLength) {
     };
     const Case cases[] = {
         {"S0 S1 S5 S9", lines({S0, S1, s_record('5', 1), S9}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
+        {"S5 last, as srec_cat ends", lines({S0, S1, s_record('5', 1)}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
         {"S2 and S8", lines({s_record('2', 0x0007FE, {1, 2}), s_record('8', 0)}), 0, {{0x7FE, 1}, {0x7FF, 2}}},
         {"S3 and S7", lines({s_record('3', 0x00000000, {7}), s_record('7', 0)}), 0, {{0, 7}}},
         {"S1 at F800 with offset F800", lines({s_record('1', 0xF800, {1}), s_record('1', 0xFFFF, {2}), S9}), 0xF800,
