@@ -3,6 +3,7 @@
 // The command line is parsed before any backend is built: help, version and a
 // usage error need only the files; --chip decides where the chip's cells live;
 // the batch operations get no full-screen terminal.
+#include <optional>
 #include <string>
 
 #include "platform/files/posix_files.h"
@@ -13,7 +14,18 @@
 #include "platform/terminal/operator_console.h"
 #include "programs/program_run.h"
 #include "programs/unbuilt_options.h"
+#include "simulator/chip_cells_file.h"
 #include "simulator/simulated_programmer.h"
+
+namespace {
+
+int refuse(platform::Files& files, const app::CommandLine& line, const std::string& fault) {
+    const std::string text = line.program_name + ": " + fault + "\n";
+    files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
@@ -22,12 +34,15 @@ int main(int argc, char** argv) {
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
 
-    if (const std::string fault = unbuilt_option_fault(line); !fault.empty()) {
-        const std::string text = line.program_name + ": " + fault + "\n";
-        files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-        return 1;
-    }
+    if (const std::string fault = unbuilt_option_fault(line); !fault.empty()) return refuse(files, line, fault);
+    // --chip: the cells live in the image file; without it, a new chip.
+    std::optional<simulator::ChipCellsFile> chip_file;
     simulator::SimulatedProgrammer programmer(clock);
+    if (!line.chip.empty()) {
+        chip_file.emplace(line.chip);
+        if (!chip_file->open()) return refuse(files, line, chip_file->failure());
+        programmer.keep_cells_in(chip_file->cells());
+    }
     if (line.action == app::Action::operator_face) {
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
