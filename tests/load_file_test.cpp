@@ -245,3 +245,30 @@ TEST(Writers, SRecordsAreS1Of16BytesWithAHeaderAndAnS9End) {
 }
 
 }  // namespace
+
+namespace {
+
+// The examples of every tool, each format found from its content, give one image.
+TEST(Examples, TheThreeFormatsOfOneImageReadTheSame) {
+    const std::string raw = fakes::read_file("examples/counter.bin");
+    ASSERT_EQ(raw.size(), 256u);
+    const struct {
+        const char* file;
+        FileFormat format;
+    } examples[] = {
+        {"examples/counter.hex", FileFormat::intel_hex},          {"examples/counter-elf.hex", FileFormat::intel_hex},
+        {"examples/counter-lf.hex", FileFormat::intel_hex},       {"examples/counter-srec_cat.hex", FileFormat::intel_hex},
+        {"examples/counter-intelhex.hex", FileFormat::intel_hex}, {"examples/counter.s19", FileFormat::s_records},
+        {"examples/counter.bin", FileFormat::raw_binary},
+    };
+    for (const auto& e : examples) {
+        const std::string content = fakes::read_file(e.file);
+        EXPECT_EQ(image::format_of_content(content), e.format) << e.file;
+        const image::LoadResult result = image::read_load_file(content, e.format);
+        ASSERT_FALSE(result.fault.has_value()) << e.file << ":" << result.fault->line << ": " << result.fault->message;
+        EXPECT_EQ(result.image.given_count(), 256) << e.file;
+        for (size_t cell = 0; cell < 256; ++cell) ASSERT_EQ(result.image.cells[cell], uint8_t(raw[cell])) << e.file;
+    }
+}
+
+}  // namespace
