@@ -5,6 +5,14 @@
 #include "seam/seam.h"
 
 namespace batch {
+namespace {
+// The line now drawn on standard error, if any.
+ProgressLine* drawn = nullptr;
+}  // namespace
+
+void clear_progress_line() {
+    if (drawn != nullptr) drawn->finish();
+}
 
 std::string progress_text(const std::string& operation, int done, int total, uint64_t elapsed_us) {
     char left[16] = "-:-- left";
@@ -37,6 +45,7 @@ void ProgressLine::draw(const std::string& text) {
     std::string line = "\r" + text;
     if (text.size() < width_) line += std::string(width_ - text.size(), ' ') + "\r" + text;
     width_ = text.size();
+    drawn = this;
     FILE_WRITE(STANDARD_ERROR_HANDLE, line.data(), static_cast<uint32_t>(line.size()));
 }
 
@@ -45,6 +54,7 @@ void ProgressLine::finish() {
     const std::string blank = "\r" + std::string(width_, ' ') + "\r";
     FILE_WRITE(STANDARD_ERROR_HANDLE, blank.data(), static_cast<uint32_t>(blank.size()));
     width_ = 0;
+    if (drawn == this) drawn = nullptr;
 }
 
 }  // namespace batch

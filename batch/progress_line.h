@@ -20,6 +20,10 @@ inline constexpr int PROGRESS_STEP = 64;
 // characters, so that a one-line report written over it hides it whole.
 std::string progress_text(const std::string& operation, int done, int total, uint64_t elapsed_us);
 
+// Removes the progress line now on standard error, if any: every other line
+// written there calls it first.
+void clear_progress_line();
+
 class ProgressLine {
 public:
     ProgressLine(const OperationSettings& settings, std::string operation, int total);

@@ -3,6 +3,7 @@
 // The command line is parsed before any backend is built: help, version and a
 // usage error need only the files; the batch operations get no full-screen
 // terminal; the operator's face gets the terminal and the speaker.
+#include <csignal>
 #include <string>
 
 #include "platform/files/posix_files.h"
@@ -36,5 +37,8 @@ int main(int argc, char** argv) {
         return RUN_PROGRAM_ON({&port, &clock, speaker.get(), &console.terminal(), &files}, line);
     }
     platform::install_ending_signals();
+    // A closed pipe on standard output is a write that fails (status 1 with
+    // its line), not a death by SIGPIPE that a script might not look at.
+    std::signal(SIGPIPE, SIG_IGN);
     return RUN_PROGRAM_ON({&port, &clock, &silent, nullptr, &files}, line);
 }

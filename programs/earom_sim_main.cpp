@@ -4,6 +4,7 @@
 // usage error need only the files; --chip decides where the chip's cells live;
 // the batch operations get no full-screen terminal.
 #include <optional>
+#include <csignal>
 #include <string>
 
 #include "platform/files/posix_files.h"
@@ -49,5 +50,8 @@ int main(int argc, char** argv) {
         return RUN_PROGRAM_ON({&programmer, &clock, speaker.get(), &console.terminal(), &files}, line);
     }
     platform::install_ending_signals();
+    // A closed pipe on standard output is a write that fails (status 1 with
+    // its line), not a death by SIGPIPE that a script might not look at.
+    std::signal(SIGPIPE, SIG_IGN);
     return RUN_PROGRAM_ON({&programmer, &clock, &silent, nullptr, &files}, line);
 }

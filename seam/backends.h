@@ -41,6 +41,8 @@ public:
     virtual void discard_typeahead() = 0;
     // The terminal's own bell, for a machine without a tone generator.
     virtual void bell() {}
+    // True for a terminal that draws the screen image.
+    virtual bool is_full_screen() const { return false; }
 };
 
 // Files by name and handle; every call returns 0 or an errno.

@@ -34,6 +34,7 @@ void TERMINAL_PUT_CHARACTER(uint8_t character) { installed().terminal->put_chara
 void TERMINAL_PUT_LINE_END() { installed().terminal->put_line_end(); }
 int TERMINAL_READ_KEY() { return installed().terminal->read_key(); }
 void TERMINAL_DISCARD_TYPEAHEAD() { installed().terminal->discard_typeahead(); }
+bool TERMINAL_IS_FULL_SCREEN() { return installed().terminal->is_full_screen(); }
 
 int FILE_OPEN_FOR_READING(const char* path, int& handle) { return installed().files->open_for_reading(path, handle); }
 int FILE_READ(int handle, void* buffer, uint32_t capacity, uint32_t& count) {

@@ -59,6 +59,10 @@ inline constexpr int KEY_CODE_NONE = 0x104;         // woken without a key (a si
 // Blocks until a key is typed (or KEY_CODE_NONE / KEY_CODE_INPUT_ENDED).
 int TERMINAL_READ_KEY();
 void TERMINAL_DISCARD_TYPEAHEAD();
+// True when the terminal draws the whole screen (TERMINAL_SHOW), false for a
+// line terminal: what only makes sense on a screen (a line rewritten in
+// place) is left out on lines.
+bool TERMINAL_IS_FULL_SCREEN();
 
 // ---- files ----
 // Files are reached through handles. Each call returns 0 or the system's error
