@@ -101,7 +101,8 @@ LoadResult read_intel_hex(std::string_view content, uint64_t offset) {
     bool ended = false;
     int line_number = 0;
     Record record;
-    size_t position = 0;
+    // A UTF-8 byte-order mark at the very start (some editors write one).
+    size_t position = content.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (position < content.size()) {
         size_t stop = position;
         while (stop < content.size() && content[stop] != '\r' && content[stop] != '\n') ++stop;
@@ -114,8 +115,9 @@ LoadResult read_intel_hex(std::string_view content, uint64_t offset) {
         }
         ++line_number;
 
+        // Editors and tools leave blanks and NUL padding, after the end record most of all.
         bool blank = true;
-        for (const char c : line) blank = blank && (c == ' ' || c == '\t');
+        for (const char c : line) blank = blank && (c == ' ' || c == '\t' || c == '\0');
         if (blank) continue;
         if (ended) return fault(line_number, "data after the end record");
         if (const auto message = decode(line, record)) return fault(line_number, *message);

@@ -16,6 +16,11 @@ std::optional<FileFormat> format_named(std::string_view name) {
 }
 
 FileFormat format_of_content(std::string_view content) {
+    // A text file may start with a byte-order mark and blank lines: what
+    // follows them decides, so that such a file is not burned as raw bytes.
+    if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
+    const size_t first = content.find_first_not_of(" \t\r\n");
+    content.remove_prefix(first == std::string_view::npos ? content.size() : first);
     if (!content.empty() && content[0] == ':') return FileFormat::intel_hex;
     if (content.size() >= 2 && content[0] == 'S' && std::isdigit(static_cast<unsigned char>(content[1]))) {
         return FileFormat::s_records;

@@ -20,7 +20,8 @@ enum class FileFormat { intel_hex, s_records, raw_binary };
 // "ihex", "srec", "bin"; nothing for any other name.
 std::optional<FileFormat> format_named(std::string_view name);
 // The format a file's bytes are in: ':' first is Intel hex, 'S' and a digit
-// S-records, anything else a raw image.
+// S-records, anything else a raw image. A byte-order mark and blanks, tabs
+// and line ends before the first record are passed over.
 FileFormat format_of_content(std::string_view content);
 // The format that a file name's extension asks for, for writing: .bin .rom
 // .img raw, .s19 .srec .mot S-records, anything else Intel hex.

@@ -1,4 +1,6 @@
 // Motorola S-records: S0 header, S1/S2/S3 data, S5/S6 counts, S7/S8/S9 ends.
+// The last record is an end or a count record (srec_cat ends with S5 when no
+// start address is given).
 #pragma once
 
 #include <string>

@@ -8,7 +8,16 @@
 
 namespace {
 
+constexpr int DATA_RECORD = 0;
 constexpr int END_RECORD = 1;
+constexpr int EXTENDED_SEGMENT_ADDRESS = 2;
+constexpr int START_SEGMENT_ADDRESS = 3;
+constexpr int EXTENDED_LINEAR_ADDRESS = 4;
+constexpr int START_LINEAR_ADDRESS = 5;
+
+// What the records so far in this pass set for the ones after them.
+EAROM_ADDRESS ADDRESS_BASE = 0;
+bool AFTER_END_RECORD = false;
 
 struct RECORD_FIELDS {
     int count;
@@ -22,6 +31,8 @@ struct RECORD_FIELDS {
 }
 
 int data_byte(TEXT79 record, int index) { return CONVERT_TO_INT(TEXT_PART(record, 10 + 2 * index, 2)); }
+// The two data bytes of an address record, high byte first.
+int data_word(TEXT79 record) { return CONVERT_TO_INT(TEXT_PART(record, 10, 4)); }
 
 // Every field present and made of hexadecimal digits, and the checksum right,
 // before a single byte of the record reaches the chip or the comparison.
@@ -53,33 +64,73 @@ RECORD_FIELDS COMMON_CHECKS(TEXT79 record) {
     }
     fields.address = CONVERT_TO_INT(TEXT_PART(record, 4, 4));
     fields.type = CONVERT_TO_INT(TEXT_PART(record, 8, 2));
-    if (fields.type != 0 && fields.type != END_RECORD) {
+    if (fields.type < DATA_RECORD || fields.type > START_LINEAR_ADDRESS) {
         REPORT_ERROR(" RECORD TYPE OF JEDEC RECORD NOT EQUAL TO 0 OR 1.");
     }
     check_whole_record(record, fields.count);
+    // An address record of another length, or with a load address, is not
+    // one that any tool writes: what it means cannot be told.
+    const bool base_record = fields.type == EXTENDED_SEGMENT_ADDRESS || fields.type == EXTENDED_LINEAR_ADDRESS;
+    const bool start_record = fields.type == START_SEGMENT_ADDRESS || fields.type == START_LINEAR_ADDRESS;
+    if ((base_record && fields.count != 2) || (start_record && fields.count != 4) ||
+        ((base_record || start_record) && fields.address != 0)) {
+        reject(record, "BAD JEDEC RECORD.");
+    }
     return fields;
+}
+
+// Takes what an end, address or start record says; true when the record is a
+// data record, whose bytes are then to be used.
+bool take_record_kind(TEXT79 record, RECORD_FIELDS fields) {
+    AFTER_END_RECORD = fields.type == END_RECORD;
+    switch (fields.type) {
+        case DATA_RECORD: return true;
+        case END_RECORD: ADDRESS_BASE = 0; return false;  // a file joined after it starts afresh
+        case EXTENDED_SEGMENT_ADDRESS: ADDRESS_BASE = EAROM_ADDRESS(uint16_t(data_word(record))) * 0x10; return false;
+        case EXTENDED_LINEAR_ADDRESS: ADDRESS_BASE = EAROM_ADDRESS(uint16_t(data_word(record))) * 0x10000; return false;
+        default: return false;
+    }
+}
+
+// The chip address of data byte i. Without a base the 16-bit load address
+// wraps to a negative one past 7FFFh, which is refused just the same.
+EAROM_ADDRESS byte_address(RECORD_FIELDS fields, int i) {
+    if (ADDRESS_BASE == 0) return static_cast<int16_t>(fields.address + i);
+    return ADDRESS_BASE + uint16_t(fields.address + i);
 }
 
 }  // namespace
 
+void START_RECORD_PASS() {
+    ADDRESS_BASE = 0;
+    AFTER_END_RECORD = false;
+}
+
+bool END_RECORD_REACHED() { return AFTER_END_RECORD; }
+
 void BURN_RECORD(TEXT79 record) {
     const RECORD_FIELDS fields = COMMON_CHECKS(record);
-    if (fields.type == END_RECORD) return;
-    for (int i = 0; i < fields.count; ++i) WRITE_AND_READ_BACK(fields.address + i, data_byte(record, i));
+    if (!take_record_kind(record, fields)) return;
+    for (int i = 0; i < fields.count; ++i) {
+        const EAROM_ADDRESS address = byte_address(fields, i);
+        if (address < 0 || address >= EAROM_SIZE) SET_ADDRESS(address);  // ends the program
+        WRITE_AND_READ_BACK(address, data_byte(record, i));
+    }
 }
 
 void VERIFY_RECORD(TEXT79 record, bool& mismatch) {
     mismatch = false;
     const RECORD_FIELDS fields = COMMON_CHECKS(record);
-    if (fields.type == END_RECORD) return;
+    if (!take_record_kind(record, fields)) return;
     for (int i = 0; i < fields.count; ++i) {
         const int value = data_byte(record, i);
-        const int back = READ_EAROM(fields.address + i);
+        const EAROM_ADDRESS address = byte_address(fields, i);
+        const int back = READ_EAROM(address);
         if (back == value) continue;
         mismatch = true;
         WRITE_LINE(" MISMATCH DETECTED, BAD EAROM COMPARE !!!!!!!!!");
         WRITE_TEXT(" Decimal Address = >");
-        WRITE_NUMBER(fields.address + i);
+        WRITE_NUMBER(address);
         WRITE_TEXT("<   ");
         WRITE_TEXT(" Data read as >");
         WRITE_NUMBER(back);

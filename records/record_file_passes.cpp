@@ -33,16 +33,36 @@ bool OPEN_FOR_PASS(TEXT79 name, bool name_was_cut, RECORD_SOURCE& source) {
     return false;
 }
 
+// Editors and tools leave blank lines, blanks or NUL padding after the end
+// record; such a line holds no record.
+bool is_filler(TEXT79 line) {
+    for (int position = 1; position <= line.length; ++position) {
+        const char character = TEXT_AT(line, position);
+        if (character != ' ' && character != '\t' && character != '\0') return false;
+    }
+    return true;
+}
+
+// The next line that holds a record; false at the end of the data. A last
+// line without a line end is a record too, and one empty line at the very end
+// is only the file's last line end.
+bool read_record(RECORD_SOURCE& source, TEXT79& record) {
+    for (;;) {
+        if (!READ_RECORD_LINE(source, record)) return false;
+        if (END_RECORD_REACHED() && is_filler(record)) continue;
+        return !(record.length == 0 && RECORD_DATA_ENDED(source));
+    }
+}
+
 // Hands every record line to the burn or the verify, each as soon as it has
-// been read; a last line without a line end is a record too, and one empty
-// line at the very end is only the file's last line end. Returns true when a
-// verify found any byte that differs.
+// been read. Returns true when a verify found any byte that differs.
 bool RUN_PASS(RECORD_SOURCE& source, PASS pass) {
     bool failed = false;
+    START_RECORD_PASS();
     for (;;) {
         WRITE_LINE("READING JEDEC INPUT RECORD ......");
         TEXT79 record;
-        if (!READ_RECORD_LINE(source, record) || (record.length == 0 && RECORD_DATA_ENDED(source))) {
+        if (!read_record(source, record)) {
             WRITE_LINE("**********  E O F   Code   Reached  *********");
             return failed;
         }

@@ -15,26 +15,31 @@ int OPEN_RECORD_FILE = -1;
 
 constexpr int NO_BYTE = -1;
 
+// Reads more of the file into the buffer, after what it holds; false at the
+// physical end.
+bool read_more(RECORD_SOURCE& source) {
+    if (source.position == source.buffered) source.buffered = source.position = 0;
+    uint32_t count = 0;
+    int error;
+    do {
+        // A line may never end (a device, a pipe that is never closed):
+        // the break key and the ending signals still end the run.
+        ACT_ON_BREAK();
+        error = FILE_READ(source.file, source.buffer + source.buffered,
+                          uint32_t(sizeof source.buffer) - uint32_t(source.buffered), count);
+    } while (error == EINTR);
+    if (error != 0) {
+        TEXT79 place = "READ_RECORD_LINE, file offset ";
+        TEXT_APPEND_DECIMAL(place, source.offset + (source.buffered - source.position));
+        REPORT_RUNTIME_ERROR(error, place);
+    }
+    source.buffered += static_cast<int>(count);
+    return count > 0;
+}
+
 // The next byte of the file without taking it; NO_BYTE at the physical end.
 int peek_byte(RECORD_SOURCE& source) {
-    if (source.position == source.buffered) {
-        uint32_t count = 0;
-        int error;
-        do {
-            // A line may never end (a device, a pipe that is never closed):
-            // the break key and the ending signals still end the run.
-            ACT_ON_BREAK();
-            error = FILE_READ(source.file, source.buffer, sizeof source.buffer, count);
-        } while (error == EINTR);
-        if (error != 0) {
-            TEXT79 place = "READ_RECORD_LINE, file offset ";
-            TEXT_APPEND_DECIMAL(place, source.offset);
-            REPORT_RUNTIME_ERROR(error, place);
-        }
-        source.buffered = static_cast<int>(count);
-        source.position = 0;
-        if (count == 0) return NO_BYTE;
-    }
+    if (source.position == source.buffered && !read_more(source)) return NO_BYTE;
     return source.buffer[source.position];
 }
 
@@ -43,7 +48,20 @@ void take_byte(RECORD_SOURCE& source) {
     ++source.offset;
 }
 
+// Some editors start a UTF-8 file with the byte-order mark EF BB BF.
+void skip_byte_order_mark(RECORD_SOURCE& source) {
+    static constexpr unsigned char MARK[] = {0xEF, 0xBB, 0xBF};
+    while (source.buffered < 3 && read_more(source)) {
+    }
+    if (source.buffered - source.position < 3) return;
+    for (int i = 0; i < 3; ++i) {
+        if (source.buffer[source.position + i] != MARK[i]) return;
+    }
+    for (int i = 0; i < 3; ++i) take_byte(source);
+}
+
 bool read_file_line(RECORD_SOURCE& source, TEXT79& line) {
+    if (source.offset == 0) skip_byte_order_mark(source);
     line = TEXT79();
     int byte = peek_byte(source);
     if (byte == NO_BYTE || byte == CTRL_Z) {

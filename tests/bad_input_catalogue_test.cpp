@@ -103,9 +103,11 @@ std::vector<Row> catalogue(const std::string& folder) {
         // Records that break the format.
         {"a count of 25", ":19000000" + std::string(52, '0') + "\r\n", {burn}, "",
          {"BYTE COUNT > 24. BYTE_CNT = >25<", "BAD BYTE COUNT."}, 1, {}},
-        {"type 02", R1 + "\r\n" + hex_record(0, {0x10, 0x00}, 2) + "\r\n", {burn}, "", {TYPE_MESSAGE}, 1, R1_CELLS},
-        {"type 04", hex_record(0, {0x00, 0x00}, 4) + "\r\n", {burn}, "", {TYPE_MESSAGE}, 1, {}},
-        {"type 05", hex_record(0, {0, 0, 0, 0}, 5) + "\r\n", {burn}, "", {TYPE_MESSAGE}, 1, {}},
+        {"type 06", R1 + "\r\n" + hex_record(0, {}, 6) + "\r\n", {burn}, "", {TYPE_MESSAGE}, 1, R1_CELLS},
+        {"a type 04 base past the chip", hex_record(0, {0x00, 0x01}, 4) + "\r\n" + R1 + "\r\n", {burn}, "",
+         {">>" + R1 + "<<", ADDRESS_MESSAGE}, 1, {}},
+        {"a type 05 record of 2 bytes", hex_record(0, {0, 0}, 5) + "\r\n", {burn}, "",
+         {hex_record(0, {0, 0}, 5), BAD_RECORD}, 1, {}},
         {"an address past 7FF", hex_record(0x800, {1}) + "\r\n", {burn}, "", {ADDRESS_MESSAGE}, 1, {}},
         {"a record that runs past 7FF", hex_record(0x7FE, {1, 2, 3, 4}) + "\r\n", {burn}, "", {ADDRESS_MESSAGE}, 1,
          {{0x7FE, 1}, {0x7FF, 2}}},
@@ -119,6 +121,9 @@ std::vector<Row> catalogue(const std::string& folder) {
          {"READING JEDEC INPUT RECORD ......", EOF_LINE}, 0, R1_R2_CELLS},
         {"two empty lines at the end", R1 + "\r\n" + R2 + "\r\n\r\n\r\n", {burn}, "", {">><<", "", BAD_RECORD}, 1,
          R1_R2_CELLS},
+        {"blanks, tabs and NUL bytes after the end record", R1 + "\r\n" + end_record() + "\r\n\r\n  \t\r\n" +
+                                                                std::string(40, '\0'),
+         {burn}, "", {">>" + end_record() + "<<", "READING JEDEC INPUT RECORD ......", EOF_LINE}, 0, R1_CELLS},
         {"a Ctrl-Z in the middle of a line", R1 + "\r\n" + R2.substr(0, 5) + "\x1A" + R2.substr(5) + "\r\n", {burn},
          "", {R2.substr(0, 5), BAD_RECORD}, 1, R1_CELLS},
         // Names that give no record file.

@@ -95,6 +95,101 @@ TEST(BurnFile, LineEndsAndEndsOfDataTable) {
     }
 }
 
+// Extended address (02, 04) and start address (03, 05) records, and what
+// follows the end record, through the menu's burn; each file that burns is
+// then verified from the menu against the chip it left.
+TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
+    const std::string ADDRESS_MESSAGE = "Current hardware only supports up to 11 address bits.";
+    const std::string TYPE_MESSAGE = " RECORD TYPE OF JEDEC RECORD NOT EQUAL TO 0 OR 1.";
+    std::vector<uint8_t> sixteen;
+    for (int i = 0; i < 16; ++i) sixteen.push_back(uint8_t(0xA0 + i));
+    std::vector<std::pair<int, int>> top_cells;
+    for (int i = 0; i < 16; ++i) top_cells.push_back({0x7F0 + i, 0xA0 + i});
+    const std::string bad_checksum_04 = ":020000040000FB";
+    const std::string end = end_record() + "\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;  // each ended by CR LF
+        std::string after;               // bytes after the last line end
+        int status;
+        std::string last_line;
+        std::vector<std::pair<int, int>> cells;
+        int cells_written;
+    };
+    const Case cases[] = {
+        {"02 of segment 0", {hex_record(0, {0, 0}, 2), R1, end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
+        {"04 of base 0", {hex_record(0, {0, 0}, 4), R1, end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
+        {"04 of base 1", {hex_record(0, {0, 1}, 4), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
+        {"04 of base 1, nothing after it", {hex_record(0, {0, 1}, 4), end_record()}, "", 0, EOF_LINE, {}, 0},
+        {"02 of segment 007F, 16 bytes at 0000", {hex_record(0, {0x00, 0x7F}, 2), hex_record(0, sixteen), end_record()},
+         "", 0, EOF_LINE, top_cells, 16},
+        {"02 of segment 007F, 17 bytes at 0000",
+         {hex_record(0, {0x00, 0x7F}, 2), hex_record(0, std::vector<uint8_t>(17, 0x5A)), end_record()}, "", 1,
+         ADDRESS_MESSAGE, {{0x7FF, 0x5A}}, 16},
+        {"03 is ignored", {R1, hex_record(0, {0x12, 0x34, 0x56, 0x78}, 3), end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
+        {"05 is ignored", {R1, hex_record(0, {0, 0, 0x01, 0x00}, 5), end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
+        {"06", {R1, hex_record(0, {}, 6), end_record()}, "", 1, TYPE_MESSAGE, R1_CELLS, 3},
+        {"04 with a bad checksum", {bad_checksum_04, R1, end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.", {}, 0},
+        // After the end record.
+        {"two empty lines after the end", {R1, end_record(), "", ""}, "", 0, EOF_LINE, R1_CELLS, 3},
+        {"blanks, tabs and NULs after the end", {R1, end_record(), "   ", "\t \t", std::string(5, '\0')},
+         std::string(30, '\0'), 0, EOF_LINE, R1_CELLS, 3},
+        {"a second file joined after the end", {R1, end_record(), "", R2, end_record()}, "", 0, EOF_LINE,
+         R2_CELLS, 5},
+        {"the end record ends a base", {hex_record(0, {0, 1}, 4), end_record(), R2, end_record()}, "", 0, EOF_LINE,
+         R2_CELLS, 2},
+        {"an empty line inside the second file", {R1, end_record(), R2, "", R3}, "", 1, "BAD JEDEC RECORD.", R2_CELLS,
+         5},
+        {"text after the end", {R1, end_record(), "; end of image"}, "", 1, "BAD JEDEC RECORD.", R1_CELLS, 3},
+        {"an empty line before the end", {R1, "", end_record()}, "", 1, "BAD JEDEC RECORD.", R1_CELLS, 3},
+        // A byte-order mark at the very start only.
+        {"a UTF-8 byte-order mark first", {"\xEF\xBB\xBF" + R1, end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
+        {"a byte-order mark on the second line", {R1, "\xEF\xBB\xBF" + R2}, "", 1, "BAD JEDEC RECORD.", R1_CELLS, 3},
+        {"half a byte-order mark", {"\xEF\xBB" + R1}, "", 1, "BAD JEDEC RECORD.", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        for (const std::string& line : c.lines) bytes += line + "\r\n";
+        bytes += c.after;
+        TempFolder folder;
+        const std::string path = folder.write("image.hex", bytes);
+        ProgramRig rig;
+        rig.keyboard.line("A").line(path).line("Q");
+        EXPECT_EQ(rig.run(), c.status) << c.name;
+        const std::vector<std::string> lines = lines_of(rig.keyboard.transcript);
+        // After a good burn the menu is shown again, then Q.
+        if (c.status == 0) {
+            EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1) << c.name;
+        } else {
+            EXPECT_EQ(lines.back(), c.last_line) << c.name;
+        }
+        EXPECT_TRUE(holds(rig, c.cells)) << c.name;
+        EXPECT_EQ(cells_written(rig), c.cells_written) << c.name;
+        EXPECT_TRUE(rig.programmer.violations().empty()) << c.name;
+        if (c.status != 0) continue;
+        rig.keyboard.line("B").line(path).line("").line("Q");
+        EXPECT_EQ(rig.run(), 0) << c.name;
+        EXPECT_EQ(count_of(rig.keyboard.transcript, "  N O    E R R O R S    O N    C O M P A R E ."), 1) << c.name;
+        EXPECT_EQ(rig.keyboard.transcript.find("MISMATCH"), std::string::npos) << c.name;
+    }
+}
+
+// The menu's verify uses the base too: a chip burned at 7F0h differs from
+// the same record read without its 02 record.
+TEST(MenuVerify, TheBaseOfAnAddressRecordPlacesTheComparedBytes) {
+    TempFolder folder;
+    const std::string based = folder.write("based.hex", hex_record(0, {0x00, 0x7F}, 2) + "\n" + hex_record(0, {1, 2}) + "\n" + end_record() + "\n");
+    const std::string plain = folder.write("plain.hex", hex_record(0, {1, 2}) + "\n" + end_record() + "\n");
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({based}), 0);
+    EXPECT_TRUE(holds(rig, {{0x7F0, 1}, {0x7F1, 2}}));
+    rig.keyboard.line("B").line(plain).line("").line("").line("").line("Q");
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(count_of(rig.keyboard.transcript, " MISMATCH DETECTED, BAD EAROM COMPARE !!!!!!!!!"), 2);
+    EXPECT_NE(rig.keyboard.transcript.find(" Decimal Address = >0<    Data read as >255<    Data should be >1<   "),
+              std::string::npos);
+}
+
 TEST(BurnFile, APassReadsBeforeEachRecordAndEndsWithTheEndOfFileLine) {
     TempFolder folder;
     const std::string path = folder.write("three.hex", R1 + "\r\n" + R2 + "\r\n" + R3 + "\r\n" + end_record() + "\r\n");

@@ -140,6 +140,8 @@ private:
         if (with_enter) rig_.keyboard.key(KEY_CODE_ENTER);
     }
 
+    int64_t typed_base_ = 0;  // set by the typed extended address records
+
     void act_on(const std::string& line) {
         const std::string typed = reference::typed_line(line, false).text;
         expect_ = Expect::NO_WRITE;
@@ -159,11 +161,12 @@ private:
                 if (typed.empty()) {
                     state_ = State::TYPED_RECORDS;
                     allowed_.clear();
+                    typed_base_ = 0;
                 }
                 break;
             case State::TYPED_RECORDS: {
                 const reference::TypedLine record = reference::typed_line(line, true);
-                for (const auto& [address, value] : reference::record_outcome(record.text).bytes) {
+                for (const auto& [address, value] : reference::record_outcome(record.text, typed_base_).bytes) {
                     allowed_[address].insert(value);
                 }
                 expect_ = Expect::TYPED_BURN;

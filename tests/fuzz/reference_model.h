@@ -48,7 +48,8 @@ struct Line {
     bool reaches_end;
 };
 inline std::vector<Line> file_lines(const std::string& bytes) {
-    const std::string data = bytes.substr(0, bytes.find('\x1A'));
+    std::string data = bytes.substr(0, bytes.find('\x1A'));
+    if (data.rfind("\xEF\xBB\xBF", 0) == 0) data.erase(0, 3);  // a UTF-8 byte-order mark
     std::vector<Line> lines;
     size_t at = 0;
     while (at < data.size()) {
@@ -65,11 +66,14 @@ inline std::vector<Line> file_lines(const std::string& bytes) {
 
 // One record's effect. A record that fails any check ends the program;
 // addresses past the chip end it at that byte, after the bytes before it.
+// Extended address records (02, 04) set the base of later data records; an
+// end record sets it back to 0.
 struct RecordOutcome {
     bool ends_program = false;
     std::vector<std::pair<int, uint8_t>> bytes;  // address, value: written (burn) or compared (verify)
+    bool end_record = false;
 };
-inline RecordOutcome record_outcome(const std::string& record) {
+inline RecordOutcome record_outcome(const std::string& record, int64_t& base) {
     RecordOutcome outcome;
     auto field = [&](size_t first, size_t count) {  // 1-based, the characters present
         return first - 1 < record.size() ? record.substr(first - 1, count) : std::string();
@@ -78,7 +82,7 @@ inline RecordOutcome record_outcome(const std::string& record) {
     const int count = hex_value(field(2, 2));
     if (count > 24) return {true, {}};
     const int type = hex_value(field(8, 2));
-    if (type != 0 && type != 1) return {true, {}};
+    if (type < 0 || type > 5) return {true, {}};
     const size_t last = size_t(11 + 2 * count);
     if (record.size() < last) return {true, {}};
     unsigned sum = 0;
@@ -88,14 +92,26 @@ inline RecordOutcome record_outcome(const std::string& record) {
         sum += unsigned(high * 16 + low);
     }
     if (sum % 256 != 0) return {true, {}};
-    if (type == 1) return outcome;
-    const int address = hex_value(field(4, 4));
+    if ((type == 2 || type == 4) && count != 2) return {true, {}};
+    if ((type == 3 || type == 5) && count != 4) return {true, {}};
+    if (type >= 2 && hex_value(field(4, 4)) != 0) return {true, {}};
+    const uint16_t word = uint16_t(hex_value(field(10, 4)));
+    if (type == 1) {
+        base = 0;
+        outcome.end_record = true;
+        return outcome;
+    }
+    if (type == 2) base = int64_t(word) * 16;
+    if (type == 4) base = int64_t(word) * 65536;
+    if (type != 0) return outcome;
+    const uint16_t load = uint16_t(hex_value(field(4, 4)));
     for (int i = 0; i < count; ++i) {
-        if (address + i < 0 || address + i >= CELLS) {
+        const int64_t address = base + uint16_t(load + i);
+        if (address >= CELLS) {
             outcome.ends_program = true;
             return outcome;
         }
-        outcome.bytes.push_back({address + i, uint8_t(hex_value(field(size_t(10 + 2 * i), 2)))});
+        outcome.bytes.push_back({int(address), uint8_t(hex_value(field(size_t(10 + 2 * i), 2)))});
     }
     return outcome;
 }
@@ -106,12 +122,18 @@ struct PassOutcome {
     Chip chip{};                // after a burn
     int mismatches = 0;         // in a verify
 };
+// After an end record, lines of nothing but blanks, tabs and NULs are skipped.
+inline bool filler(const std::string& text) { return text.find_first_not_of(std::string(" \t\0", 3)) == std::string::npos; }
 inline PassOutcome burn(const std::string& bytes, const Chip& before) {
     PassOutcome pass;
     pass.chip = before;
+    int64_t base = 0;
+    bool after_end = false;
     for (const Line& line : file_lines(bytes)) {
+        if (after_end && filler(line.text)) continue;
         if (line.text.empty() && line.reaches_end) break;
-        const RecordOutcome record = record_outcome(line.text);
+        const RecordOutcome record = record_outcome(line.text, base);
+        after_end = record.end_record;
         for (const auto& [address, value] : record.bytes) pass.chip[size_t(address)] = value;
         if (record.ends_program) {
             pass.ends_program = true;
@@ -123,9 +145,13 @@ inline PassOutcome burn(const std::string& bytes, const Chip& before) {
 inline PassOutcome verify(const std::string& bytes, const Chip& chip) {
     PassOutcome pass;
     pass.chip = chip;
+    int64_t base = 0;
+    bool after_end = false;
     for (const Line& line : file_lines(bytes)) {
+        if (after_end && filler(line.text)) continue;
         if (line.text.empty() && line.reaches_end) break;
-        const RecordOutcome record = record_outcome(line.text);
+        const RecordOutcome record = record_outcome(line.text, base);
+        after_end = record.end_record;
         for (const auto& [address, value] : record.bytes) pass.mismatches += chip[size_t(address)] != value;
         if (record.ends_program) {
             pass.ends_program = true;

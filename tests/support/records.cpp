@@ -24,6 +24,23 @@ std::string hex_record(int address, const std::vector<uint8_t>& bytes, int type)
     return text;
 }
 
+std::string s_record(char type, uint64_t address, const std::vector<uint8_t>& bytes) {
+    const int address_length = (type == '2' || type == '6' || type == '8') ? 3 : (type == '3' || type == '7') ? 4 : 2;
+    std::vector<uint8_t> fields{uint8_t(address_length + bytes.size() + 1)};
+    for (int i = address_length - 1; i >= 0; --i) fields.push_back(uint8_t(address >> (8 * i)));
+    fields.insert(fields.end(), bytes.begin(), bytes.end());
+    unsigned sum = 0;
+    for (uint8_t b : fields) sum += b;
+    fields.push_back(uint8_t(~sum));
+    std::string text = {'S', type};
+    char digits[3];
+    for (uint8_t b : fields) {
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        text += digits;
+    }
+    return text;
+}
+
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "earom-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();

@@ -11,6 +11,9 @@ namespace fakes {
 // One Intel-hex record with the right checksum, upper-case digits.
 std::string hex_record(int address, const std::vector<uint8_t>& bytes, int type = 0);
 inline std::string end_record() { return ":00000001FF"; }
+// One Motorola S-record ('0' to '9') with the right count and checksum; the
+// address takes as many bytes as the type's address field has.
+std::string s_record(char type, uint64_t address, const std::vector<uint8_t>& bytes = {});
 
 // A folder of its own under the system's temporary folder, removed with the object.
 class TempFolder {

@@ -1,0 +1,274 @@
+// The load-file readers and writers, on bytes in memory: each format's faults
+// with their line, the format found from the content, and every writer read
+// back by its reader.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/load_file.h"
+#include "tests/support/records.h"
+
+using fakes::s_record;
+using image::FileFormat;
+
+namespace {
+
+std::string lines(const std::vector<std::string>& records, const char* line_end = "\n") {
+    std::string text;
+    for (const std::string& record : records) text += record + line_end;
+    return text;
+}
+
+// A record with one character changed.
+std::string with(std::string record, size_t at, char character) {
+    record[at] = character;
+    return record;
+}
+
+struct FaultCase {
+    const char* name;
+    std::string content;
+    int line;
+    std::string message;
+};
+
+void expect_faults(FileFormat format, const std::vector<FaultCase>& cases, uint64_t offset = 0) {
+    for (const FaultCase& c : cases) {
+        const image::LoadResult result = image::read_load_file(c.content, format, offset);
+        ASSERT_TRUE(result.fault.has_value()) << c.name;
+        EXPECT_EQ(result.fault->line, c.line) << c.name;
+        EXPECT_EQ(result.fault->message, c.message) << c.name;
+    }
+}
+
+const std::string S0 = s_record('0', 0, {'h', 'd', 'r'});
+const std::string S1 = s_record('1', 0x0010, {0x11, 0x22, 0x33});
+const std::string S9 = s_record('9', 0);
+
+TEST(SRecords, EachFaultIsOneLineNamingWhereAndWhat) {
+    const std::string s1_two = s_record('1', 0x07FF, {1, 2});
+    expect_faults(FileFormat::s_records, {
+        {"bad checksum", lines({S0, with(S1, S1.size() - 1, S1.back() == '0' ? '1' : '0'), S9}), 2,
+         "bad checksum: the record says " + S1.substr(S1.size() - 2, 1) + (S1.back() == '0' ? "1" : "0") +
+             ", its bytes give " + S1.substr(S1.size() - 2)},
+        {"cut short", lines({S0, S1.substr(0, S1.size() - 4), S9}), 2,
+         "record cut short: the byte count says 6 bytes, the line holds 4"},
+        {"no byte count", lines({S0, "S1"}), 2, "record cut short: no byte count"},
+        {"the S alone", lines({"S"}), 1, "record cut short: no record type after 'S'"},
+        {"not a hexadecimal digit", lines({S0, with(S1, 9, 'G'), S9}), 2, "'G' is not a hexadecimal digit"},
+        {"a NUL inside a record", lines({S0, with(S1, 9, '\0'), S9}), 2, "byte 00 is not a hexadecimal digit"},
+        {"a blank inside a record", lines({S0, with(S1, 9, ' '), S9}), 2, "' ' is not a hexadecimal digit"},
+        {"an address past 7FF", lines({S0, s1_two, S9}), 2, "address 0x800 is past the chip (0x0 to 0x7FF)"},
+        {"an S2 address past the chip", lines({s_record('2', 0x10000, {1})}), 1,
+         "address 0x10000 is past the chip (0x0 to 0x7FF)"},
+        {"type S4", lines({S0, s_record('4', 0, {1}), S9}), 2, "record type S4 is not known"},
+        {"type SX", lines({S0, "SX0300FC", S9}), 2, "record type SX is not known"},
+        {"data after the end record", lines({S0, S9, S1}), 3, "data after the end record"},
+        {"a second end record", lines({S0, S1, S9, S9}), 4, "data after the end record"},
+        {"two values for one address", lines({S1, s_record('1', 0x0012, {0x33, 0x44}), s_record('1', 0x0011, {0x99})}),
+         3, "address 0x11 given twice, as 22 and as 99"},
+        {"a count record that is wrong", lines({S0, S1, s_record('5', 2), S9}), 3,
+         "the count record says 2 data records, the file has 1 before it"},
+        {"an S6 count that is wrong", lines({S1, S1, s_record('6', 1)}), 3,
+         "the count record says 1 data records, the file has 2 before it"},
+        {"a byte count too small", lines({"S1020000FD"}), 1, "byte count 2 is too small for an S1 record (at least 3)"},
+        {"text after the checksum", lines({S0, S1 + "00", S9}), 2,
+         "2 characters after the checksum (the byte count says 6 bytes)"},
+        {"text after the checksum and a blank", lines({S1 + " ;x"}), 1, "' ' is not a hexadecimal digit"},
+        {"data after the count record", lines({S0, S1, s_record('5', 1), S1}), 4,
+         "the file ends without an end record (S7, S8 or S9) or a count record (S5, S6): cut short?"},
+        {"no end record", lines({S0, S1, "", " "}), 4, "the file ends without an end record (S7, S8 or S9) or a count record (S5, S6): cut short?"},
+        {"only blank lines", lines({"", "\t"}), 2, "the file ends without an end record (S7, S8 or S9) or a count record (S5, S6): cut short?"},
+        {"nothing", "", 0, "the file holds no records"},
+        {"a line that is not a record", lines({S0, S1, ":00000001FF"}), 3,
+         "not an S-record: the line does not start with 'S'"},
+        {"lines are counted with the blank ones", lines({S0, "", "  ", S1, with(S1, 2, 'Z')}, "\r\n"), 5,
+         "'Z' is not a hexadecimal digit"},
+        {"the first fault of several", lines({S0, with(S1, 4, 'x'), S1.substr(0, 6)}), 2,
+         "'x' is not a hexadecimal digit"},
+    });
+}
+
+TEST(SRecords, HeadersCountsEndsAndEveryAddressLength) {
+    struct Case {
+        const char* name;
+        std::string content;
+        uint64_t offset;
+        std::vector<std::pair<int, int>> cells;
+    };
+    const Case cases[] = {
+        {"S0 S1 S5 S9", lines({S0, S1, s_record('5', 1), S9}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
+        {"S5 last, as srec_cat ends", lines({S0, S1, s_record('5', 1)}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
+        {"S2 and S8", lines({s_record('2', 0x0007FE, {1, 2}), s_record('8', 0)}), 0, {{0x7FE, 1}, {0x7FF, 2}}},
+        {"S3 and S7", lines({s_record('3', 0x00000000, {7}), s_record('7', 0)}), 0, {{0, 7}}},
+        {"S1 at F800 with offset F800", lines({s_record('1', 0xF800, {1}), s_record('1', 0xFFFF, {2}), S9}), 0xF800,
+         {{0, 1}, {0x7FF, 2}}},
+        {"S3 at FFFFF800 with offset FFFFF800", lines({s_record('3', 0xFFFFF800, {9}), s_record('7', 0)}),
+         0xFFFFF800, {{0, 9}}},
+        {"CR LF, CR, blanks after a record, blank lines after the end",
+         S0 + "\r\n\r\n" + S1 + "  \t\r" + S9 + "\r\n\r\n \t\r\n", 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
+        {"lower-case digits", lines({"S1060010aabbcc" + s_record('1', 0x10, {0xAA, 0xBB, 0xCC}).substr(14), S9}), 0,
+         {{0x10, 0xAA}, {0x11, 0xBB}, {0x12, 0xCC}}},
+        {"one address twice with one value", lines({S1, s_record('1', 0x11, {0x22}), S9}), 0,
+         {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
+        {"a byte-order mark first", "\xEF\xBB\xBF" + lines({S1, S9}), 0, {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0x33}}},
+        {"only a header", lines({S0, S9}), 0, {}},
+    };
+    for (const Case& c : cases) {
+        const image::LoadResult result = image::read_load_file(c.content, FileFormat::s_records, c.offset);
+        ASSERT_FALSE(result.fault.has_value()) << c.name << ": " << result.fault->line << ": " << result.fault->message;
+        EXPECT_EQ(result.image.given_count(), int(c.cells.size())) << c.name;
+        for (const auto& [cell, value] : c.cells) {
+            EXPECT_TRUE(result.image.given[size_t(cell)]) << c.name << " cell " << cell;
+            EXPECT_EQ(result.image.cells[size_t(cell)], value) << c.name << " cell " << cell;
+        }
+    }
+}
+
+// What text editors and tools leave around the records: a byte-order mark
+// first, blanks, tabs and NUL padding on lines of their own.
+TEST(TextFormats, AByteOrderMarkFirstAndBlankTabAndNulLinesAreSkipped) {
+    const std::string padding = std::string("\r\n  \t\r\n") + std::string(16, '\0') + "\r\n";
+    const struct {
+        FileFormat format;
+        std::string records, end;
+    } cases[] = {
+        {FileFormat::intel_hex, fakes::hex_record(0x10, {0x11, 0x22, 0x33}), fakes::end_record()},
+        {FileFormat::s_records, S1, S9},
+    };
+    for (const auto& c : cases) {
+        // NUL bytes before the first record would make it a raw image.
+        const std::string content = "\xEF\xBB\xBF\r\n \t\n" + c.records + padding + c.end + padding;
+        EXPECT_EQ(image::format_of_content(content), c.format);
+        const image::LoadResult result = image::read_load_file(content, c.format);
+        ASSERT_FALSE(result.fault.has_value()) << result.fault->line << ": " << result.fault->message;
+        EXPECT_EQ(result.image.given_count(), 3);
+        EXPECT_EQ(result.image.cells[0x12], 0x33);
+        // A mark anywhere else is no blank.
+        const image::LoadResult later = image::read_load_file(c.records + "\n\xEF\xBB\xBF" + c.end, c.format);
+        ASSERT_TRUE(later.fault.has_value());
+        EXPECT_EQ(later.fault->line, 2);
+    }
+}
+
+TEST(RawBinary, AtMost2048BytesCellZeroFirst) {
+    expect_faults(FileFormat::raw_binary, {
+        {"2049 bytes", std::string(2049, '\x12'), 0,
+         "a raw image of 2049 bytes is longer than the chip's 2048 (give -F ihex or -F srec for a text file)"},
+        {"empty", "", 0, "the file is empty: no byte to burn"},
+    });
+    for (const size_t size : {size_t(1), size_t(100), size_t(2048)}) {
+        std::string bytes;
+        for (size_t i = 0; i < size; ++i) bytes.push_back(char(i * 13 + 1));
+        // A raw image has no addresses: the offset does not move it.
+        for (const uint64_t offset : {uint64_t(0), uint64_t(0xF800)}) {
+            const image::LoadResult result = image::read_load_file(bytes, FileFormat::raw_binary, offset);
+            ASSERT_FALSE(result.fault.has_value()) << size;
+            EXPECT_EQ(result.image.given_count(), int(size));
+            for (size_t i = 0; i < size; ++i) EXPECT_EQ(result.image.cells[i], uint8_t(bytes[i]));
+            if (size < 2048) EXPECT_EQ(result.image.cells[size], 0xFF);
+        }
+    }
+}
+
+TEST(FormatDetection, FromTheFirstCharactersThatAreNotBlank) {
+    const struct {
+        std::string content;
+        FileFormat format;
+    } cases[] = {
+        {":00000001FF\n", FileFormat::intel_hex},
+        {"\r\n\r\n  :00000001FF\n", FileFormat::intel_hex},
+        {"\xEF\xBB\xBF:00000001FF\n", FileFormat::intel_hex},
+        {"S0030000FC\n", FileFormat::s_records},
+        {"\nS9030000FC\n", FileFormat::s_records},
+        {"S", FileFormat::raw_binary},
+        {"SX", FileFormat::raw_binary},
+        {"s1", FileFormat::raw_binary},
+        {"", FileFormat::raw_binary},
+        {std::string("\0:", 2), FileFormat::raw_binary},
+        {"\x7F" "ELF", FileFormat::raw_binary},
+        {";:00000001FF", FileFormat::raw_binary},
+    };
+    for (const auto& c : cases) EXPECT_EQ(image::format_of_content(c.content), c.format) << c.content;
+}
+
+TEST(FormatNames, OptionNamesAndFileExtensions) {
+    EXPECT_EQ(image::format_named("ihex"), FileFormat::intel_hex);
+    EXPECT_EQ(image::format_named("srec"), FileFormat::s_records);
+    EXPECT_EQ(image::format_named("bin"), FileFormat::raw_binary);
+    EXPECT_EQ(image::format_named("hex"), std::nullopt);
+    const struct {
+        const char* name;
+        FileFormat format;
+    } cases[] = {
+        {"a.bin", FileFormat::raw_binary},     {"dir.s19/a.ROM", FileFormat::raw_binary},
+        {"a.img", FileFormat::raw_binary},     {"a.s19", FileFormat::s_records},
+        {"a.srec", FileFormat::s_records},     {"a.MOT", FileFormat::s_records},
+        {"a.hex", FileFormat::intel_hex},      {"a", FileFormat::intel_hex},
+        {"a.bin/backup", FileFormat::intel_hex}, {"-", FileFormat::intel_hex},
+    };
+    for (const auto& c : cases) EXPECT_EQ(image::format_for_file_name(c.name), c.format) << c.name;
+}
+
+// Every writer's file read back by its reader gives every cell, at every
+// offset the format can hold.
+TEST(Writers, EachFormatReadsBackToTheSameImage) {
+    std::mt19937 random(20240613);
+    image::ChipImage chip;
+    for (auto& cell : chip.cells) cell = uint8_t(random());
+    for (const FileFormat format : {FileFormat::intel_hex, FileFormat::s_records, FileFormat::raw_binary}) {
+        for (const uint64_t offset : {uint64_t(0), uint64_t(0xF800), uint64_t(0x1F800), uint64_t(0xFFFFF800)}) {
+            const std::string file = image::write_load_file(chip, format, offset);
+            EXPECT_EQ(image::format_of_content(file), format);
+            const image::LoadResult back = image::read_load_file(file, format, offset);
+            ASSERT_FALSE(back.fault.has_value()) << int(format) << " " << offset << ": " << back.fault->message;
+            EXPECT_EQ(back.image.cells, chip.cells) << int(format) << " " << offset;
+            EXPECT_EQ(back.image.given_count(), 2048);
+        }
+    }
+}
+
+TEST(Writers, SRecordsAreS1Of16BytesWithAHeaderAndAnS9End) {
+    image::ChipImage chip;
+    for (int i = 0; i < 2048; ++i) chip.cells[size_t(i)] = uint8_t(i);
+    const std::string file = image::write_load_file(chip, FileFormat::s_records);
+    std::vector<uint8_t> first(16);
+    for (int i = 0; i < 16; ++i) first[size_t(i)] = uint8_t(i);
+    EXPECT_EQ(file.substr(0, file.find('\n', 11) + 1), "S0030000FC\n" + s_record('1', 0, first) + "\n");
+    EXPECT_EQ(file.substr(file.size() - 11), "S9030000FC\n");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2 + 128);
+    const std::string at_f800 = image::write_load_file(chip, FileFormat::s_records, 0xF800);
+    EXPECT_EQ(at_f800.substr(11, 8), "S113F800");
+    const std::string raw = image::write_load_file(chip, FileFormat::raw_binary, 0xF800);
+    EXPECT_EQ(raw.size(), 2048u);
+    EXPECT_EQ(uint8_t(raw[0x123]), 0x23);
+}
+
+}  // namespace
+
+namespace {
+
+// The examples of every tool, each format found from its content, give one image.
+TEST(Examples, TheThreeFormatsOfOneImageReadTheSame) {
+    const std::string raw = fakes::read_file("examples/counter.bin");
+    ASSERT_EQ(raw.size(), 256u);
+    const struct {
+        const char* file;
+        FileFormat format;
+    } examples[] = {
+        {"examples/counter.hex", FileFormat::intel_hex},          {"examples/counter-elf.hex", FileFormat::intel_hex},
+        {"examples/counter-lf.hex", FileFormat::intel_hex},       {"examples/counter-srec_cat.hex", FileFormat::intel_hex},
+        {"examples/counter-intelhex.hex", FileFormat::intel_hex}, {"examples/counter.s19", FileFormat::s_records},
+        {"examples/counter.bin", FileFormat::raw_binary},
+    };
+    for (const auto& e : examples) {
+        const std::string content = fakes::read_file(e.file);
+        EXPECT_EQ(image::format_of_content(content), e.format) << e.file;
+        const image::LoadResult result = image::read_load_file(content, e.format);
+        ASSERT_FALSE(result.fault.has_value()) << e.file << ":" << result.fault->line << ": " << result.fault->message;
+        EXPECT_EQ(result.image.given_count(), 256) << e.file;
+        for (size_t cell = 0; cell < 256; ++cell) ASSERT_EQ(result.image.cells[cell], uint8_t(raw[cell])) << e.file;
+    }
+}
+
+}  // namespace
