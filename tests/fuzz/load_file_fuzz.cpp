@@ -16,18 +16,14 @@
 
 namespace {
 
+using fakes::chip_of;
+using fakes::lowest_free_descriptor;
 using reference::require;
-
-reference::Chip chip_of(const fakes::ProgramRig& rig) {
-    reference::Chip chip{};
-    for (int address = 0; address < reference::CELLS; ++address) chip[size_t(address)] = rig.programmer.cell(address);
-    return chip;
-}
 
 void judge_write(const std::string& path, const std::string& bytes, const std::vector<std::string>& options,
                  reference::Format format, uint64_t offset) {
     const reference::LoadOutcome expected = reference::read_load_file(bytes, format, offset);
-    const int free_descriptor = reference::lowest_free_descriptor();
+    const int free_descriptor = lowest_free_descriptor();
     fakes::ProgramRig rig;
     rig.programmer.set_write_time_us(100);  // a fast chip: fewer polls of the ready line
     const reference::Chip blank = chip_of(rig);
@@ -58,7 +54,7 @@ void judge_write(const std::string& path, const std::string& bytes, const std::v
     }
     require(rig.programmer.violations().empty(), "the write broke the cable protocol");
     require(fakes::read_file(path) == bytes, "the write changed the load file");
-    require(reference::lowest_free_descriptor() == free_descriptor, "a run left a file open");
+    require(lowest_free_descriptor() == free_descriptor, "a run left a file open");
 }
 
 }  // namespace
