@@ -55,7 +55,8 @@ TEST(PortChoice, WithoutTheDeviceNodeDirectIoIsGainedThenTheIdentityGivenUpThenT
     machine.without_ppdev_node();
     machine.started_set_user_id_root();
     machine.port.write(0x37A, 0x04);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+                                    "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
 }
 
@@ -127,7 +128,8 @@ TEST(PortChoice, AnIdentityThatCannotBeGivenUpGivesThePortBackAndFails) {
     EXPECT_EQ(machine.failure_of_an_access(),
               "Cannot give up the set-user-ID identity after opening the printer port: setresuid: " +
                   std::string(std::strerror(EPERM)) + ". Run earom as the operator, with /dev/parport0 (group lp).");
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+                                    "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "ioperm 378 3 0"}));
 }
 
@@ -184,10 +186,10 @@ TEST(PortChoice, TheProgramGivesUpRootBeforeItTouchesARegisterOrReadsAKey) {
     // Two arguments: the error screen waits for Enter after the 8255 is set up.
     EXPECT_EQ(program.run({"a", "b"}), 2);
     const CallLog& log = program.machine.log;
-    ASSERT_GE(log.size(), 6u);
-    EXPECT_EQ(CallLog(log.begin(), log.begin() + 6),
-              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000", "setresuid 1000 1000 1000",
-                       "setresuid -1 0 -1", "outb 37A 04"}));
+    ASSERT_GE(log.size(), 9u);
+    EXPECT_EQ(CallLog(log.begin(), log.begin() + 9),
+              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+                       "setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
     EXPECT_NE(std::find(log.begin(), log.end(), "key read"), log.end());
     EXPECT_EQ(program.machine.identity.users.effective, 1000u);
 }
