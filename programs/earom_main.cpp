@@ -1,17 +1,40 @@
 // build/earom: the program on the PC's printer port and the real clock.
-#include "programs/program_run.h"
+//
+// The command line is parsed before any backend is built: help, version and a
+// usage error need only the files; the batch operations get no full-screen
+// terminal; the operator's face gets the terminal and the speaker.
+#include <string>
+
 #include "platform/files/posix_files.h"
 #include "platform/printer_port/lazy_printer_port.h"
-#include "platform/terminal/operator_console.h"
+#include "platform/process/ending_signals.h"
 #include "platform/process/real_clock.h"
+#include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
+#include "platform/terminal/operator_console.h"
+#include "programs/program_run.h"
+#include "programs/unbuilt_options.h"
 
 int main(int argc, char** argv) {
+    const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
     platform::RealClock clock;
     platform::PosixFiles files;
+    platform::SilentSpeaker silent;
+    if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
+
+    // --port and --trace: the port to open and its tracing wrapper are chosen here.
+    if (const std::string fault = unbuilt_option_fault(line); !fault.empty()) {
+        const std::string text = line.program_name + ": " + fault + "\n";
+        files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
+        return 1;
+    }
     // Opened at the first register access, after the program's first line.
     platform::LazyPrinterPort port;
-    platform::OperatorConsole console;
-    const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
-    return RUN_PROGRAM_ON({&port, &clock, speaker.get(), &console.terminal(), &files}, argc, argv);
+    if (line.action == app::Action::operator_face) {
+        platform::OperatorConsole console;
+        const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
+        return RUN_PROGRAM_ON({&port, &clock, speaker.get(), &console.terminal(), &files}, line);
+    }
+    platform::install_ending_signals();
+    return RUN_PROGRAM_ON({&port, &clock, &silent, nullptr, &files}, line);
 }

@@ -1,16 +1,84 @@
 #include "programs/program_run.h"
 
+#include <optional>
+
 #include "app/startup.h"
+#include "batch/chip_operations.h"
+#include "batch/self_test.h"
 #include "console/screen.h"
+#include "programs/fault_lines_terminal.h"
 #include "records/record_source.h"
 
-int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv) {
-    platform::install(backends);
+namespace {
+
+int write_text(platform::Files& files, int handle, const std::string& text) {
+    return files.write(handle, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+batch::OperationSettings settings_of(const app::CommandLine& line) {
+    batch::OperationSettings settings;
+    settings.program_name = line.program_name;
+    settings.quiet = line.quiet;
+    settings.only_changed = line.only_changed;
+    settings.force = line.force;
+    settings.format = line.format;
+    settings.offset = line.offset;
+    return settings;
+}
+
+// Help and version on standard output; an output that cannot take them is a
+// fatal fault.
+int show(platform::Files& files, const app::CommandLine& line, const std::string& text) {
+    const int error = write_text(files, STANDARD_OUTPUT_HANDLE, text);
+    if (error == 0) return 0;
+    write_text(files, STANDARD_ERROR_HANDLE,
+               line.program_name + ": cannot write to standard output: " + files.error_text(error) + "\n");
+    return 1;
+}
+
+int run_operation(const app::CommandLine& line) {
+    const batch::OperationSettings settings = settings_of(line);
+    switch (line.action) {
+        case app::Action::read: return batch::read_chip(settings, line.file);
+        case app::Action::write: return batch::write_chip(settings, line.file);
+        case app::Action::verify: return batch::verify_chip(settings, line.file);
+        case app::Action::blank_check: return batch::blank_check(settings);
+        case app::Action::fill: return batch::fill_chip(settings, line.fill_value);
+        case app::Action::self_test: return batch::self_test(settings);
+        default: return 1;
+    }
+}
+
+}  // namespace
+
+int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& line) {
+    platform::Files& files = *backends.files;
+    switch (line.action) {
+        case app::Action::usage_error:
+            write_text(files, STANDARD_ERROR_HANDLE,
+                       line.program_name + ": " + line.usage_error + "\n" + app::try_help_line(line));
+            return 2;
+        case app::Action::show_help: return show(files, line, app::usage_text(line));
+        case app::Action::show_version: return show(files, line, app::version_text(line));
+        default: break;
+    }
+
+    platform::Backends run_backends = backends;
+    std::optional<FaultLinesTerminal> fault_lines;
+    if (line.action != app::Action::operator_face) {
+        fault_lines.emplace(files, line.program_name);
+        run_backends.terminal = &*fault_lines;
+    }
+    platform::install(run_backends);
     platform::clear_break();
     RESET_PROGRAM_WIDE_VALUES();
     int status = 0;
     try {
-        START_UP(argc - 1, argc > 1 ? argv[1] : "");
+        if (line.action == app::Action::operator_face) {
+            START_UP(static_cast<int>(line.operands.size()), line.operands.empty() ? "" : line.operands[0].c_str());
+        } else {
+            status = run_operation(line);
+        }
     } catch (const platform::ProgramEnd& end) {
         status = end.status;
     } catch (const platform::PlatformUnavailable& failure) {
@@ -28,6 +96,11 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
         status = 1;
     }
     CLOSE_RECORD_FILE_LEFT_OPEN();
-    backends.speaker->stop();
+    if (fault_lines) fault_lines->flush();
+    if (run_backends.speaker != nullptr) run_backends.speaker->stop();
     return status;
+}
+
+int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv, app::Executable executable) {
+    return RUN_PROGRAM_ON(backends, app::parse_command_line(argc, argv, executable));
 }

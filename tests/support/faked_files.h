@@ -1,11 +1,13 @@
 // Files for tests: the real files underneath, with read results that a test
-// scripts (an error number, a short read, an interruption) and a record of
-// which handles are open.
+// scripts (an error number, a short read, an interruption), a record of
+// which handles are open, and the standard streams kept in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <string>
 
 #include "platform/files/posix_files.h"
 
@@ -30,6 +32,12 @@ public:
         return error;
     }
     int read(int handle, void* buffer, uint32_t capacity, uint32_t& count) override {
+        if (handle == STANDARD_INPUT_HANDLE) {
+            count = static_cast<uint32_t>(std::min<size_t>(capacity, standard_input.size() - standard_input_taken));
+            standard_input.copy(static_cast<char*>(buffer), count, standard_input_taken);
+            standard_input_taken += count;
+            return 0;
+        }
         if (handle > STANDARD_ERROR_HANDLE && !read_script.empty()) {
             const ScriptedRead next = read_script.front();
             read_script.pop_front();
@@ -41,7 +49,19 @@ public:
         }
         return real_.read(handle, buffer, capacity, count);
     }
-    int write(int handle, const void* bytes, uint32_t count) override { return real_.write(handle, bytes, count); }
+    int write(int handle, const void* bytes, uint32_t count) override {
+        const std::string text(static_cast<const char*>(bytes), count);
+        if (handle == STANDARD_OUTPUT_HANDLE) {
+            if (standard_output_error != 0) return standard_output_error;
+            standard_output += text;
+            return 0;
+        }
+        if (handle == STANDARD_ERROR_HANDLE) {
+            standard_error += text;
+            return 0;
+        }
+        return real_.write(handle, bytes, count);
+    }
     void close(int handle) override {
         open_handles.erase(handle);
         real_.close(handle);
@@ -49,6 +69,15 @@ public:
     const char* error_text(int error_number) override { return real_.error_text(error_number); }
 
     std::set<int> open_handles;
+
+    // The standard streams stay in memory: what the program wrote to standard
+    // output and error, and what it reads from standard input.
+    std::string standard_output;
+    std::string standard_error;
+    std::string standard_input;
+    size_t standard_input_taken = 0;
+    // An error number that every write to standard output fails with, 0 for none.
+    int standard_output_error = 0;
 
 private:
     platform::PosixFiles real_;

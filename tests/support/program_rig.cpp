@@ -13,9 +13,9 @@ ProgramRig::ProgramRig() {
 }
 
 int ProgramRig::run(const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv{"earom-sim"};
+    std::vector<const char*> argv{program_name.c_str()};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data());
+    return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data(), executable);
 }
 
 int ProgramRig::call(const std::function<void()>& routine) {

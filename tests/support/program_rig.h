@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "simulator/simulated_programmer.h"
 #include "tests/support/faked_files.h"
 #include "tests/support/recording_port.h"
@@ -23,6 +24,9 @@ public:
 
     // Runs the program with these arguments (after its name); returns the exit status.
     int run(const std::vector<std::string>& arguments = {});
+    // The executable whose command line run() parses, and its name (argv[0]).
+    app::Executable executable = app::Executable::earom_sim;
+    std::string program_name = "earom-sim";
 
     // Runs one routine on the rig's backends; returns the exit status when it
     // ended the program, NOT_ENDED when it returned.

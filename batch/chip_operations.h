@@ -1,0 +1,23 @@
+// The operations of the command line that move a chip image between a file
+// and the chip: each checks its whole file before the chip is touched, writes
+// plain lines (results on standard output, faults on standard error) and
+// returns the exit status: 0 done, 1 a fatal fault, 3 the chip differs. The
+// cells are reached through the routines the menu uses, so every write is
+// read back, the ready wait keeps its limit and the break key ends the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "batch/operation_settings.h"
+
+namespace batch {
+
+// file "-": standard output for read, standard input for write and verify.
+int read_chip(const OperationSettings& settings, const std::string& file);
+int write_chip(const OperationSettings& settings, const std::string& file);
+int verify_chip(const OperationSettings& settings, const std::string& file);
+int blank_check(const OperationSettings& settings);
+int fill_chip(const OperationSettings& settings, uint8_t value);
+
+}  // namespace batch

@@ -1,0 +1,27 @@
+// What every batch operation is told besides its own argument: how to name
+// itself in messages, whether to show progress, how to read or write files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "image/load_file.h"
+
+namespace batch {
+
+struct OperationSettings {
+    std::string program_name = "earom";  // the "PROGRAM: " of fault lines
+    bool quiet = false;                   // no progress line
+    bool only_changed = false;            // write and fill: skip the cells that hold their value
+    bool force = false;                   // read: replace an existing file
+    std::optional<image::FileFormat> format;  // otherwise from the content (from the name for read)
+    uint64_t offset = 0;                      // the file's address of cell 0
+};
+
+// The exit statuses of the batch operations.
+inline constexpr int DONE_STATUS = 0;
+inline constexpr int FAULT_STATUS = 1;
+inline constexpr int CHIP_DIFFERS_STATUS = 3;
+
+}  // namespace batch

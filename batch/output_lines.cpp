@@ -1,0 +1,30 @@
+#include "batch/output_lines.h"
+
+#include "seam/seam.h"
+
+namespace batch {
+
+namespace {
+int write_all(int handle, const std::string& text) {
+    return FILE_WRITE(handle, text.data(), static_cast<uint32_t>(text.size()));
+}
+}  // namespace
+
+void write_result_line(const OperationSettings& settings, const std::string& text) {
+    const int error = write_all(STANDARD_OUTPUT_HANDLE, text + "\n");
+    if (error == 0) return;
+    write_fault_line(settings, std::string("cannot write the result to standard output: ") + ERROR_NUMBER_TEXT(error));
+    END_PROGRAM(FAULT_STATUS);
+}
+
+void write_fault_line(const OperationSettings& settings, const std::string& text) {
+    write_all(STANDARD_ERROR_HANDLE, settings.program_name + ": " + text + "\n");
+}
+
+void write_file_fault_line(const std::string& file, int line, const std::string& text) {
+    const std::string where = file == "-" ? std::string("(standard input)") : file;
+    write_all(STANDARD_ERROR_HANDLE,
+              line > 0 ? where + ":" + std::to_string(line) + ": " + text + "\n" : where + ": " + text + "\n");
+}
+
+}  // namespace batch

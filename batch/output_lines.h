@@ -1,0 +1,21 @@
+// The lines of the batch operations: results on standard output, faults on
+// standard error as "PROGRAM: ..." lines. A result line that cannot be
+// written ends the run with status 1 (a script must not take a lost result
+// for a good one).
+#pragma once
+
+#include <string>
+
+#include "batch/operation_settings.h"
+
+namespace batch {
+
+// text plus a newline on standard output; the program ends with status 1
+// (after a fault line, if standard error takes it) when the write fails.
+void write_result_line(const OperationSettings& settings, const std::string& text);
+// "PROGRAM: text" on standard error; a failure here cannot be reported.
+void write_fault_line(const OperationSettings& settings, const std::string& text);
+// "FILE:LINE: text" (or "FILE: text" for line 0) on standard error.
+void write_file_fault_line(const std::string& file, int line, const std::string& text);
+
+}  // namespace batch

@@ -1,0 +1,247 @@
+// The command line as a table: each option in its long and short form, "--",
+// and every usage error with its line, status 2 and no port access.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "tests/support/program_rig.h"
+
+using app::Action;
+using app::CommandLine;
+using app::Executable;
+
+namespace {
+
+CommandLine parse(Executable executable, std::vector<std::string> words) {
+    words.insert(words.begin(), executable == Executable::earom ? "/usr/bin/earom" : "build/earom-sim");
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    return app::parse_command_line(int(argv.size()), argv.data(), executable);
+}
+
+struct Accepted {
+    std::vector<std::string> words;
+    Executable executable;
+    Action action;
+    std::string file;
+    // Checks one field beyond the action and the file.
+    bool (*holds)(const CommandLine&);
+};
+
+bool nothing_else(const CommandLine&) { return true; }
+
+class AcceptedCommandLines : public ::testing::TestWithParam<Accepted> {};
+
+TEST_P(AcceptedCommandLines, GiveTheirActionAndValues) {
+    const Accepted& case_ = GetParam();
+    const CommandLine line = parse(case_.executable, case_.words);
+    EXPECT_EQ(line.usage_error, "");
+    EXPECT_EQ(line.action, case_.action);
+    EXPECT_EQ(line.file, case_.file);
+    EXPECT_TRUE(case_.holds(line));
+}
+
+const auto SIM = Executable::earom_sim;
+const auto REAL = Executable::earom;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AcceptedCommandLines,
+    ::testing::Values(
+        Accepted{{}, SIM, Action::operator_face, "", [](const CommandLine& l) { return l.operands.empty(); }},
+        Accepted{{"a.hex"}, SIM, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.operands == std::vector<std::string>{"a.hex"}; }},
+        Accepted{{"a", "b"}, SIM, Action::operator_face, "", [](const CommandLine& l) { return l.operands.size() == 2; }},
+        Accepted{{"--", "-odd-name.hex"}, SIM, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.operands == std::vector<std::string>{"-odd-name.hex"}; }},
+        Accepted{{"--read=backup.hex"}, SIM, Action::read, "backup.hex", nothing_else},
+        Accepted{{"-r", "backup.hex"}, SIM, Action::read, "backup.hex", nothing_else},
+        Accepted{{"--read", "-"}, SIM, Action::read, "-", nothing_else},
+        Accepted{{"--write=a.hex"}, SIM, Action::write, "a.hex", nothing_else},
+        Accepted{{"-wa.hex"}, SIM, Action::write, "a.hex", nothing_else},
+        Accepted{{"--verify=a.hex"}, SIM, Action::verify, "a.hex", nothing_else},
+        Accepted{{"-v", "-"}, SIM, Action::verify, "-", nothing_else},
+        Accepted{{"--blank-check"}, SIM, Action::blank_check, "", nothing_else},
+        Accepted{{"-b"}, SIM, Action::blank_check, "", nothing_else},
+        Accepted{{"--fill=5A"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0x5A; }},
+        Accepted{{"-f", "0"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0; }},
+        Accepted{{"-f", "0xff"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0xFF; }},
+        Accepted{{"--self-test"}, SIM, Action::self_test, "", nothing_else},
+        Accepted{{"--self-test"}, REAL, Action::self_test, "", nothing_else},
+        Accepted{{"-r", "x.hex", "--force"}, SIM, Action::read, "x.hex", [](const CommandLine& l) { return l.force; }},
+        Accepted{{"-w", "x.hex", "--only-changed"}, SIM, Action::write, "x.hex",
+                 [](const CommandLine& l) { return l.only_changed; }},
+        Accepted{{"-uf", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.only_changed; }},
+        Accepted{{"-b", "--quiet"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.quiet; }},
+        Accepted{{"-qb"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.quiet; }},
+        Accepted{{"--help"}, SIM, Action::show_help, "", nothing_else},
+        Accepted{{"-h"}, REAL, Action::show_help, "", nothing_else},
+        Accepted{{"--version"}, SIM, Action::show_version, "", nothing_else},
+        Accepted{{"-V"}, REAL, Action::show_version, "", nothing_else},
+        Accepted{{"--chip=cells.img"}, SIM, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.chip == "cells.img"; }},
+        Accepted{{"--chip", "cells.img", "-b"}, SIM, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.chip == "cells.img"; }},
+        Accepted{{"--chip=c.img", "a.hex"}, SIM, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.chip == "c.img" && l.operands.size() == 1; }},
+        Accepted{{"-w", "a.s19", "--format=srec"}, SIM, Action::write, "a.s19",
+                 [](const CommandLine& l) { return l.format == image::FileFormat::s_records; }},
+        Accepted{{"-F", "bin", "-r", "a.hex"}, SIM, Action::read, "a.hex",
+                 [](const CommandLine& l) { return l.format == image::FileFormat::raw_binary; }},
+        Accepted{{"-F", "ihex", "-v", "a"}, SIM, Action::verify, "a",
+                 [](const CommandLine& l) { return l.format == image::FileFormat::intel_hex; }},
+        Accepted{{"-w", "a.hex", "--offset=F800"}, SIM, Action::write, "a.hex",
+                 [](const CommandLine& l) { return l.offset == 0xF800; }},
+        Accepted{{"-w", "a.hex", "--offset", "0x10000"}, SIM, Action::write, "a.hex",
+                 [](const CommandLine& l) { return l.offset == 0x10000; }},
+        Accepted{{"--port=/dev/parport1", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "/dev/parport1" && l.port.io_base == 0; }},
+        Accepted{{"-p", "0xd010"}, REAL, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.port.io_base == 0xD010 && l.port.device.empty(); }},
+        Accepted{{"-p", "378", "--self-test"}, REAL, Action::self_test, "",
+                 [](const CommandLine& l) { return l.port.io_base == 0x378; }},
+        Accepted{{"--trace=port.log"}, SIM, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.trace == "port.log"; }},
+        Accepted{{"--trace", "t.log", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.trace == "t.log"; }},
+        // Unambiguous abbreviations, as getopt_long allows them.
+        Accepted{{"--blank"}, SIM, Action::blank_check, "", nothing_else},
+        // Options after the operand are options too; help wins over the rest.
+        Accepted{{"a.hex", "-q"}, SIM, Action::operator_face, "", [](const CommandLine& l) { return l.quiet; }},
+        Accepted{{"-b", "--help"}, SIM, Action::show_help, "", nothing_else}));
+
+struct Refused {
+    std::vector<std::string> words;
+    Executable executable;
+    std::string line;  // the usage error, after "PROGRAM: "
+};
+
+class RefusedCommandLines : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedCommandLines, NameTheFaultEndWithStatus2AndNeverReachThePort) {
+    const Refused& case_ = GetParam();
+    fakes::ProgramRig rig;
+    rig.executable = case_.executable;
+    rig.program_name = case_.executable == REAL ? "earom" : "earom-sim";
+    rig.clear_records();
+    EXPECT_EQ(rig.run(case_.words), 2);
+    EXPECT_EQ(rig.files.standard_error,
+              rig.program_name + ": " + case_.line + "\nTry '" + rig.program_name + " --help' for more information.\n");
+    EXPECT_EQ(rig.files.standard_output, "");
+    EXPECT_TRUE(rig.port.trace.empty());
+    EXPECT_EQ(rig.keyboard.transcript, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedCommandLines,
+    ::testing::Values(
+        Refused{{"--bogus"}, SIM, "unknown option '--bogus'"},
+        Refused{{"--bogus=1"}, SIM, "unknown option '--bogus'"},
+        Refused{{"-x"}, SIM, "unknown option '-x'"},
+        Refused{{"-bx"}, SIM, "unknown option '-x'"},
+        Refused{{"-odd-name.hex"}, SIM, "unknown option '-o'"},
+        Refused{{"--f"}, SIM, "unknown option '--f'"},  // ambiguous: fill, force, format
+        Refused{{"--read"}, SIM, "option '--read' needs an argument (FILE)"},
+        Refused{{"-r"}, SIM, "option '--read' needs an argument (FILE)"},
+        Refused{{"--write"}, SIM, "option '--write' needs an argument (FILE)"},
+        Refused{{"-v"}, SIM, "option '--verify' needs an argument (FILE)"},
+        Refused{{"-f"}, SIM, "option '--fill' needs an argument (XX)"},
+        Refused{{"--read="}, SIM, "option '--read' needs a file name (or - )"},
+        Refused{{"--fill=1FF"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '1FF'"},
+        Refused{{"--fill=G"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not 'G'"},
+        Refused{{"--fill="}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not ''"},
+        Refused{{"--fill=-1"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '-1'"},
+        Refused{{"--force=yes"}, SIM, "option '--force' takes no argument"},
+        Refused{{"--quiet=1"}, SIM, "option '--quiet' takes no argument"},
+        Refused{{"-r", "a", "-w", "b"}, SIM, "at most one operation per run: '--read' and '--write' given"},
+        Refused{{"-b", "-f", "00"}, SIM, "at most one operation per run: '--blank-check' and '--fill' given"},
+        Refused{{"-b", "--self-test"}, SIM, "at most one operation per run: '--blank-check' and '--self-test' given"},
+        Refused{{"-b", "-b"}, SIM, "option '--blank-check' given twice"},
+        Refused{{"-w", "a.hex", "b.hex"}, SIM, "an operation takes no FILE operand: 'b.hex' is left over"},
+        Refused{{"b.hex", "-b"}, SIM, "an operation takes no FILE operand: 'b.hex' is left over"},
+        Refused{{"--chip=x.img"}, REAL, "option '--chip' is for earom-sim only (the simulated chip)"},
+        Refused{{"--chip"}, SIM, "option '--chip' needs an argument (IMAGE)"},
+        Refused{{"--port=/dev/parport0"}, SIM, "option '--port' is for earom only (the real printer port)"},
+        Refused{{"-p", "0x37A"}, REAL,
+                "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
+                "from 0x100 to 0xfffc), not '0x37A'"},
+        Refused{{"--port=0xfc"}, REAL,
+                "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
+                "from 0x100 to 0xfffc), not '0xfc'"},
+        Refused{{"--port=10000"}, REAL,
+                "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
+                "from 0x100 to 0xfffc), not '10000'"},
+        Refused{{"--port=lp0"}, REAL,
+                "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
+                "from 0x100 to 0xfffc), not 'lp0'"},
+        Refused{{"--format=hex"}, SIM, "option '--format' needs ihex, srec or bin, not 'hex'"},
+        Refused{{"--offset=0xZZ"}, SIM, "option '--offset' needs a hexadecimal address (such as F800), not '0xZZ'"},
+        Refused{{"--offset=123456789"}, SIM,
+                "option '--offset' needs a hexadecimal address (such as F800), not '123456789'"},
+        Refused{{"--trace="}, SIM, "option '--trace' needs a file name"},
+        // A usage error wins over help.
+        Refused{{"--help", "--bogus"}, SIM, "unknown option '--bogus'"}));
+
+TEST(CommandLine, HelpFitsOneScreenAndNamesEveryOptionOfItsProgram) {
+    for (const Executable executable : {SIM, REAL}) {
+        fakes::ProgramRig rig;
+        rig.executable = executable;
+        rig.program_name = executable == REAL ? "earom" : "earom-sim";
+        rig.clear_records();
+        EXPECT_EQ(rig.run({"--help"}), 0);
+        const std::string& help = rig.files.standard_output;
+        EXPECT_EQ(help.rfind("Usage: " + rig.program_name + " [OPTION]... [FILE]\n", 0), 0u);
+        int lines = 0;
+        size_t start = 0;
+        for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+            ++lines;
+            EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        }
+        EXPECT_LE(lines, 24);
+        for (const char* option : {"--read=FILE", "--write=FILE", "--verify=FILE", "--blank-check", "--fill=XX",
+                                   "--force", "--only-changed", "--quiet", "--help", "--version", "--format=FORMAT",
+                                   "--offset=ADDR", "--self-test", "--trace=FILE"}) {
+            EXPECT_NE(help.find(option), std::string::npos) << option;
+        }
+        EXPECT_EQ(help.find("--chip=IMAGE") != std::string::npos, executable == SIM);
+        EXPECT_EQ(help.find("--port=PORT") != std::string::npos, executable == REAL);
+        EXPECT_TRUE(rig.port.trace.empty());
+        EXPECT_EQ(rig.files.standard_error, "");
+    }
+}
+
+TEST(CommandLine, VersionNamesTheProgramAndTheProjectVersion) {
+    fakes::ProgramRig rig;
+    rig.clear_records();
+    EXPECT_EQ(rig.run({"--version"}), 0);
+    EXPECT_EQ(rig.files.standard_output, "earom-sim " EAROM_VERSION "\n");
+    EXPECT_TRUE(rig.port.trace.empty());
+}
+
+TEST(CommandLine, HelpOnAnOutputThatFailsIsAFatalFault) {
+    fakes::ProgramRig rig;
+    rig.files.standard_output_error = 28;  // ENOSPC
+    EXPECT_EQ(rig.run({"--help"}), 1);
+    EXPECT_NE(rig.files.standard_error.find("earom-sim: cannot write to standard output: "), std::string::npos);
+}
+
+TEST(CommandLine, ParsingTwiceInOneProcessStartsAfresh) {
+    // getopt keeps state between calls: a cluster cut short by an error must
+    // not leak into the next command line.
+    EXPECT_EQ(parse(SIM, {"-bx"}).action, Action::usage_error);
+    EXPECT_EQ(parse(SIM, {"-q"}).action, Action::operator_face);
+    EXPECT_EQ(parse(SIM, {"a", "-b"}).action, Action::usage_error);
+    const CommandLine line = parse(SIM, {"-r", "x"});
+    EXPECT_EQ(line.action, Action::read);
+    EXPECT_EQ(line.file, "x");
+}
+
+TEST(CommandLine, TheOperandBurnsWithTheOldFaceAndADashNameAfterTheEndOfOptions) {
+    fakes::ProgramRig rig;
+    EXPECT_EQ(rig.run({"--", "-no-such-file.hex"}), 1);
+    EXPECT_NE(rig.keyboard.transcript.find("Initializing 8255"), std::string::npos);
+    EXPECT_EQ(rig.files.standard_error, "");
+}
+
+}  // namespace
