@@ -10,9 +10,21 @@ namespace {
 // Set while HOLD_ON_CHIP has left port A an input; a write must first give the
 // data lines back to the 8255.
 bool CHIP_HELD = false;
+
+// The pace of the chip's write cycles: when the last pulse fell, and how long
+// after a fall the chip last became ready. The ready wait after a pulse sleeps
+// through most of that time instead of polling it.
+bool PULSE_JUST_ENDED = false;
+uint64_t PULSE_END_US = 0;
+uint64_t WRITE_CYCLE_US = 0;  // 0 until a wait has measured one
 }  // namespace
 
-void RESET_CELL_ACCESS() { CHIP_HELD = false; }
+void RESET_CELL_ACCESS() {
+    CHIP_HELD = false;
+    PULSE_JUST_ENDED = false;
+    PULSE_END_US = 0;
+    WRITE_CYCLE_US = 0;
+}
 
 void SET_ADDRESS(EAROM_ADDRESS address) {
     if (address < 0 || address >= EAROM_SIZE) {
@@ -25,11 +37,38 @@ void SET_ADDRESS(EAROM_ADDRESS address) {
 }
 
 void WAIT_READY() {
-    const uint64_t deadline = PLATFORM_NOW_US() + READY_TIMEOUT_US;
+    const uint64_t start = PLATFORM_NOW_US();
+    const uint64_t deadline = start + READY_TIMEOUT_US;
+    const bool after_pulse = PULSE_JUST_ENDED;
+    PULSE_JUST_ENDED = false;
+    bool slept = false;
+    bool first_look_after_sleep = false;
     while (PORT_READ(PRINTER_STATUS_REGISTER) < 0x80) {
         ACT_ON_BREAK();
-        if (PLATFORM_NOW_US() >= deadline) REPORT_ERROR("PROGRAMMER NOT READY, CHECK CABLE AND POWER.");
+        const uint64_t now = PLATFORM_NOW_US();
+        if (now >= deadline) REPORT_ERROR("PROGRAMMER NOT READY, CHECK CABLE AND POWER.");
+        first_look_after_sleep = false;
+        if (after_pulse && !slept && WRITE_CYCLE_US > READY_SLEEP_MARGIN_US) {
+            // Sleep to a little before the moment the last cycle ended, then
+            // poll: the wait still ends within one poll of the chip's ready.
+            slept = true;
+            uint64_t wake = PULSE_END_US + WRITE_CYCLE_US - READY_SLEEP_MARGIN_US;
+            if (wake > deadline) wake = deadline;
+            if (wake > now + READY_POLL_INTERVAL_US) {
+                PLATFORM_PAUSE_US(static_cast<uint32_t>(wake - now));
+                first_look_after_sleep = true;
+                continue;
+            }
+        }
         PLATFORM_PAUSE_US(READY_POLL_INTERVAL_US);
+    }
+    if (!after_pulse) return;
+    if (first_look_after_sleep) {
+        // Ready at the first look: this cycle may have been shorter, and the
+        // sleep too long. The next wait polls its cycle through and learns it.
+        WRITE_CYCLE_US = 0;
+    } else {
+        WRITE_CYCLE_US = PLATFORM_NOW_US() - PULSE_END_US;
     }
 }
 
@@ -39,6 +78,8 @@ void PULSE_WRITE() {
     WRITE_8255('D', SET_WRITE_PULSE);
     PAUSE_MS(1);
     WRITE_8255('D', RESET_WRITE_PULSE);
+    PULSE_END_US = PLATFORM_NOW_US();
+    PULSE_JUST_ENDED = true;
 }
 
 void WRITE_EAROM(int16_t address, int16_t value) {
