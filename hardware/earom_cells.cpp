@@ -37,39 +37,39 @@ void SET_ADDRESS(EAROM_ADDRESS address) {
 }
 
 void WAIT_READY() {
-    const uint64_t start = PLATFORM_NOW_US();
-    const uint64_t deadline = start + READY_TIMEOUT_US;
+    const uint64_t deadline = PLATFORM_NOW_US() + READY_TIMEOUT_US;
     const bool after_pulse = PULSE_JUST_ENDED;
     PULSE_JUST_ENDED = false;
     bool slept = false;
-    bool first_look_after_sleep = false;
-    while (PORT_READ(PRINTER_STATUS_REGISTER) < 0x80) {
+    bool busy_since_sleep = false;
+    uint64_t last_busy_look = 0;
+    for (;;) {
+        const uint64_t look = PLATFORM_NOW_US();
+        if (PORT_READ(PRINTER_STATUS_REGISTER) >= 0x80) break;
+        last_busy_look = look;
+        busy_since_sleep = true;
         ACT_ON_BREAK();
         const uint64_t now = PLATFORM_NOW_US();
         if (now >= deadline) REPORT_ERROR("PROGRAMMER NOT READY, CHECK CABLE AND POWER.");
-        first_look_after_sleep = false;
         if (after_pulse && !slept && WRITE_CYCLE_US > READY_SLEEP_MARGIN_US) {
-            // Sleep to a little before the moment the last cycle ended, then
-            // poll: the wait still ends within one poll of the chip's ready.
+            // Sleep to a little before the moment the last cycle was still
+            // running, then poll: the wait still ends within one poll of ready.
             slept = true;
             uint64_t wake = PULSE_END_US + WRITE_CYCLE_US - READY_SLEEP_MARGIN_US;
             if (wake > deadline) wake = deadline;
             if (wake > now + READY_POLL_INTERVAL_US) {
                 PLATFORM_PAUSE_US(static_cast<uint32_t>(wake - now));
-                first_look_after_sleep = true;
+                busy_since_sleep = false;
                 continue;
             }
         }
         PLATFORM_PAUSE_US(READY_POLL_INTERVAL_US);
     }
     if (!after_pulse) return;
-    if (first_look_after_sleep) {
-        // Ready at the first look: this cycle may have been shorter, and the
-        // sleep too long. The next wait polls its cycle through and learns it.
-        WRITE_CYCLE_US = 0;
-    } else {
-        WRITE_CYCLE_US = PLATFORM_NOW_US() - PULSE_END_US;
-    }
+    // The cycle ran at least to the last look that found the chip busy. Ready
+    // at the first look after the sleep: this cycle may have been shorter and
+    // the sleep too long, so the next wait polls its cycle through again.
+    WRITE_CYCLE_US = (slept && !busy_since_sleep) || last_busy_look == 0 ? 0 : last_busy_look - PULSE_END_US;
 }
 
 void PULSE_WRITE() {

@@ -217,9 +217,11 @@ TEST_F(CellAccess, EveryCellWrittenAndReadBackInExactlyThePausesAndTheWriteTime)
     EXPECT_GE(took, 2048 * PER_CELL_US);
     EXPECT_LT(took, 2048 * (PER_CELL_US + simulator::EAROM_WRITE_TIME_US / 200));
     // The first cell polls its write cycle through; every later one sleeps
-    // through most of it and looks at most four times after its pulse.
+    // through most of it: one look before it sleeps, then a poll every 25 us
+    // over the sleep's margin and the last poll period of the cycle before.
+    constexpr size_t LOOKS_AFTER_A_SLEEP = 1 + (READY_SLEEP_MARGIN_US + 25) / 25 + 1;
     EXPECT_GE(status_reads().size(), 201u + 2048);
-    EXPECT_LE(status_reads().size(), 201u + 2048 + 2047 * 4);
+    EXPECT_LE(status_reads().size(), 201u + 2048 + 2047 * LOOKS_AFTER_A_SLEEP);
     (void)paused_before;
 }
 
@@ -252,7 +254,7 @@ TEST_F(CellAccess, TheWaitAfterAPulseSleepsThroughThePreviousCycleAndStillEndsWi
         // poll their way through.
         const bool grown = cell == 0 || write_times[cell] > write_times[cell - 1];
         const bool after_shrink = cell > 1 && write_times[cell - 1] < write_times[cell - 2];
-        if (!grown && !shorter && !after_shrink) EXPECT_LE(looks, 4u);
+        if (!grown && !shorter && !after_shrink) EXPECT_LE(looks, 1 + (READY_SLEEP_MARGIN_US + 25) / 25 + 1);
         previous_cycle_us = ready - fell;
         rig.clear_records();
     }
