@@ -12,7 +12,7 @@
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
 #include "programs/program_run.h"
-#include "programs/unbuilt_options.h"
+#include "programs/traced_run.h"
 #include "simulator/simulated_programmer.h"
 
 int main(int argc, char** argv) {
@@ -21,18 +21,16 @@ int main(int argc, char** argv) {
     platform::PosixFiles files;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
+    // --trace: created before the terminal takes the screen, completed after it.
+    RunTrace trace(line, clock, files);
+    if (trace.refusal() != 0) return trace.refusal();
 
-    if (const std::string fault = unbuilt_option_fault(line); !fault.empty()) {
-        const std::string text = line.program_name + ": " + fault + "\n";
-        files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-        return 1;
-    }
     simulator::SimulatedProgrammer programmer(clock);
     if (line.action == app::Action::operator_face) {
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
-        return RUN_PROGRAM_ON({&programmer, &clock, speaker.get(), &console.terminal(), &files}, line);
+        return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, speaker.get(), &console.terminal(), &files}), line);
     }
     platform::install_ending_signals();
-    return RUN_PROGRAM_ON({&programmer, &clock, &silent, nullptr, &files}, line);
+    return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line);
 }

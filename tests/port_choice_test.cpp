@@ -24,7 +24,8 @@ struct Machine {
     fakes::FakePpdev ppdev{log};
     fakes::FakeIoPorts io{log};
     FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
-    platform::LazyPrinterPort port{ppdev, io, identity, "/dev/parport0"};
+    fakes::FakeInventory inventory;
+    platform::LazyPrinterPort port{ppdev, io, identity, inventory, {}};
 
     void without_ppdev_node() { ppdev.open_error = ENOENT; }
     void started_set_user_id_root() { identity.users = {1000, 0, 0}; }
@@ -116,6 +117,94 @@ TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
             EXPECT_TRUE(call.rfind("PPW", 0) != 0 && call.rfind("PPR", 0) != 0 && call.rfind("outb", 0) != 0 &&
                         call.rfind("inb", 0) != 0)
                 << call;
+        }
+    }
+}
+
+TEST(PortChoice, ThePortAskedForIsTheOnlyOneTriedAndItsRegistersAreUsed) {
+    const struct {
+        const char* port;
+        platform::PortRequest request;
+        CallLog log;
+    } cases[] = {
+        {"/dev/parport1", {"/dev/parport1", 0}, {"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPWCONTROL 04"}},
+        {"0xd010", {"", 0xD010},
+         {"ioperm D010 3 1", "ioperm D412 1 1", "inb D412 FF", "ioperm D412 1 0", "outb D012 04"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        CallLog log;
+        fakes::FakePpdev ppdev{log};
+        fakes::FakeIoPorts io{log};
+        io.base = 0xD010;
+        FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
+        fakes::FakeInventory inventory;
+        platform::LazyPrinterPort port{ppdev, io, identity, inventory, c.request};
+        port.write(0x37A, 0x04);
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
+    const std::string enoent = std::strerror(ENOENT), eperm = std::strerror(EPERM), enosys = std::strerror(ENOSYS),
+                      enxio = std::strerror(ENXIO);
+    const std::string usb_hint =
+        " /dev/usb/lp0 is a USB printer adapter: it passes print data, not pin levels, and cannot drive the "
+        "programmer's lines.";
+    const std::string load_modules =
+        "Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds the port.";
+    const struct {
+        const char* machine;
+        platform::PortRequest request;
+        int open_error;
+        unsigned long failing_request;
+        int ioperm_error;
+        std::string usb_printer;
+        bool parallel_port;
+        std::string message;
+    } cases[] = {
+        {"a device that does not exist", {"/dev/parport1", 0}, ENOENT, 0, 0, "", true,
+         "No printer port: open /dev/parport1: " + enoent + ". " + load_modules},
+        {"a device held by lp", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
+         "No printer port: PPCLAIM /dev/parport1: " + enxio +
+             ". If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there."},
+        {"a base, not root", {"", 0xD010}, 0, 0, EPERM, "", true,
+         "No printer port: ioperm D010h-D012h: " + eperm +
+             " (direct port I/O needs root). Run as root for direct port I/O, or name the port's ppdev device "
+             "(/dev/parportN)."},
+        {"a base, a kernel without ioperm", {"", 0x3010}, 0, 0, ENOSYS, "", true,
+         "No printer port: ioperm 3010h-3012h: " + enosys +
+             ". This kernel has no direct port I/O: name the port's ppdev device (/dev/parportN)."},
+        {"only a USB printer adapter", {}, ENOENT, 0, ENOSYS, "/dev/usb/lp0", false,
+         "No printer port: open /dev/parport0: " + enoent + "; ioperm 378h-37Ah: " + enosys + ". " + load_modules +
+             usb_hint},
+        {"a USB printer adapter, and a parallel port elsewhere", {"/dev/parport3", 0}, ENOENT, 0, 0, "/dev/usb/lp0",
+         true, "No printer port: open /dev/parport3: " + enoent + ". " + load_modules},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine);
+        CallLog log;
+        fakes::FakePpdev ppdev{log};
+        fakes::FakeIoPorts io{log};
+        FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
+        fakes::FakeInventory inventory;
+        ppdev.open_error = c.open_error;
+        if (c.failing_request != 0) ppdev.errors[c.failing_request] = ENXIO;
+        io.ioperm_error = c.ioperm_error;
+        inventory.usb_printer = c.usb_printer;
+        inventory.parallel_port = c.parallel_port;
+        platform::LazyPrinterPort port{ppdev, io, identity, inventory, c.request};
+        try {
+            port.write(0x37A, 0x04);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::PlatformUnavailable& failure) {
+            EXPECT_EQ(std::string(failure.message), c.message);
+        }
+        // Only the port asked for was tried.
+        const bool ppdev_tried = !log.empty() && log.front().rfind("open ", 0) == 0;
+        EXPECT_EQ(ppdev_tried, c.request.io_base == 0);
+        for (const std::string& call : log) {
+            if (!c.request.device.empty()) EXPECT_NE(call.rfind("ioperm", 0), 0u) << call;
         }
     }
 }

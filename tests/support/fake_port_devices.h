@@ -14,6 +14,7 @@
 
 #include "platform/process/identity_drop.h"
 #include "platform/printer_port/ioperm_port.h"
+#include "platform/printer_port/lazy_printer_port.h"
 #include "platform/printer_port/ppdev_port.h"
 
 namespace fakes {
@@ -140,6 +141,16 @@ private:
         return text;
     }
     CallLog& log_;
+};
+
+// What the machine has besides the port tried: a USB printer device, the
+// kernel's parallel ports.
+class FakeInventory final : public platform::PortInventory {
+public:
+    std::string usb_printer_device() override { return usb_printer; }
+    bool has_parallel_port() override { return parallel_port; }
+    std::string usb_printer;
+    bool parallel_port = true;
 };
 
 // The process's user and group ids, changed as Linux's setresuid and
