@@ -94,6 +94,25 @@ Action operation_of(int value) {
     }
 }
 
+// A word of the command line as a message quotes it: on one line, control
+// and non-ASCII bytes as \xNN, a long word cut.
+std::string quoted(const std::string& word) {
+    std::string text = "'";
+    for (size_t i = 0; i < word.size() && i < 60; ++i) {
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            text += static_cast<char>(c);
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            text += "\\x";
+            text += digits[c >> 4];
+            text += digits[c & 15];
+        }
+    }
+    if (word.size() > 60) text += "...";
+    return text + "'";
+}
+
 std::string base_name(const char* path) {
     if (path == nullptr || *path == '\0') return "earom";
     const char* slash = std::strrchr(path, '/');
@@ -135,7 +154,7 @@ public:
                 return "";
             case 'f': {
                 const auto byte = parse_hex(text, 2);
-                if (!byte) return "option '--fill' needs a hexadecimal byte 00 to FF, not '" + text + "'";
+                if (!byte) return "option '--fill' needs a hexadecimal byte 00 to FF, not " + quoted(text);
                 line_.fill_value = static_cast<uint8_t>(*byte);
                 return "";
             }
@@ -148,14 +167,14 @@ public:
             case 'V': version_ = true; return "";
             case 'F': {
                 const auto format = image::format_named(text);
-                if (!format) return "option '--format' needs ihex, srec or bin, not '" + text + "'";
+                if (!format) return "option '--format' needs ihex, srec or bin, not " + quoted(text);
                 line_.format = format;
                 return "";
             }
             case OFFSET_OPTION: {
                 // The last cell's address must fit in 32 bits, as every format writes it.
                 const auto offset = parse_hex(text, 8);
-                if (!offset || *offset > 0xFFFFF800) return "option '--offset' needs a hexadecimal address (such as F800), not '" + text + "'";
+                if (!offset || *offset > 0xFFFFF800) return "option '--offset' needs a hexadecimal address (such as F800), not " + quoted(text);
                 line_.offset = *offset;
                 return "";
             }
@@ -190,8 +209,8 @@ private:
         const auto base = parse_hex(text, 4);
         if (!base || *base < 0x100 || *base > 0xFFFC || *base % 4 != 0) {
             return "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 "
-                   "(a multiple of 4 from 0x100 to 0xfffc), not '" +
-                   text + "'";
+                   "(a multiple of 4 from 0x100 to 0xfffc), not " +
+                   quoted(text);
         }
         line_.port.io_base = static_cast<uint16_t>(*base);
         return "";
@@ -239,9 +258,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
             if (known != nullptr) {
                 error = "option '" + option_name(optopt) + "' takes no argument";
             } else if (optopt != 0) {
-                error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+                error = "unknown option " + quoted(std::string("-") + static_cast<char>(optopt));
             } else {
-                error = "unknown option '" + word_before(words, optind) + "'";
+                error = "unknown option " + quoted(word_before(words, optind));
             }
         } else if (value == ':') {
             const OptionEntry* known = entry_of(optopt);
@@ -254,7 +273,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     if (error.empty()) {
         for (int i = optind; i < count; ++i) line.operands.emplace_back(words[static_cast<size_t>(i)]);
         if (line.action != Action::operator_face && !line.operands.empty()) {
-            error = "an operation takes no FILE operand: '" + line.operands.front() + "' is left over";
+            error = "an operation takes no FILE operand: " + quoted(line.operands.front()) + " is left over";
         }
     }
     optind = 0;

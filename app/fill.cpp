@@ -1,10 +1,34 @@
 #include "app/fill.h"
 
+#include <string>
+
+#include "batch/progress_line.h"
 #include "console/keyboard.h"
 #include "console/report_error.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hextext/hex_conversions.h"
+
+namespace {
+
+// The progress of the fill on the row where the cursor stands after the
+// typed value, on a full-screen terminal only. The cursor is put back at the
+// row's start after each drawing: a report written there covers the text,
+// which is shorter than any report.
+void SHOW_FILL_PROGRESS(int row, int done, uint64_t start_us) {
+    const std::string text = batch::progress_text("fill", done, EAROM_SIZE, PLATFORM_NOW_US() - start_us);
+    MOVE_CURSOR(1, row);
+    WRITE_TEXT(text.c_str());
+    MOVE_CURSOR(1, row);
+}
+
+void ERASE_FILL_PROGRESS(int row) {
+    MOVE_CURSOR(1, row);
+    WRITE_TEXT("                                    ");
+    MOVE_CURSOR(1, row);
+}
+
+}  // namespace
 
 void FILL_EAROM() {
     WRITE_LINE("INPUT HEX DATA TO FILL EAROM WITH. ( TWO DIGITS MAX )");
@@ -16,8 +40,13 @@ void FILL_EAROM() {
         WAIT_FOR_ENTER();
         return;
     }
+    const bool show_progress = TERMINAL_IS_FULL_SCREEN();
+    const int progress_row = CURRENT_SCREEN().cursor_row;
+    const uint64_t start_us = PLATFORM_NOW_US();
     for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
+        if (show_progress && address % batch::PROGRESS_STEP == 0) SHOW_FILL_PROGRESS(progress_row, address, start_us);
         WRITE_EAROM(static_cast<int16_t>(address), value);
         if (READ_EAROM(address) != value) REPORT_ERROR("TRY AGAIN, BAD EAROM WRITE !!!!!!!!!");
     }
+    if (show_progress) ERASE_FILL_PROGRESS(progress_row);
 }

@@ -1,28 +1,294 @@
 #include "batch/chip_operations.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "batch/output_lines.h"
+#include "batch/progress_line.h"
+#include "console/break_key.h"
+#include "hardware/earom_cells.h"
+#include "hardware/port_bridge.h"
+#include "image/load_file.h"
+#include "seam/seam.h"
 
 namespace batch {
+namespace {
 
-int read_chip(const OperationSettings& settings, const std::string&) {
-    write_fault_line(settings, "--read is not built yet");
-    return FAULT_STATUS;
+// No load file for a 2 KiB chip comes near this; a larger one (a device, a
+// wrong name) is refused before it fills the memory.
+constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
+
+std::string hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
 }
-int write_chip(const OperationSettings& settings, const std::string&) {
-    write_fault_line(settings, "--write is not built yet");
-    return FAULT_STATUS;
+
+std::string shown_name(const std::string& file) { return file == "-" ? "standard input" : file; }
+
+[[noreturn]] void fail(const OperationSettings& settings, const std::string& text) {
+    write_fault_line(settings, text);
+    END_PROGRAM(FAULT_STATUS);
 }
-int verify_chip(const OperationSettings& settings, const std::string&) {
-    write_fault_line(settings, "--verify is not built yet");
-    return FAULT_STATUS;
+
+// A file open for reading, closed on every way out (standard input stays open).
+struct OpenForReading {
+    int handle = STANDARD_INPUT_HANDLE;
+    ~OpenForReading() {
+        if (handle != STANDARD_INPUT_HANDLE) FILE_CLOSE(handle);
+    }
+};
+
+// The whole file, or the end of the run with a fault line.
+std::string read_whole_file(const OperationSettings& settings, const std::string& file) {
+    OpenForReading source;
+    if (file != "-") {
+        int handle = STANDARD_INPUT_HANDLE;
+        if (const int error = FILE_OPEN_FOR_READING(file.c_str(), handle)) {
+            fail(settings, "cannot open " + file + ": " + ERROR_NUMBER_TEXT(error));
+        }
+        source.handle = handle;
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        uint32_t count = 0;
+        const int error = FILE_READ(source.handle, buffer, sizeof buffer, count);
+        if (error == EINTR) {
+            // Nothing was read: the break key ends the run, anything else reads on.
+            ACT_ON_BREAK();
+            continue;
+        }
+        if (error != 0) fail(settings, "cannot read " + shown_name(file) + ": " + ERROR_NUMBER_TEXT(error));
+        if (count == 0) break;
+        content.append(buffer, count);
+        if (content.size() > LARGEST_LOAD_FILE) {
+            fail(settings, shown_name(file) + " is larger than 16 MiB: no load file for a 2048-byte chip is");
+        }
+    }
+    return content;
 }
+
+// The file read and checked whole; a fault ends the run before the chip is touched.
+image::ChipImage load_image(const OperationSettings& settings, const std::string& file) {
+    const std::string content = read_whole_file(settings, file);
+    const image::FileFormat format = settings.format ? *settings.format : image::format_of_content(content);
+    const image::LoadResult result = image::read_load_file(content, format, settings.offset);
+    if (result.fault) {
+        write_file_fault_line(shown_name(file), result.fault->line, result.fault->message + "; nothing was written");
+        END_PROGRAM(FAULT_STATUS);
+    }
+    return result.image;
+}
+
+// The 8255 in mode 80h, as start-up leaves it for the menu.
+void prepare_programmer() { WRITE_8255('D', MODE_ALL_OUTPUTS); }
+
+struct WriteCounts {
+    int written = 0;
+    int already_held = 0;
+};
+
+// Writes value into the cell (unless only_changed and it holds it already)
+// and reads it back; a cell that reads back otherwise ends the run.
+void write_cell(const OperationSettings& settings, int address, uint8_t value, WriteCounts& counts) {
+    ACT_ON_BREAK();
+    if (settings.only_changed && READ_EAROM(address) == value) {
+        ++counts.already_held;
+        return;
+    }
+    WRITE_EAROM(static_cast<int16_t>(address), value);
+    const int back = READ_EAROM(address);
+    if (back != value) {
+        fail(settings, "cell 0x" + hex(static_cast<unsigned>(address), 3) + " reads back 0x" +
+                           hex(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex(value, 2));
+    }
+    ++counts.written;
+}
+
+std::string held_note(const OperationSettings& settings, const WriteCounts& counts) {
+    if (!settings.only_changed) return "";
+    return "; " + std::to_string(counts.already_held) + " already held their value";
+}
+
+image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
+    image::ChipImage chip;
+    ProgressLine progress(settings, operation, image::chip_cells);
+    for (int address = 0; address < image::chip_cells; ++address) {
+        ACT_ON_BREAK();
+        progress.update(address);
+        chip.cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
+        chip.given[static_cast<size_t>(address)] = true;
+    }
+    return chip;
+}
+
+// A file being written under a temporary name in the folder of its final
+// name; removed on every way out unless it was renamed into place.
+class TemporaryFile {
+public:
+    TemporaryFile(const OperationSettings& settings, const std::string& final_name) {
+        const size_t slash = final_name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : final_name.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? final_name : final_name.substr(slash + 1);
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            path_ = folder + "." + name + "." + hex(static_cast<unsigned>((PLATFORM_NOW_US() + attempt * 7919u) & 0xFFFFFF), 6) +
+                    ".part";
+            error = FILE_CREATE_NEW(path_.c_str(), handle_);
+        }
+        if (error != 0) {
+            path_.clear();
+            fail(settings, "cannot create a temporary file beside " + final_name + ": " + ERROR_NUMBER_TEXT(error));
+        }
+    }
+    ~TemporaryFile() {
+        close();
+        if (!path_.empty()) FILE_REMOVE(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int handle() const { return handle_; }
+    const std::string& path() const { return path_; }
+    void close() {
+        if (handle_ >= 0) FILE_CLOSE(handle_);
+        handle_ = -1;
+    }
+    void renamed() { path_.clear(); }
+
+private:
+    std::string path_;
+    int handle_ = -1;
+};
+
+}  // namespace
+
+int write_chip(const OperationSettings& settings, const std::string& file) {
+    const image::ChipImage chip = load_image(settings, file);
+    prepare_programmer();
+    WriteCounts counts;
+    {
+        ProgressLine progress(settings, "write", chip.given_count());
+        int done = 0;
+        for (int address = 0; address < image::chip_cells; ++address) {
+            if (!chip.given[static_cast<size_t>(address)]) continue;
+            progress.update(done++);
+            write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
+        }
+    }
+    write_result_line(settings, "wrote " + std::to_string(counts.written) + " bytes from " + shown_name(file) +
+                                    ", every byte read back" + held_note(settings, counts));
+    return DONE_STATUS;
+}
+
+int verify_chip(const OperationSettings& settings, const std::string& file) {
+    const image::ChipImage chip = load_image(settings, file);
+    prepare_programmer();
+    int differ = 0;
+    {
+        ProgressLine progress(settings, "verify", chip.given_count());
+        int done = 0;
+        for (int address = 0; address < image::chip_cells; ++address) {
+            if (!chip.given[static_cast<size_t>(address)]) continue;
+            ACT_ON_BREAK();
+            progress.update(done++);
+            const int held = READ_EAROM(address);
+            const uint8_t wanted = chip.cells[static_cast<size_t>(address)];
+            if (held == wanted) continue;
+            ++differ;
+            progress.finish();
+            write_result_line(settings, hex(static_cast<unsigned>(address), 3) + ": chip " +
+                                            hex(static_cast<unsigned>(held), 2) + ", file " + hex(wanted, 2));
+        }
+    }
+    const std::string total = std::to_string(chip.given_count());
+    if (differ == 0) {
+        write_result_line(settings, "all " + total + " bytes match");
+        return DONE_STATUS;
+    }
+    write_result_line(settings, std::to_string(differ) + " of " + total + " bytes differ");
+    return CHIP_DIFFERS_STATUS;
+}
+
 int blank_check(const OperationSettings& settings) {
-    write_fault_line(settings, "--blank-check is not built yet");
-    return FAULT_STATUS;
+    prepare_programmer();
+    const image::ChipImage chip = read_every_cell(settings, "blank check");
+    int differ = 0;
+    int first = -1;
+    for (int address = 0; address < image::chip_cells; ++address) {
+        if (chip.cells[static_cast<size_t>(address)] == image::erased_cell) continue;
+        if (first < 0) first = address;
+        ++differ;
+    }
+    if (differ == 0) {
+        write_result_line(settings, "blank: all 2048 cells hold FF");
+        return DONE_STATUS;
+    }
+    write_result_line(settings, "not blank: " + std::to_string(differ) + " cells differ from FF, the first at 0x" +
+                                    hex(static_cast<unsigned>(first), 3));
+    return CHIP_DIFFERS_STATUS;
 }
-int fill_chip(const OperationSettings& settings, uint8_t) {
-    write_fault_line(settings, "--fill is not built yet");
-    return FAULT_STATUS;
+
+int fill_chip(const OperationSettings& settings, uint8_t value) {
+    prepare_programmer();
+    WriteCounts counts;
+    {
+        ProgressLine progress(settings, "fill", image::chip_cells);
+        for (int address = 0; address < image::chip_cells; ++address) {
+            progress.update(address);
+            write_cell(settings, address, value, counts);
+        }
+    }
+    std::string line = "filled 2048 cells with " + hex(value, 2);
+    if (settings.only_changed) {
+        line += "; " + std::to_string(counts.written) + " written, " + std::to_string(counts.already_held) +
+                " already held it";
+    }
+    write_result_line(settings, line);
+    return DONE_STATUS;
+}
+
+int read_chip(const OperationSettings& settings, const std::string& file) {
+    const image::FileFormat format = settings.format ? *settings.format : image::format_for_file_name(file);
+    if (file == "-") {
+        prepare_programmer();
+        const image::ChipImage chip = read_every_cell(settings, "read");
+        const std::string text = image::write_load_file(chip, format, settings.offset);
+        if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
+            fail(settings, std::string("cannot write the cells to standard output: ") + ERROR_NUMBER_TEXT(error));
+        }
+        return DONE_STATUS;
+    }
+
+    // Refused before the chip is read: an existing file without --force, and
+    // anything but a regular file even with it.
+    PATH_KIND kind = PATH_KIND::OTHER;
+    const int look = FILE_PATH_KIND(file.c_str(), kind);
+    if (look == 0 && !settings.force) fail(settings, file + " exists; give --force to replace it");
+    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, file + " is not a regular file; name a file");
+
+    TemporaryFile temporary(settings, file);
+    prepare_programmer();
+    const image::ChipImage chip = read_every_cell(settings, "read");
+    const std::string text = image::write_load_file(chip, format, settings.offset);
+    if (const int error = FILE_WRITE(temporary.handle(), text.data(), static_cast<uint32_t>(text.size()))) {
+        fail(settings, "cannot write " + temporary.path() + ": " + ERROR_NUMBER_TEXT(error) + "; " + file +
+                           " is unchanged");
+    }
+    if (const int error = FILE_FLUSH_TO_DISK(temporary.handle())) {
+        fail(settings, "cannot flush " + temporary.path() + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " + file +
+                           " is unchanged");
+    }
+    temporary.close();
+    ACT_ON_BREAK();
+    if (const int error = FILE_RENAME(temporary.path().c_str(), file.c_str(), settings.force)) {
+        if (error == EEXIST) fail(settings, file + " exists; give --force to replace it");
+        fail(settings, "cannot rename " + temporary.path() + " to " + file + ": " + ERROR_NUMBER_TEXT(error));
+    }
+    temporary.renamed();
+    write_result_line(settings, "read 2048 cells into " + file);
+    return DONE_STATUS;
 }
 
 }  // namespace batch

@@ -1,11 +1,13 @@
 #include "batch/output_lines.h"
 
+#include "batch/progress_line.h"
 #include "seam/seam.h"
 
 namespace batch {
 
 namespace {
 int write_all(int handle, const std::string& text) {
+    clear_progress_line();
     return FILE_WRITE(handle, text.data(), static_cast<uint32_t>(text.size()));
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // The command line is parsed before any backend is built: help, version and a
 // usage error need only the files; the batch operations get no full-screen
 // terminal; the operator's face gets the terminal and the speaker.
+#include <csignal>
 #include <string>
 
 #include "platform/files/posix_files.h"
@@ -25,8 +26,8 @@ int main(int argc, char** argv) {
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
 
-    // Opened at the first register access, after the program's first line.
-    // --port, or the first printer port.
+    // --port, or the first printer port; opened at the first register access,
+    // after the program's first line.
     platform::LazyPrinterPort port({line.port.device, line.port.io_base});
     if (line.action == app::Action::operator_face) {
         platform::OperatorConsole console;
@@ -34,5 +35,8 @@ int main(int argc, char** argv) {
         return RUN_PROGRAM_ON(trace.wrap({&port, &clock, speaker.get(), &console.terminal(), &files}), line);
     }
     platform::install_ending_signals();
+    // A closed pipe on standard output is a write that fails (status 1 with
+    // its line), not a death by SIGPIPE that a script might not look at.
+    std::signal(SIGPIPE, SIG_IGN);
     return RUN_PROGRAM_ON(trace.wrap({&port, &clock, &silent, nullptr, &files}), line);
 }

@@ -3,6 +3,8 @@
 // The command line is parsed before any backend is built: help, version and a
 // usage error need only the files; --chip decides where the chip's cells live;
 // the batch operations get no full-screen terminal.
+#include <optional>
+#include <csignal>
 #include <string>
 
 #include "platform/files/posix_files.h"
@@ -13,7 +15,18 @@
 #include "platform/terminal/operator_console.h"
 #include "programs/program_run.h"
 #include "programs/traced_run.h"
+#include "simulator/chip_cells_file.h"
 #include "simulator/simulated_programmer.h"
+
+namespace {
+
+int refuse(platform::Files& files, const app::CommandLine& line, const std::string& fault) {
+    const std::string text = line.program_name + ": " + fault + "\n";
+    files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
@@ -25,12 +38,22 @@ int main(int argc, char** argv) {
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
 
+    // --chip: the cells live in the image file; without it, a new chip.
+    std::optional<simulator::ChipCellsFile> chip_file;
     simulator::SimulatedProgrammer programmer(clock);
+    if (!line.chip.empty()) {
+        chip_file.emplace(line.chip);
+        if (!chip_file->open()) return refuse(files, line, chip_file->failure());
+        programmer.keep_cells_in(chip_file->cells());
+    }
     if (line.action == app::Action::operator_face) {
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
         return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, speaker.get(), &console.terminal(), &files}), line);
     }
     platform::install_ending_signals();
+    // A closed pipe on standard output is a write that fails (status 1 with
+    // its line), not a death by SIGPIPE that a script might not look at.
+    std::signal(SIGPIPE, SIG_IGN);
     return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "batch/progress_line.h"
 #include "seam/backends.h"
 
 class FaultLinesTerminal final : public platform::Terminal {
@@ -19,6 +20,7 @@ public:
     void put_line_end() override {
         const std::string text = prefix_ + line_ + "\n";
         line_.clear();
+        batch::clear_progress_line();
         files_.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     }
     // Nothing is ever typed: a batch operation never waits for a key.

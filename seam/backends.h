@@ -41,6 +41,8 @@ public:
     virtual void discard_typeahead() = 0;
     // The terminal's own bell, for a machine without a tone generator.
     virtual void bell() {}
+    // True for a terminal that draws the screen image.
+    virtual bool is_full_screen() const { return false; }
 };
 
 // Files by name and handle; every call returns 0 or an errno.
@@ -52,6 +54,12 @@ public:
     virtual int write(int handle, const void* bytes, uint32_t count) = 0;
     virtual void close(int handle) = 0;
     virtual const char* error_text(int error_number) = 0;
+    virtual int create_new(const char* path, int& handle) = 0;
+    virtual int flush_to_disk(int handle) = 0;
+    virtual int rename(const char* from, const char* to, bool replace) = 0;
+    virtual int remove(const char* path) = 0;
+    virtual int path_kind(const char* path, PATH_KIND& kind) = 0;
+    virtual bool is_terminal(int handle) = 0;
 };
 
 struct Backends {

@@ -34,6 +34,7 @@ void TERMINAL_PUT_CHARACTER(uint8_t character) { installed().terminal->put_chara
 void TERMINAL_PUT_LINE_END() { installed().terminal->put_line_end(); }
 int TERMINAL_READ_KEY() { return installed().terminal->read_key(); }
 void TERMINAL_DISCARD_TYPEAHEAD() { installed().terminal->discard_typeahead(); }
+bool TERMINAL_IS_FULL_SCREEN() { return installed().terminal->is_full_screen(); }
 
 int FILE_OPEN_FOR_READING(const char* path, int& handle) { return installed().files->open_for_reading(path, handle); }
 int FILE_READ(int handle, void* buffer, uint32_t capacity, uint32_t& count) {
@@ -42,6 +43,12 @@ int FILE_READ(int handle, void* buffer, uint32_t capacity, uint32_t& count) {
 int FILE_WRITE(int handle, const void* bytes, uint32_t count) { return installed().files->write(handle, bytes, count); }
 void FILE_CLOSE(int handle) { installed().files->close(handle); }
 const char* ERROR_NUMBER_TEXT(int error_number) { return installed().files->error_text(error_number); }
+int FILE_CREATE_NEW(const char* path, int& handle) { return installed().files->create_new(path, handle); }
+int FILE_FLUSH_TO_DISK(int handle) { return installed().files->flush_to_disk(handle); }
+int FILE_RENAME(const char* from, const char* to, bool replace) { return installed().files->rename(from, to, replace); }
+int FILE_REMOVE(const char* path) { return installed().files->remove(path); }
+int FILE_PATH_KIND(const char* path, PATH_KIND& kind) { return installed().files->path_kind(path, kind); }
+bool FILE_IS_TERMINAL(int handle) { return installed().files->is_terminal(handle); }
 
 int TAKE_PENDING_BREAK() {
     const int status = platform::pending_break_status;

@@ -59,6 +59,10 @@ inline constexpr int KEY_CODE_NONE = 0x104;         // woken without a key (a si
 // Blocks until a key is typed (or KEY_CODE_NONE / KEY_CODE_INPUT_ENDED).
 int TERMINAL_READ_KEY();
 void TERMINAL_DISCARD_TYPEAHEAD();
+// True when the terminal draws the whole screen (TERMINAL_SHOW), false for a
+// line terminal: what only makes sense on a screen (a line rewritten in
+// place) is left out on lines.
+bool TERMINAL_IS_FULL_SCREEN();
 
 // ---- files ----
 // Files are reached through handles. Each call returns 0 or the system's error
@@ -75,6 +79,21 @@ int FILE_READ(int handle, void* buffer, uint32_t capacity, uint32_t& count);
 // All count bytes, or the error that stopped the writing.
 int FILE_WRITE(int handle, const void* bytes, uint32_t count);
 void FILE_CLOSE(int handle);
+// Creates a file that must not exist yet (O_EXCL: EEXIST when it does), for
+// writing, with the permissions a new file gets (0666 less the umask).
+int FILE_CREATE_NEW(const char* path, int& handle);
+// Everything written to the file reaches the disk (fsync).
+int FILE_FLUSH_TO_DISK(int handle);
+// Gives the file at from the name to, in one step. With replace false an
+// existing file under to is refused with EEXIST and stays as it is. The
+// folder is flushed afterwards, so that the new name survives a power cut.
+int FILE_RENAME(const char* from, const char* to, bool replace);
+int FILE_REMOVE(const char* path);
+// What a path names (a symbolic link is followed); ENOENT when nothing is there.
+enum class PATH_KIND { REGULAR_FILE, OTHER };
+int FILE_PATH_KIND(const char* path, PATH_KIND& kind);
+// Whether the handle is a terminal (a progress line is drawn only there).
+bool FILE_IS_TERMINAL(int handle);
 // The system's own words for an error number ("Permission denied").
 const char* ERROR_NUMBER_TEXT(int error_number);
 

@@ -5,7 +5,7 @@
 namespace simulator {
 
 EaromChip::EaromChip() {
-    for (uint8_t& cell : cells_) cell = 0xFF;
+    for (uint8_t& cell : own_cells_) cell = 0xFF;
 }
 
 void EaromChip::check_address(int address) {

@@ -25,6 +25,14 @@ struct SocketPins {
 class EaromChip {
 public:
     EaromChip();
+    // The cells live in the chip itself, or in storage kept elsewhere (a
+    // chip image file): never copied, so that no copy writes to the same cells.
+    EaromChip(const EaromChip&) = delete;
+    EaromChip& operator=(const EaromChip&) = delete;
+
+    // From now on the cells are the 2048 bytes at storage (which must outlive
+    // the chip), with what they already hold.
+    void keep_cells_in(uint8_t* storage) { cells_ = storage; }
 
     // What the chip drives onto D0-D7 for this address and read enable; nothing
     // while the read enable is low or the socket is empty.
@@ -43,7 +51,8 @@ public:
 private:
     static void check_address(int address);
 
-    uint8_t cells_[EAROM_CELLS];
+    uint8_t own_cells_[EAROM_CELLS];
+    uint8_t* cells_ = own_cells_;
     SocketPins pins_{};
     bool writing_ = false;      // a stored write waits for the pulse to fall
     uint64_t busy_until_us_ = 0;

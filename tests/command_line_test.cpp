@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--fill=1FF"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '1FF'"},
         Refused{{"--fill=G"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not 'G'"},
         Refused{{"--fill="}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not ''"},
+        Refused{{"--fill=a\nb"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not 'a\\x0Ab'"},
+        Refused{{"--\x1b[2J"}, SIM, "unknown option '--\\x1B[2J'"},
         Refused{{"--fill=-1"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '-1'"},
         Refused{{"--force=yes"}, SIM, "option '--force' takes no argument"},
         Refused{{"--quiet=1"}, SIM, "option '--quiet' takes no argument"},

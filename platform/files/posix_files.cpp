@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -51,5 +53,60 @@ int PosixFiles::write(int handle, const void* bytes, uint32_t count) {
 void PosixFiles::close(int handle) { ::close(handle); }
 
 const char* PosixFiles::error_text(int error_number) { return std::strerror(error_number); }
+
+int PosixFiles::create_new(const char* path, int& handle) {
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file < 0) return errno;
+    handle = file;
+    return 0;
+}
+
+int PosixFiles::flush_to_disk(int handle) {
+    while (::fsync(handle) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+namespace {
+
+// The folder of a path ("." for a bare name), flushed so that a rename in it
+// is on the disk.
+void flush_folder_of(const char* path) {
+    std::string folder = path;
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+}  // namespace
+
+int PosixFiles::rename(const char* from, const char* to, bool replace) {
+    if (replace) {
+        if (::rename(from, to) != 0) return errno;
+    } else if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        // A file system without RENAME_NOREPLACE: link() also refuses an
+        // existing name, and the temporary name is dropped afterwards.
+        if (::link(from, to) != 0) return errno;
+        ::unlink(from);
+    }
+    flush_folder_of(to);
+    return 0;
+}
+
+int PosixFiles::remove(const char* path) { return ::unlink(path) == 0 ? 0 : errno; }
+
+int PosixFiles::path_kind(const char* path, PATH_KIND& kind) {
+    struct stat status {};
+    if (::stat(path, &status) != 0) return errno;
+    kind = S_ISREG(status.st_mode) ? PATH_KIND::REGULAR_FILE : PATH_KIND::OTHER;
+    return 0;
+}
+
+bool PosixFiles::is_terminal(int handle) { return ::isatty(handle) == 1; }
 
 }  // namespace platform

@@ -73,6 +73,7 @@ public:
     int read_key() override;
     void discard_typeahead() override { flushinp(); }
     void bell() override { beep(); }
+    bool is_full_screen() const override { return true; }
 
 private:
     void draw_cell(int row, int column, SCREEN_CELL cell);

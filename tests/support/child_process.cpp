@@ -103,6 +103,77 @@ ChildRun run_child(const std::vector<std::string>& arguments, const std::string&
     return run;
 }
 
+ChildRun run_child_signalled(const std::vector<std::string>& arguments, int signal_number, int after_ms,
+                             int time_limit_ms) {
+    ChildRun run;
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return run;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return run;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    if (pid < 0) {
+        close(out[0]);
+        close(err[0]);
+        return run;
+    }
+    const long long start = now_ms();
+    bool signalled = signal_number == 0;
+    int open_streams = 2;
+    int fds_of[2] = {out[0], err[0]};
+    std::string* into[2] = {&run.output, &run.error_output};
+    while (open_streams > 0) {
+        const long long now = now_ms();
+        if (!signalled && now - start >= after_ms) {
+            kill(pid, signal_number);
+            signalled = true;
+        }
+        if (now - start >= time_limit_ms) {
+            run.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd fds[2] = {{fds_of[0], POLLIN, 0}, {fds_of[1], POLLIN, 0}};
+        const int count = poll(fds, 2, 20);
+        if (count < 0 && errno == EINTR) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds_of[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds_of[i], buffer, sizeof buffer);
+            if (n <= 0) {
+                close(fds_of[i]);
+                fds_of[i] = -1;
+                --open_streams;
+            } else {
+                into[i]->append(buffer, size_t(n));
+            }
+        }
+    }
+    for (const int fd : fds_of) {
+        if (fd >= 0) close(fd);
+    }
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    return run;
+}
+
 std::string build_dir() {
     const char* dir = std::getenv("EAROM_BUILD_DIR");
     return dir != nullptr && *dir != '\0' ? dir : "build";

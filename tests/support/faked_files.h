@@ -8,6 +8,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files/posix_files.h"
 
@@ -60,6 +61,7 @@ public:
             standard_error += text;
             return 0;
         }
+        if (write_error != 0) return write_error;
         return real_.write(handle, bytes, count);
     }
     void close(int handle) override {
@@ -67,6 +69,28 @@ public:
         real_.close(handle);
     }
     const char* error_text(int error_number) override { return real_.error_text(error_number); }
+    int create_new(const char* path, int& handle) override {
+        if (create_error != 0) return create_error;
+        const int error = real_.create_new(path, handle);
+        if (error == 0) {
+            open_handles.insert(handle);
+            created.push_back(path);
+        }
+        return error;
+    }
+    int flush_to_disk(int handle) override {
+        ++flushes;
+        return flush_error != 0 ? flush_error : real_.flush_to_disk(handle);
+    }
+    int rename(const char* from, const char* to, bool replace) override {
+        return rename_error != 0 ? rename_error : real_.rename(from, to, replace);
+    }
+    int remove(const char* path) override {
+        removed.push_back(path);
+        return real_.remove(path);
+    }
+    int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
+    bool is_terminal(int handle) override { return handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal; }
 
     std::set<int> open_handles;
 
@@ -78,6 +102,18 @@ public:
     size_t standard_input_taken = 0;
     // An error number that every write to standard output fails with, 0 for none.
     int standard_output_error = 0;
+    bool standard_error_is_terminal = false;
+
+    // Errors that every creation, flush to disk, rename fails with (0: none),
+    // and what was created, flushed and removed.
+    int create_error = 0;
+    int flush_error = 0;
+    int rename_error = 0;
+    // A write to a file (not a standard stream) fails with this error.
+    int write_error = 0;
+    std::vector<std::string> created;
+    std::vector<std::string> removed;
+    int flushes = 0;
 
 private:
     platform::PosixFiles real_;

@@ -2,6 +2,7 @@
 // happened, and makes each access cost 1 us so that a polling loop moves time on.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "seam/backends.h"
@@ -24,15 +25,19 @@ public:
         clock_.advance(1);
         trace.push_back({clock_.now_us(), io_address, value, true});
         inner_.write(io_address, value);
+        if (at_each_access) at_each_access();
     }
     uint8_t read(uint16_t io_address) override {
         clock_.advance(1);
         const uint8_t value = inner_.read(io_address);
         trace.push_back({clock_.now_us(), io_address, value, false});
+        if (at_each_access) at_each_access();
         return value;
     }
 
     std::vector<PortAccess> trace;
+    // Called after every access (a test lets a signal arrive part-way).
+    std::function<void()> at_each_access;
 
 private:
     platform::PrinterPort& inner_;

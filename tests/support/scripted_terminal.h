@@ -24,7 +24,10 @@ public:
     // key before the input ends.
     ScriptedTerminal& then_enter(long times);
 
-    void show(const SCREEN_IMAGE& screen) override { screen_ = screen; }
+    void show(const SCREEN_IMAGE& screen) override {
+        screen_ = screen;
+        if (at_each_show) at_each_show(screen);
+    }
     void put_character(uint8_t character) override { transcript.push_back(char(character)); }
     void put_line_end() override { transcript.push_back('\n'); }
     int read_key() override;
@@ -32,6 +35,8 @@ public:
         ++discards;
         keys_.clear();
     }
+
+    bool is_full_screen() const override { return full_screen; }
 
     const SCREEN_IMAGE& screen() const { return screen_; }
     // Keys not yet read.
@@ -42,6 +47,10 @@ public:
     // Called each time the program starts reading a line, after the snapshot.
     std::function<void()> at_each_line_read;
     int discards = 0;
+    // Plays a full-screen terminal (TERMINAL_IS_FULL_SCREEN) when set.
+    bool full_screen = false;
+    // Called at every screen change, with the screen.
+    std::function<void(const SCREEN_IMAGE&)> at_each_show;
 
 private:
     static constexpr int BREAK_MARK = 0x1000;

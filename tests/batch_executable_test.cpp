@@ -1,0 +1,160 @@
+// build/earom-sim's command line as a child process, on the real clock: the
+// chip kept in a file across runs and across SIGKILL, a read ended by SIGTERM,
+// refused chip images, and the progress line on a real terminal (tmux).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/intel_hex.h"
+#include "tests/support/child_process.h"
+#include "tests/support/records.h"
+#include "tests/support/tmux_pane.h"
+
+using fakes::build_dir;
+using fakes::run_child_signalled;
+using fakes::TempFolder;
+
+namespace {
+
+std::string sim() { return build_dir() + "/earom-sim"; }
+
+std::vector<std::string> files_in(const TempFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(BatchExecutable, WriteVerifyReadRoundTripAcrossRunsWithChip) {
+    const TempFolder folder;
+    const std::string chip = "--chip=" + (folder.path() / "chip.img").string();
+    const std::string small = folder.write("small.hex", fakes::hex_record(0x7F0, {1, 2, 3, 4}) + "\n" + fakes::end_record() + "\n");
+
+    fakes::ChildRun run = run_child_signalled({sim(), chip, "-w", small}, 0, 0, 20000);
+    EXPECT_EQ(run.status, 0) << run.error_output;
+    EXPECT_EQ(run.output, "wrote 4 bytes from " + small + ", every byte read back\n");
+    EXPECT_EQ(std::filesystem::file_size(folder.path() / "chip.img"), 2048u);
+
+    run = run_child_signalled({sim(), chip, "--verify", small}, 0, 0, 20000);
+    EXPECT_EQ(run.status, 0) << run.error_output;
+    EXPECT_EQ(run.output, "all 4 bytes match\n");
+
+    const std::string backup = (folder.path() / "backup.hex").string();
+    run = run_child_signalled({sim(), chip, "-q", "--read=" + backup}, 0, 0, 60000);
+    EXPECT_EQ(run.status, 0) << run.error_output;
+    EXPECT_EQ(run.output, "read 2048 cells into " + backup + "\n");
+    EXPECT_EQ(run.error_output, "");
+    const std::string text = fakes::read_file(backup);
+    EXPECT_NE(text.find(":1007F00001020304FFFFFFFFFFFFFFFFFFFFFFFF"), std::string::npos);
+
+    run = run_child_signalled({sim(), chip, "-b"}, 0, 0, 60000);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.output, "not blank: 4 cells differ from FF, the first at 0x7F0\n");
+}
+
+TEST(BatchExecutable, AChipKeptInAFileKeepsEveryCellWrittenBeforeSigkill) {
+    const TempFolder folder;
+    const std::string image = (folder.path() / "chip.img").string();
+    const std::string counter = "examples/counter.hex";
+    const fakes::ChildRun run = run_child_signalled({sim(), "--chip=" + image, "-w", counter}, SIGKILL, 1500, 20000);
+    EXPECT_EQ(run.status, 128 + SIGKILL);
+    const std::string cells = fakes::read_file(image);
+    ASSERT_EQ(cells.size(), 2048u);
+    // Cells 0 to written - 1 hold the file's bytes, the rest are still blank.
+    const image::LoadResult file = image::read_intel_hex(fakes::read_file(counter), 0);
+    ASSERT_FALSE(file.fault);
+    const fakes::ChildRun verify = run_child_signalled({sim(), "--chip=" + image, "-v", counter}, 0, 0, 20000);
+    int written = 0;
+    while (written < 256 && uint8_t(cells[size_t(written)]) == file.image.cells[size_t(written)]) ++written;
+    EXPECT_GT(written, 10);
+    EXPECT_LT(written, 256);
+    for (int cell = written; cell < 2048; ++cell) ASSERT_EQ(uint8_t(cells[size_t(cell)]), 0xFF) << cell;
+    EXPECT_EQ(verify.status, 3);
+    EXPECT_NE(verify.output.find(std::to_string(256 - written) + " of 256 bytes differ"), std::string::npos)
+        << verify.output;
+}
+
+TEST(BatchExecutable, AReadEndedBySigtermLeavesNoFileAndEndsWith143) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "backup.hex").string();
+    const fakes::ChildRun run = run_child_signalled({sim(), "--read", path}, SIGTERM, 2000, 20000);
+    EXPECT_EQ(run.status, 143);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(files_in(folder).empty()) << files_in(folder).front();
+}
+
+TEST(BatchExecutable, AChipImageOfAnotherSizeOrNoRegularFileIsRefusedWithOneLine) {
+    const TempFolder folder;
+    const std::string bytes(100, 'x');
+    const std::string small = folder.write("small.img", bytes);
+    fakes::ChildRun run = run_child_signalled({sim(), "--chip=" + small, "-b"}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error_output, "earom-sim: chip image " + small +
+                                    ": holds 100 bytes, not 2048; name a file of 2048 bytes, or a new name for a "
+                                    "blank chip\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(fakes::read_file(small), bytes);
+
+    run = run_child_signalled({sim(), "--chip=" + folder.path().string()}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error_output, "earom-sim: chip image " + folder.path().string() +
+                                    ": not a regular file; name a file of 2048 bytes, or a new name\n");
+}
+
+TEST(BatchExecutable, UsageErrorsHelpAndVersionTouchNothing) {
+    fakes::ChildRun run = run_child_signalled({sim(), "--fill=1FF"}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.error_output,
+              "earom-sim: option '--fill' needs a hexadecimal byte 00 to FF, not '1FF'\n"
+              "Try 'earom-sim --help' for more information.\n");
+    EXPECT_EQ(run.output, "");
+    run = run_child_signalled({build_dir() + "/earom", "--chip=x.img", "-b"}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.error_output,
+              "earom: option '--chip' is for earom-sim only (the simulated chip)\n"
+              "Try 'earom --help' for more information.\n");
+    run = run_child_signalled({sim(), "--help"}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("Usage: earom-sim [OPTION]... [FILE]\n", 0), 0u);
+    run = run_child_signalled({sim(), "-V"}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("earom-sim ", 0), 0u);
+}
+
+TEST(BatchExecutable, NoProgressThroughAPipeAndStandardOutputHoldsOnlyResults) {
+    const fakes::ChildRun run = run_child_signalled({sim(), "-v", "examples/counter-patched.hex"}, 0, 0, 20000);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.error_output, "");
+    // A new chip: every byte of the file differs, one result line each.
+    EXPECT_EQ(run.output.rfind("000: chip FF, file 03\n", 0), 0u);
+    EXPECT_NE(run.output.find("\n255 of 256 bytes differ\n"), std::string::npos) << run.output;
+}
+
+#define NEEDS_TMUX()                                                                                   \
+    do {                                                                                               \
+        if (!fakes::TmuxPane::available()) GTEST_SKIP() << "tmux is not installed: apt-get install tmux"; \
+    } while (0)
+
+TEST(BatchExecutable, ProgressOnATerminalIsRewrittenInPlaceAndRemoved) {
+    NEEDS_TMUX();
+    const TempFolder folder;
+    fakes::TmuxPane pane(80, 10);
+    ASSERT_TRUE(pane.started());
+    const std::string out = (folder.path() / "out").string();
+    pane.run(sim() + " -w examples/counter.hex > " + out + "; echo status=$?");
+    EXPECT_TRUE(pane.wait_for("/256 cells ", 10000)) << pane.picture();
+    EXPECT_TRUE(pane.wait_for("status=0", 20000)) << pane.picture();
+    EXPECT_FALSE(pane.wait_for("/256 cells", 0)) << pane.picture();
+    EXPECT_EQ(fakes::read_file(out), "wrote 256 bytes from examples/counter.hex, every byte read back\n");
+
+    pane.run("clear; " + sim() + " -q -w examples/counter.hex > " + out + "; echo quiet=$?");
+    const bool ended = pane.wait_for("quiet=0", 20000);
+    EXPECT_TRUE(ended) << pane.picture();
+    EXPECT_EQ(pane.picture().find("cells"), std::string::npos) << pane.picture();
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// The batch operations in-process on the simulated programmer and the virtual
+// clock: what reaches the chip, the lines on standard output and error, the
+// exit statuses and the files left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/intel_hex.h"
+#include "simulator/chip_cells_file.h"
+#include "tests/support/program_rig.h"
+#include "tests/support/records.h"
+
+using fakes::ProgramRig;
+using fakes::TempFolder;
+
+namespace {
+
+const std::string COUNTER = "examples/counter.hex";
+const std::string PATCHED = "examples/counter-patched.hex";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> files_in(const TempFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
+    const TempFolder folder;
+    const std::string image_path = (folder.path() / "chip.img").string();
+    const std::string backup = (folder.path() / "backup.hex").string();
+    {
+        simulator::ChipCellsFile cells(image_path);
+        ASSERT_TRUE(cells.open()) << cells.failure();
+        ProgramRig rig;
+        rig.programmer.keep_cells_in(cells.cells());
+        EXPECT_EQ(rig.run({"--chip=" + image_path, "--write=" + COUNTER}), 0);
+        EXPECT_EQ(rig.files.standard_output, "wrote 256 bytes from " + COUNTER + ", every byte read back\n");
+        EXPECT_EQ(rig.files.standard_error, "");
+        EXPECT_EQ(rig.programmer.writes_stored(), 256);
+        EXPECT_TRUE(rig.programmer.violations().empty());
+    }
+    // A later run: the cells are still in the file.
+    simulator::ChipCellsFile cells(image_path);
+    ASSERT_TRUE(cells.open()) << cells.failure();
+    ProgramRig rig;
+    rig.programmer.keep_cells_in(cells.cells());
+    EXPECT_EQ(rig.run({"-v", COUNTER}), 0);
+    EXPECT_EQ(rig.files.standard_output, "all 256 bytes match\n");
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
+
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"--read", backup}), 0);
+    EXPECT_EQ(rig.files.standard_output, "read 2048 cells into " + backup + "\n");
+    image::ChipImage chip;
+    for (int cell = 0; cell < image::chip_cells; ++cell) chip.cells[size_t(cell)] = rig.programmer.cell(cell);
+    EXPECT_EQ(fakes::read_file(backup), image::write_intel_hex(chip, 0));
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"backup.hex", "chip.img"}));
+    EXPECT_GE(rig.files.flushes, 1);
+
+    // The backup verifies against the chip in all its 2048 cells.
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"--verify=" + backup}), 0);
+    EXPECT_EQ(rig.files.standard_output, "all 2048 bytes match\n");
+}
+
+TEST(BatchOperations, VerifyOfAFileThatDiffersInThreeBytesListsThemAndEndsWithStatus3) {
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"-w", COUNTER}), 0);
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"-v", PATCHED}), 3);
+    EXPECT_EQ(rig.files.standard_output,
+              "005: chip 26, file 00\n040: chip C3, file A5\n0E0: chip 45, file 65\n3 of 256 bytes differ\n");
+    EXPECT_EQ(rig.files.standard_error, "");
+}
+
+TEST(BatchOperations, ABadRecordAtTheLastLineWritesNothing) {
+    const TempFolder folder;
+    std::string text;
+    for (int address = 0; address < 256; address += 16) text += fakes::hex_record(address, std::vector<uint8_t>(16, 0x12)) + "\r\n";
+    const std::string path = folder.write("bad.hex", text + ":00000001FE\r\n");
+    ProgramRig rig;
+    rig.clear_records();
+    EXPECT_EQ(rig.run({"--write=" + path}), 1);
+    EXPECT_EQ(rig.files.standard_error, path + ":17: bad checksum; nothing was written\n");
+    EXPECT_EQ(rig.files.standard_output, "");
+    EXPECT_TRUE(rig.port.trace.empty());
+    EXPECT_EQ(rig.programmer.writes_stored(), 0);
+}
+
+TEST(BatchOperations, AWeakCellEndsAWriteWithItsLineAndStatus1) {
+    ProgramRig rig;
+    rig.programmer.stick_bits(0x40, 0x00, 0x01);  // C3h goes there: bit 0 reads 1 and is 1, no fault
+    rig.programmer.stick_bits(0x41, 0x08, 0x00);  // CAh goes there: bit 3 always reads 0
+    EXPECT_EQ(rig.run({"-w", COUNTER}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cell 0x041 reads back 0xC2, wrote 0xCA\n");
+    EXPECT_EQ(rig.files.standard_output, "");
+    EXPECT_EQ(rig.programmer.writes_stored(), 0x42);  // the run ended at once
+}
+
+TEST(BatchOperations, BlankCheckOnANewChipAndAfterAWrite) {
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-b"}), 0);
+    EXPECT_EQ(rig.files.standard_output, "blank: all 2048 cells hold FF\n");
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
+    ASSERT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"--blank-check"}), 3);
+    EXPECT_EQ(rig.files.standard_output, "not blank: 255 cells differ from FF, the first at 0x000\n");
+}
+
+TEST(BatchOperations, ReadRefusesAnExistingFileWithoutForceAndReplacesItWithForce) {
+    const TempFolder folder;
+    const std::string path = folder.write("old.hex", "keep me\n");
+    ProgramRig rig;
+    rig.clear_records();
+    EXPECT_EQ(rig.run({"-r", path}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: " + path + " exists; give --force to replace it\n");
+    EXPECT_EQ(fakes::read_file(path), "keep me\n");
+    EXPECT_TRUE(rig.port.trace.empty());
+
+    rig.files.standard_error.clear();
+    EXPECT_EQ(rig.run({"-r", path, "--force"}), 0);
+    EXPECT_EQ(fakes::read_file(path), image::write_intel_hex(image::ChipImage(), 0));
+    EXPECT_EQ(files_in(folder), std::vector<std::string>{"old.hex"});
+}
+
+TEST(BatchOperations, ReadWithForceRefusesWhatIsNotARegularFile) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "sub");
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-r", (folder.path() / "sub").string(), "--force"}), 1);
+    EXPECT_NE(rig.files.standard_error.find("is not a regular file"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "sub"));
+}
+
+TEST(BatchOperations, AReadEndedBySigtermHalfWayLeavesNoFileUnderAnyName) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "half.hex").string();
+    ProgramRig rig;
+    const size_t half_way = 2048 * 20 / 2;  // some twenty port accesses a cell
+    rig.port.at_each_access = [&] {
+        if (rig.port.trace.size() == half_way) platform::note_break(143);
+    };
+    EXPECT_EQ(rig.run({"-r", path}), 143);
+    EXPECT_TRUE(files_in(folder).empty()) << files_in(folder).front();
+    ASSERT_EQ(rig.files.created.size(), 1u);
+    EXPECT_EQ(rig.files.removed, rig.files.created);
+    EXPECT_TRUE(rig.files.open_handles.empty());
+    EXPECT_EQ(rig.files.standard_output, "");
+}
+
+TEST(BatchOperations, AReadThatCannotFlushOrRenameLeavesNothingAndSaysSo) {
+    for (const bool flush_fails : {true, false}) {
+        const TempFolder folder;
+        const std::string path = (folder.path() / "out.hex").string();
+        ProgramRig rig;
+        (flush_fails ? rig.files.flush_error : rig.files.rename_error) = 5;  // EIO
+        EXPECT_EQ(rig.run({"-r", path}), 1);
+        EXPECT_NE(rig.files.standard_error.find("Input/output error"), std::string::npos) << rig.files.standard_error;
+        EXPECT_TRUE(files_in(folder).empty());
+        EXPECT_EQ(rig.files.standard_output, "");
+    }
+}
+
+TEST(BatchOperations, ReadToStandardOutputGivesTheFileOnlyAndWriteTakesStandardInput) {
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"-w", COUNTER}), 0);
+    const std::string burned = fakes::read_file(COUNTER);
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"--read=-"}), 0);
+    const std::string backup = rig.files.standard_output;
+    EXPECT_EQ(backup.substr(0, 11), ":1000000003");
+    EXPECT_EQ(rig.files.standard_error, "");
+
+    ProgramRig other;
+    other.files.standard_input = backup;
+    EXPECT_EQ(other.run({"-w", "-"}), 0);
+    EXPECT_EQ(other.files.standard_output, "wrote 2048 bytes from standard input, every byte read back\n");
+    for (int cell = 0; cell < 2048; ++cell) ASSERT_EQ(other.programmer.cell(cell), rig.programmer.cell(cell)) << cell;
+}
+
+TEST(BatchOperations, OnlyChangedWritesOnlyTheCellsThatDiffer) {
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"-w", COUNTER}), 0);
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"-u", "-w", PATCHED}), 0);
+    EXPECT_EQ(rig.files.standard_output,
+              "wrote 3 bytes from " + PATCHED + ", every byte read back; 253 already held their value\n");
+    EXPECT_EQ(rig.programmer.writes_stored(), 256 + 3);
+
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"--fill=FF", "--only-changed"}), 0);
+    EXPECT_EQ(rig.files.standard_output, "filled 2048 cells with FF; 255 written, 1793 already held it\n");
+}
+
+TEST(BatchOperations, FillWritesEveryCellAndReadsItBack) {
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-f", "5a"}), 0);
+    EXPECT_EQ(rig.files.standard_output, "filled 2048 cells with 5A\n");
+    EXPECT_EQ(rig.programmer.writes_stored(), 2048);
+    for (int cell = 0; cell < 2048; ++cell) ASSERT_EQ(rig.programmer.cell(cell), 0x5A);
+    EXPECT_TRUE(rig.programmer.violations().empty());
+}
+
+TEST(BatchOperations, TheReadyLimitAndTheBreakKeyEndWithTheirLinesAndStatuses) {
+    ProgramRig rig;
+    rig.programmer.set_never_ready();
+    EXPECT_EQ(rig.run({"-f", "00"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: PROGRAMMER NOT READY, CHECK CABLE AND POWER.\n");
+    EXPECT_EQ(rig.files.standard_output, "");
+    EXPECT_EQ(rig.keyboard.transcript, "");  // the operator's terminal is not used
+
+    ProgramRig broken;
+    broken.port.at_each_access = [&] {
+        if (broken.port.trace.size() == 5000) platform::note_break(255);
+    };
+    EXPECT_EQ(broken.run({"-b"}), 255);
+    EXPECT_EQ(broken.files.standard_error, "earom-sim: ^C\n");
+    EXPECT_EQ(broken.files.standard_output, "");
+}
+
+TEST(BatchOperations, AResultThatCannotBeWrittenIsAFatalFault) {
+    ProgramRig rig;
+    rig.files.standard_output_error = 28;  // ENOSPC
+    EXPECT_EQ(rig.run({"-b"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot write the result to standard output: No space left on device\n");
+}
+
+TEST(BatchOperations, AFileThatCannotBeReadIsNamed) {
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-v", "no/such.hex"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot open no/such.hex: No such file or directory\n");
+    EXPECT_TRUE(rig.port.trace.empty());
+}
+
+TEST(BatchOperations, FormatAndOffsetReachTheLoadFile) {
+    const TempFolder folder;
+    image::ChipImage chip;
+    chip.cells[0] = 0x11;
+    chip.cells[0x7FF] = 0x22;
+    const std::string path = folder.write("high.hex", image::write_intel_hex(chip, 0xF800));
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-v", path}), 1);  // without the offset its addresses lie past the chip
+    EXPECT_EQ(rig.files.standard_error,
+              path + ":1: address 0xF800 is past the chip (0x0 to 0x7FF); nothing was written\n");
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"-w", path, "--offset=F800", "-F", "ihex"}), 0);
+    EXPECT_EQ(rig.programmer.cell(0), 0x11);
+    EXPECT_EQ(rig.programmer.cell(0x7FF), 0x22);
+    const std::string back = (folder.path() / "back.bin").string();
+    EXPECT_EQ(rig.run({"-r", back, "--format=ihex", "--offset=0xF800"}), 0);
+    EXPECT_EQ(fakes::read_file(back), fakes::read_file(path));
+}
+
+// The progress line: on standard error when it is a terminal, rewritten in
+// place and removed at the end; never with --quiet, never on standard output.
+TEST(BatchOperations, ProgressOnlyOnATerminalAndNotWhenQuiet) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    EXPECT_EQ(rig.run({"-f", "00"}), 0);
+    const std::string& progress = rig.files.standard_error;
+    EXPECT_EQ(progress.find("\rfill 0/2048 cells 0% -:-- left"), 0u);
+    EXPECT_NE(progress.find("\rfill 1024/2048 cells 50% "), std::string::npos);
+    EXPECT_NE(progress.find("\rfill 1984/2048 cells 96% 0:"), std::string::npos);
+    int drawings = 0;
+    for (size_t at = progress.find("\rfill"); at != std::string::npos; at = progress.find("\rfill", at + 1)) ++drawings;
+    EXPECT_EQ(drawings, 2048 / 64);
+    const std::string last = progress.substr(progress.rfind("\rfill") + 1);
+    EXPECT_EQ(progress.substr(progress.size() - 3), "  \r") << "removed at the end";
+    EXPECT_EQ(progress.find('\n'), std::string::npos);
+    EXPECT_EQ(rig.files.standard_output, "filled 2048 cells with 00\n");
+
+    ProgramRig quiet;
+    quiet.files.standard_error_is_terminal = true;
+    EXPECT_EQ(quiet.run({"-q", "-f", "00"}), 0);
+    EXPECT_EQ(quiet.files.standard_error, "");
+    ProgramRig piped;
+    EXPECT_EQ(piped.run({"-f", "00"}), 0);
+    EXPECT_EQ(piped.files.standard_error, "");
+}
+
+TEST(BatchOperations, ProgressGivesWayToAFaultLine) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    rig.programmer.stick_bits(100, 0x01, 0x00);
+    EXPECT_EQ(rig.run({"-f", "FF"}), 1);
+    const std::string& error = rig.files.standard_error;
+    const std::string fault = "earom-sim: cell 0x064 reads back 0xFE, wrote 0xFF\n";
+    ASSERT_GE(error.size(), fault.size());
+    EXPECT_EQ(error.substr(error.size() - fault.size()), fault);
+    EXPECT_EQ(error[error.size() - fault.size() - 1], '\r');  // the line was removed first
+}
+
+TEST(MenuFill, ShowsItsProgressOnTheFullScreenOnlyAndRemovesIt) {
+    for (const bool full_screen : {true, false}) {
+        ProgramRig rig;
+        rig.keyboard.full_screen = full_screen;
+        bool seen_half = false;
+        rig.keyboard.at_each_show = [&](const SCREEN_IMAGE& screen) {
+            for (int row = 1; row <= SCREEN_ROWS; ++row) {
+                seen_half = seen_half || fakes::row_text(screen, row).rfind("fill 1024/2048 cells 50% ", 0) == 0;
+            }
+        };
+        rig.keyboard.line("D").line("5A");
+        rig.keyboard.at_each_line_read = [&] {
+            if (rig.keyboard.keys_left() == 0) rig.keyboard.line("Q");
+        };
+        EXPECT_EQ(rig.run(), 0);
+        EXPECT_EQ(seen_half, full_screen);
+        if (!full_screen) EXPECT_EQ(rig.keyboard.transcript.find("cells"), std::string::npos) << "plain lines never carry it";
+        EXPECT_EQ(rig.programmer.cell(2047), 0x5A);
+    }
+}
+
+}  // namespace

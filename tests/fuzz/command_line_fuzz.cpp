@@ -1,0 +1,70 @@
+// Arbitrary bytes as command-line words (split at NUL bytes; the first byte
+// picks earom or earom-sim): parsing never fails on its own state, a usage
+// error, help or version never reaches the port, and a usage error ends with
+// status 2 and exactly its two lines on standard error.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "programs/program_run.h"
+#include "tests/fuzz/reference_model.h"
+#include "tests/support/program_rig.h"
+
+using reference::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const app::Executable executable = data[0] & 1 ? app::Executable::earom : app::Executable::earom_sim;
+    std::vector<std::string> words{executable == app::Executable::earom ? "earom" : "earom-sim"};
+    std::string word;
+    for (size_t i = 1; i < size; ++i) {
+        if (data[i] == 0) {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word += static_cast<char>(data[i]);
+        }
+    }
+    if (size > 1) words.push_back(word);
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+
+    const app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    const app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    require(line.action == again.action && line.usage_error == again.usage_error && line.file == again.file &&
+                line.operands == again.operands,
+            "parsing the same words twice gave two results");
+    require((line.action == app::Action::usage_error) == !line.usage_error.empty(), "a usage error without its line");
+    require(line.usage_error.find('\n') == std::string::npos, "a usage error of more than one line");
+    if (app::is_batch_operation(line.action)) {
+        require(line.operands.empty(), "an operation with an operand left over");
+    }
+    if (line.action == app::Action::read || line.action == app::Action::write || line.action == app::Action::verify) {
+        require(!line.file.empty(), "an operation on a file without its name");
+    }
+    if (executable == app::Executable::earom) require(line.chip.empty(), "--chip taken by earom");
+    if (executable == app::Executable::earom_sim) require(!line.port.given(), "--port taken by earom-sim");
+    if (line.port.io_base != 0) {
+        require(line.port.io_base % 4 == 0 && line.port.io_base >= 0x100, "an I/O base outside the allowed range");
+    }
+    if (app::reaches_chip(line)) return 0;  // operations are judged by the other targets
+
+    fakes::ProgramRig rig;
+    rig.clear_records();
+    const int status = RUN_PROGRAM_ON(rig.backends(), line);
+    require(rig.port.trace.empty(), "a usage error, help or version reached the port");
+    require(rig.keyboard.transcript.empty(), "a usage error, help or version wrote to the operator's terminal");
+    if (line.action == app::Action::usage_error) {
+        require(status == 2, "a usage error did not end with status 2");
+        const std::string expected = words[0] + ": " + line.usage_error + "\nTry '" + words[0] +
+                                     " --help' for more information.\n";
+        require(rig.files.standard_error == expected, "a usage error's lines are not the two lines");
+        require(rig.files.standard_output.empty(), "a usage error wrote to standard output");
+    } else {
+        require(status == 0, "help or version did not end with status 0");
+        require(!rig.files.standard_output.empty() && rig.files.standard_error.empty(), "help or version misplaced");
+    }
+    return 0;
+}
