@@ -73,16 +73,17 @@ std::vector<std::string> data_line_diagnoses(const std::vector<Reading>& reading
     }
     if (!found.empty()) return found;
 
-    bool port_constant[2] = {true, true};
-    for (const Reading& r : readings) {
-        for (const Reading& first : readings) {
-            if (first.port == r.port) {
-                if (first.read != r.read) port_constant[r.port == 'B'] = false;
-                break;
-            }
+    // Whether every reading of a port gave the same value.
+    const auto constant = [&](char port) {
+        const Reading* first = nullptr;
+        for (const Reading& r : readings) {
+            if (r.port != port) continue;
+            if (first == nullptr) first = &r;
+            if (r.read != first->read) return false;
         }
-    }
-    if (port_constant[0] && port_constant[1]) {
+        return true;
+    };
+    if (constant('A') && constant('B')) {
         found.push_back("the 8255 does not take its mode word (80h): ports A and B read the same whatever is "
                         "written; check data line " + data_line(7) + " for a short to another line");
         return found;
@@ -136,10 +137,16 @@ private:
     }
 
     bool check_answer() {
-        const uint8_t a1 = write_then_read('A', PROBE_FIRST);
-        const uint8_t b1 = write_then_read('B', PROBE_SECOND);
-        const uint8_t a2 = write_then_read('A', PROBE_SECOND);
-        const uint8_t b2 = write_then_read('B', PROBE_FIRST);
+        // Both ports written before either is read: a port that is really the
+        // other one then reads back the other's value.
+        WRITE_8255('A', PROBE_FIRST);
+        WRITE_8255('B', PROBE_SECOND);
+        const uint8_t a1 = static_cast<uint8_t>(read_8255_port('A'));
+        const uint8_t b1 = static_cast<uint8_t>(read_8255_port('B'));
+        WRITE_8255('A', PROBE_SECOND);
+        WRITE_8255('B', PROBE_FIRST);
+        const uint8_t a2 = static_cast<uint8_t>(read_8255_port('A'));
+        const uint8_t b2 = static_cast<uint8_t>(read_8255_port('B'));
         probe_ = {a1, b1, a2, b2};
         if (a1 == b1 && b1 == a2 && a2 == b2) {
             result("8255 answers on the data lines: no");

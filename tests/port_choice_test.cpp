@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/files/posix_files.h"
+#include "tests/support/faked_files.h"
 #include "programs/program_run.h"
 #include "platform/printer_port/lazy_printer_port.h"
 #include "tests/support/fake_port_devices.h"
@@ -294,6 +295,33 @@ TEST(PortChoice, TheProgramWhoseIdentityCannotBeGivenUpEndsWithStatus1BeforeAnyR
               std::string::npos)
         << program.keyboard.transcript;
     for (const std::string& call : program.machine.log) EXPECT_NE(call.rfind("outb", 0), 0u) << call;
+}
+
+TEST(PortChoice, SelfTestOnTheNamedPortTurnsTheLinesAroundAndFindsNo8255BehindABarePort) {
+    // A ppdev port with nothing on it: its data register reads back its own FFh.
+    // The port is the one --port names, as build/earom's main builds it.
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    fakes::FakeIoPorts io{log};
+    FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
+    fakes::FakeInventory inventory;
+    const std::vector<const char*> argv{"earom", "--port=/dev/parport2", "--self-test"};
+    const app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), app::Executable::earom);
+    platform::LazyPrinterPort port{ppdev, io, identity, inventory, {line.port.device, line.port.io_base}};
+    fakes::VirtualClock clock;
+    fakes::RecordingSpeaker speaker{clock};
+    fakes::FakedFiles files;
+    EXPECT_EQ(RUN_PROGRAM_ON({&port, &clock, &speaker, nullptr, &files}, line), 1);
+    EXPECT_EQ(files.standard_error,
+              "earom: no 8255 answers: every read gives FFh whatever was written; check that the cable is plugged in "
+              "at both ends and that the board has power\n");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(CallLog(log.begin(), log.begin() + 3), (CallLog{"open /dev/parport2", "PPEXCL", "PPCLAIM"}));
+    const auto count = [&](const char* line) { return std::count(log.begin(), log.end(), line); };
+    EXPECT_EQ(count("PPRDATA FF"), 4);  // the four probe reads
+    EXPECT_EQ(count("PPDATADIR 1"), 4);
+    EXPECT_EQ(count("PPDATADIR 0"), 4);
+    for (const std::string& call : log) EXPECT_EQ(call.find("PPWCONTROL 2"), std::string::npos) << call;
 }
 
 }  // namespace
