@@ -6,8 +6,13 @@
 // latch on a bidirectional port, and fights the 8255 for the lines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "hardware/earom_cells.h"
 #include "programs/program_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 
 namespace {
@@ -49,6 +54,51 @@ TEST(PcPortKinds, BurnVerifyExamineAndFillWorkOnBothWithoutABusFight) {
         for (int address = 0; address < 2048; ++address) ASSERT_EQ(rig.programmer.cell(address), 0xA5) << address;
         EXPECT_EQ(rig.keyboard.transcript.find("TRY AGAIN"), std::string::npos);
         expect_no_violation(rig);
+    }
+}
+
+TEST(PcPortKinds, EveryBatchOperationWorksOnBothWithoutABusFight) {
+    const std::string backup = std::string(::testing::TempDir()) + "/port-kinds-backup-" + std::to_string(getpid()) + ".hex";
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } runs[] = {
+        {{"--blank-check"}, 0},
+        {{"--write=examples/counter.hex"}, 0},
+        {{"--verify=examples/counter.hex"}, 0},
+        {{"--verify=examples/counter-patched.hex"}, 3},
+        {{"--read=" + backup, "--force"}, 0},
+        {{"--blank-check"}, 3},
+        {{"--fill=5A", "--only-changed"}, 0},
+        {{"--write=" + backup, "--only-changed"}, 0},
+        {{"--verify=examples/counter.hex"}, 0},
+        {{"--self-test"}, 0},
+    };
+    for (const auto& port : PORT_KINDS) {
+        SCOPED_TRACE(port.name);
+        ProgramRig rig;
+        rig.programmer.set_port_kind(port.kind);
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.arguments.front());
+            rig.files.standard_output.clear();
+            rig.files.standard_error.clear();
+            EXPECT_EQ(rig.run(run.arguments), run.status) << rig.files.standard_error;
+        }
+        expect_no_violation(rig);
+    }
+    std::remove(backup.c_str());
+}
+
+TEST(PcPortKinds, EaromSimTakesThePortKindAndReportsNoBreachOnEither) {
+    const std::string sim = fakes::build_dir() + "/earom-sim";
+    for (const char* kind : {"--pc-port=bidirectional", "--pc-port=original"}) {
+        SCOPED_TRACE(kind);
+        const fakes::ChildRun burn = fakes::run_child({sim, kind, "examples/counter.hex"}, "", 20'000, {}, true);
+        EXPECT_EQ(burn.status, 0) << burn.output;
+        EXPECT_EQ(burn.output.find("breached"), std::string::npos) << burn.output;
+        const fakes::ChildRun test = fakes::run_child({sim, kind, "--self-test"}, "", 20'000, {}, true);
+        EXPECT_EQ(test.status, 0) << test.output;
+        EXPECT_EQ(test.output.find("breached"), std::string::npos) << test.output;
     }
 }
 
