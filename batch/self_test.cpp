@@ -148,6 +148,8 @@ private:
         const uint8_t a2 = static_cast<uint8_t>(read_8255_port('A'));
         const uint8_t b2 = static_cast<uint8_t>(read_8255_port('B'));
         probe_ = {a1, b1, a2, b2};
+        // The probe's readings count with the walking patterns' for the data lines.
+        readings_ = {{'A', PROBE_FIRST, a1}, {'B', PROBE_SECOND, b1}, {'A', PROBE_SECOND, a2}, {'B', PROBE_FIRST, b2}};
         if (a1 == b1 && b1 == a2 && a2 == b2) {
             result("8255 answers on the data lines: no");
             fault("no 8255 answers: every read gives " + hex2(a1) +

@@ -30,10 +30,11 @@ int refuse(platform::Files& files, const app::CommandLine& line, const std::stri
 // terminal has given the screen back: a program that drives the board wrongly
 // shows it here before it harms a real one.
 void report_breaches(platform::Files& files, const app::CommandLine& line,
-                     const simulator::SimulatedProgrammer& programmer) {
+                     const simulator::SimulatedProgrammer& programmer, uint64_t start_us) {
     for (const simulator::Violation& v : programmer.violations()) {
-        const std::string text = line.program_name + ": cable protocol breached at " + std::to_string(v.time_us) +
-                                 " us: " + v.rule + " (" + v.detail + ")\n";
+        const std::string text = line.program_name + ": cable protocol breached " +
+                                 std::to_string(v.time_us - start_us) + " us after the start: " + v.rule + " (" +
+                                 v.detail + ")\n";
         files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     }
 }
@@ -43,6 +44,7 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
 int main(int argc, char** argv) {
     const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
     platform::RealClock clock;
+    const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
@@ -73,6 +75,6 @@ int main(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
         status = RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line);
     }
-    report_breaches(files, line, programmer);
+    report_breaches(files, line, programmer, start_us);
     return status;
 }

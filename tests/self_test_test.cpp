@@ -138,4 +138,36 @@ TEST(SelfTest, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip) {
     }
 }
 
+// Reads scripted one after the other, whatever register is read.
+class ScriptedReads final : public platform::PrinterPort {
+public:
+    explicit ScriptedReads(std::vector<uint8_t> reads) : reads_(std::move(reads)) {}
+    void write(uint16_t, uint8_t) override {}
+    uint8_t read(uint16_t) override { return next_ < reads_.size() ? reads_[next_++] : 0xFF; }
+
+private:
+    std::vector<uint8_t> reads_;
+    size_t next_ = 0;
+};
+
+TEST(SelfTest, AWrongReadInTheFirstProbeAloneFailsIt) {
+    // Port B's second probe reads 92h for 12h (D7 flickering); every walking
+    // pattern and the ready line read right.
+    std::vector<uint8_t> reads{0x12, 0x04, 0x04, 0x92};
+    for (int port = 0; port < 2; ++port) {
+        for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(1u << bit));
+        for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(~(1u << bit)));
+    }
+    reads.push_back(0xFF);
+    ScriptedReads cable{reads};
+    fakes::VirtualClock clock;
+    fakes::RecordingSpeaker speaker{clock};
+    fakes::FakedFiles files;
+    std::vector<const char*> argv{"earom", "--self-test"};
+    EXPECT_EQ(RUN_PROGRAM_ON({&cable, &clock, &speaker, nullptr, &files}, int(argv.size()), argv.data(),
+                             app::Executable::earom),
+              1);
+    EXPECT_EQ(files.standard_error, "earom: port B reads back 92h after 12h was written\n");
+}
+
 }  // namespace
