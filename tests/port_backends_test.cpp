@@ -146,6 +146,17 @@ TEST(PortBackends, TheBridgeCyclesReachTheKernelInTheirOrderWithTheDirectionBit)
     }
 }
 
+TEST(PpdevPort, APortLeftReversedIsTurnedForwardBeforeItIsReleased) {
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    platform::DeviceFailure failure;
+    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
+    port->write(CONTROL, 0x28);
+    log.clear();
+    port.reset();
+    EXPECT_EQ(log, (CallLog{"PPDATADIR 0", "PPRELEASE", "close 7"}));
+}
+
 TEST(PpdevPort, AFailedDirectionChangeEndsTheRunWithOneLineNamingIt) {
     CallLog log;
     fakes::FakePpdev ppdev{log};

@@ -57,6 +57,11 @@ std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, 
 }
 
 PpdevPort::~PpdevPort() {
+    // The next user of the port finds the PC driving its data lines again.
+    if (reversed_) {
+        int forward = 0;
+        calls_.ioctl_int(fd_, PPDATADIR, &forward);
+    }
     calls_.ioctl(fd_, PPRELEASE, nullptr);
     calls_.close_device(fd_);
 }
