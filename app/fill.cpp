@@ -4,7 +4,6 @@
 
 #include "batch/progress_line.h"
 #include "console/keyboard.h"
-#include "console/report_error.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hextext/hex_conversions.h"
@@ -28,14 +27,25 @@ void ERASE_FILL_PROGRESS(int row) {
     MOVE_CURSOR(1, row);
 }
 
+// Every character a hexadecimal digit (an empty line is: it fills with 00).
+bool ALL_HEX_DIGITS(TEXT79 text) {
+    for (int position = 1; position <= text.length; ++position) {
+        if (HEX_DIGIT_VALUE(TEXT_AT(text, position)) < 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void FILL_EAROM() {
     WRITE_LINE("INPUT HEX DATA TO FILL EAROM WITH. ( TWO DIGITS MAX )");
-    const int16_t value = CONVERT_TO_INT(READ_LINE());
+    const TEXT79 typed = READ_LINE();
+    const int16_t value = CONVERT_TO_INT(typed);
     // A value that no cell can hold would be written as its low byte and then
-    // blamed on the chip: refuse it before the chip is touched.
-    if (value < 0 || value > 0xFF) {
+    // blamed on the chip, and a typo (a stray letter, a trailing blank) would
+    // overwrite all 2048 cells with some other value: refuse both before the
+    // chip is touched.
+    if (!ALL_HEX_DIGITS(typed) || value < 0 || value > 0xFF) {
         WRITE_LINE("FILL VALUE MUST BE 00 TO FF, Enter to continue.......");
         WAIT_FOR_ENTER();
         return;
@@ -45,8 +55,7 @@ void FILL_EAROM() {
     const uint64_t start_us = PLATFORM_NOW_US();
     for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
         if (show_progress && address % batch::PROGRESS_STEP == 0) SHOW_FILL_PROGRESS(progress_row, address, start_us);
-        WRITE_EAROM(static_cast<int16_t>(address), value);
-        if (READ_EAROM(address) != value) REPORT_ERROR("TRY AGAIN, BAD EAROM WRITE !!!!!!!!!");
+        WRITE_AND_READ_BACK(address, value);
     }
     if (show_progress) ERASE_FILL_PROGRESS(progress_row);
 }

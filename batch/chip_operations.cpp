@@ -70,12 +70,13 @@ std::string read_whole_file(const OperationSettings& settings, const std::string
 }
 
 // The file read and checked whole; a fault ends the run before the chip is touched.
-image::ChipImage load_image(const OperationSettings& settings, const std::string& file) {
+// what_is_spared ends the fault line: "nothing was written", "nothing was compared".
+image::ChipImage load_image(const OperationSettings& settings, const std::string& file, const char* what_is_spared) {
     const std::string content = read_whole_file(settings, file);
     const image::FileFormat format = settings.format ? *settings.format : image::format_of_content(content);
     const image::LoadResult result = image::read_load_file(content, format, settings.offset);
     if (result.fault) {
-        write_file_fault_line(shown_name(file), result.fault->line, result.fault->message + "; nothing was written");
+        write_file_fault_line(shown_name(file), result.fault->line, result.fault->message + "; " + what_is_spared);
         END_PROGRAM(FAULT_STATUS);
     }
     return result.image;
@@ -165,7 +166,7 @@ private:
 }  // namespace
 
 int write_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file);
+    const image::ChipImage chip = load_image(settings, file, "nothing was written");
     prepare_programmer();
     WriteCounts counts;
     {
@@ -183,7 +184,7 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
 }
 
 int verify_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file);
+    const image::ChipImage chip = load_image(settings, file, "nothing was compared");
     prepare_programmer();
     int differ = 0;
     {

@@ -5,18 +5,18 @@
 // Not a test: it prints figures.
 //
 //   build/cell-loop-benchmark [cells]     (default 2048)
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "bench/cpu_time.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
 #include "seam/backends.h"
 #include "platform/process/real_clock.h"
 #include "platform/speaker/silent_speaker.h"
 #include "simulator/simulated_programmer.h"
+#include "tests/support/silent_terminal.h"
 
 namespace {
 
@@ -47,24 +47,6 @@ private:
     uint64_t busy_until_us_ = 0;
 };
 
-// Nothing is shown and nothing is typed during the loop.
-class NoTerminal final : public platform::Terminal {
-public:
-    void show(const SCREEN_IMAGE&) override {}
-    void put_character(uint8_t) override {}
-    void put_line_end() override {}
-    int read_key() override { return KEY_CODE_INPUT_ENDED; }
-    void discard_typeahead() override {}
-};
-
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +58,7 @@ int main(int argc, char** argv) {
     platform::RealClock clock;
     BusyAfterPulsePort port(clock);
     platform::SilentSpeaker speaker;
-    NoTerminal terminal;
+    fakes::SilentTerminal terminal;  // nothing is shown or typed during the loop
     platform::install({&port, &clock, &speaker, &terminal});
 
     // A write is 6 register writes and the 1 ms between the pulse's two

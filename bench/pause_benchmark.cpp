@@ -2,25 +2,16 @@
 // CPU they cost. Not a test: it prints figures.
 //
 //   build/pause-benchmark [count [microseconds]]     (default 2000 pauses of 1000 us)
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "platform/process/real_clock.h"
 
 namespace {
-
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 uint64_t now_ns() {
     timespec now{};

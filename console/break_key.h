@@ -1,7 +1,8 @@
 // The break key (and the signals that end the program like it).
 #pragma once
 
-// When a break is pending: discards the keys typed ahead, writes "^C" and a line
-// end, and ends the program with the break's status. Otherwise returns at once.
+// When a break is pending: discards the keys typed ahead and ends the program
+// with the break's status, after "^C" and a line end for the break key itself
+// (SIGTERM and SIGHUP write nothing). Otherwise returns at once.
 // Called at every screen write and keyboard read, and in the ready wait.
 void ACT_ON_BREAK();

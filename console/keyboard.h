@@ -21,6 +21,9 @@ void WAIT_FOR_ENTER();
 // Whether the line typed last had more than the 79 characters kept.
 bool LAST_LINE_WAS_CUT();
 
+// The character that ends record data, typed or in a file.
+inline constexpr int CTRL_Z = 0x1A;
+
 // A line of record data typed by the operator (or piped in). Unlike READ_LINE
 // it keeps control characters, as a record file would. A Ctrl-Z ends the data
 // (what follows it up to the Enter is ignored), and so does the end of the

@@ -9,11 +9,9 @@ void REPORT_ERROR(TEXT79 message) {
 }
 
 void REPORT_RUNTIME_ERROR(int error_number, TEXT79 place) {
-    WRITE_TEXT("Runtime error ");
-    // Three digits, leading zeros included.
-    WRITE_CHAR(static_cast<char>('0' + error_number / 100 % 10));
-    WRITE_CHAR(static_cast<char>('0' + error_number / 10 % 10));
-    WRITE_CHAR(static_cast<char>('0' + error_number % 10));
+    TEXT79 heading = "Runtime error ";
+    TEXT_APPEND_DECIMAL(heading, error_number, 3);  // leading zeros included
+    WRITE_TEXT(heading);
     WRITE_TEXT(" at ");
     WRITE_TEXT(place);
     WRITE_LINE_END();

@@ -32,3 +32,7 @@ TEXT79 TEXT_PART(TEXT79 text, int first, int count);
 
 // Appends one character; a full text stays as it is.
 void TEXT_APPEND(TEXT79& text, char character);
+
+// Appends the number in decimal: a minus sign when negative, then its digits,
+// with leading zeros up to least_digits and none beyond.
+void TEXT_APPEND_DECIMAL(TEXT79& text, int64_t number, int least_digits = 1);

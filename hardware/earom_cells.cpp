@@ -107,6 +107,13 @@ int READ_EAROM(EAROM_ADDRESS address) {
     return value;
 }
 
+void WRITE_AND_READ_BACK(EAROM_ADDRESS address, int value) {
+    // An address past the chip that wraps to a negative 16-bit one is refused
+    // just the same.
+    WRITE_EAROM(static_cast<int16_t>(address), static_cast<int16_t>(value));
+    if (READ_EAROM(address) != value) REPORT_ERROR("TRY AGAIN, BAD EAROM WRITE !!!!!!!!!");
+}
+
 void HOLD_ON_CHIP(EAROM_ADDRESS address) {
     WRITE_8255('D', MODE_PORT_A_INPUT);
     CHIP_HELD = true;

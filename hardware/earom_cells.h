@@ -33,6 +33,9 @@ void WAIT_READY();
 void PULSE_WRITE();
 void WRITE_EAROM(int16_t address, int16_t value);
 int READ_EAROM(EAROM_ADDRESS address);
+// WRITE_EAROM, then READ_EAROM: a byte that does not read back as written ends
+// the program ("TRY AGAIN, BAD EAROM WRITE").
+void WRITE_AND_READ_BACK(EAROM_ADDRESS address, int value);
 // Leaves the address and the read enable on the chip (8255 in mode 90h).
 void HOLD_ON_CHIP(EAROM_ADDRESS address);
 

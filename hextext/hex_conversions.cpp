@@ -3,17 +3,12 @@
 #include "console/report_error.h"
 #include "console/screen.h"
 
-namespace {
-
-// -1 for a character that is not a hexadecimal digit.
-int digit_value(char character) {
+int HEX_DIGIT_VALUE(char character) {
     if (character >= '0' && character <= '9') return character - '0';
     if (character >= 'A' && character <= 'F') return character - 'A' + 10;
     if (character >= 'a' && character <= 'f') return character - 'a' + 10;
     return -1;
 }
-
-}  // namespace
 
 int16_t CONVERT_TO_INT(TEXT79 text) {
     // Unsigned arithmetic gives the 32-bit wrap of both the weight (0 from the
@@ -21,7 +16,7 @@ int16_t CONVERT_TO_INT(TEXT79 text) {
     uint32_t accumulator = 0;
     uint32_t weight = 1;
     for (int position = text.length; position >= 1; --position) {
-        const int digit = digit_value(TEXT_AT(text, position));
+        const int digit = HEX_DIGIT_VALUE(TEXT_AT(text, position));
         if (digit < 0) {
             WRITE_LINE("INVALID HEX CHAR IN CONVERT_TO_INT STRING.");
         } else {

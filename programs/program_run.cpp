@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "batch/chip_operations.h"
 #include "batch/self_test.h"
+#include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
 #include "records/record_source.h"
@@ -72,6 +73,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     platform::install(run_backends);
     platform::clear_break();
     RESET_PROGRAM_WIDE_VALUES();
+    SET_PROGRAM_NAME(line.program_name.c_str());
     int status = 0;
     try {
         if (line.action == app::Action::operator_face) {

@@ -21,11 +21,6 @@ struct RECORD_FIELDS {
     REPORT_ERROR(message);
 }
 
-bool is_hex_digit(char character) {
-    return (character >= '0' && character <= '9') || (character >= 'A' && character <= 'F') ||
-           (character >= 'a' && character <= 'f');
-}
-
 int data_byte(TEXT79 record, int index) { return CONVERT_TO_INT(TEXT_PART(record, 10 + 2 * index, 2)); }
 
 // Every field present and made of hexadecimal digits, and the checksum right,
@@ -34,7 +29,7 @@ void check_whole_record(TEXT79 record, int count) {
     const int last_position = 11 + 2 * count;  // the checksum's second digit
     if (record.length < last_position) reject(record, "BAD JEDEC RECORD.");
     for (int position = 2; position <= last_position; ++position) {
-        if (!is_hex_digit(TEXT_AT(record, position))) reject(record, "BAD JEDEC RECORD.");
+        if (HEX_DIGIT_VALUE(TEXT_AT(record, position)) < 0) reject(record, "BAD JEDEC RECORD.");
     }
     unsigned sum = 0;
     for (int position = 2; position < last_position; position += 2) {
@@ -70,14 +65,7 @@ RECORD_FIELDS COMMON_CHECKS(TEXT79 record) {
 void BURN_RECORD(TEXT79 record) {
     const RECORD_FIELDS fields = COMMON_CHECKS(record);
     if (fields.type == END_RECORD) return;
-    for (int i = 0; i < fields.count; ++i) {
-        const int value = data_byte(record, i);
-        // An address past the chip wraps to a negative 16-bit one, which is
-        // refused just the same.
-        WRITE_EAROM(static_cast<int16_t>(fields.address + i), static_cast<int16_t>(value));
-        const int back = READ_EAROM(fields.address + i);
-        if (back != value) REPORT_ERROR("TRY AGAIN, BAD EAROM WRITE !!!!!!!!!");
-    }
+    for (int i = 0; i < fields.count; ++i) WRITE_AND_READ_BACK(fields.address + i, data_byte(record, i));
 }
 
 void VERIFY_RECORD(TEXT79 record, bool& mismatch) {

@@ -6,6 +6,7 @@
 #include "console/screen.h"
 #include "records/jedec_record.h"
 #include "records/record_source.h"
+#include "seam/seam.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ bool OPEN_FOR_PASS(TEXT79 name, bool name_was_cut, RECORD_SOURCE& source) {
     WRITE_TEXT("File not found, try again. IOResult = ");
     WRITE_NUMBER(error_number);
     WRITE_LINE_END();
+    // The same words whatever the cause: the system's own reason tells an
+    // operator whose file exists what to fix.
+    WRITE_LINE(ERROR_NUMBER_TEXT(error_number));
     WRITE_LINE("PRESS ENTER TO restart program.");
     WAIT_FOR_ENTER();
     return false;

@@ -13,7 +13,6 @@ namespace {
 // pass ends the run without the pass closing it.
 int OPEN_RECORD_FILE = -1;
 
-constexpr int CTRL_Z = 0x1A;
 constexpr int NO_BYTE = -1;
 
 // The next byte of the file without taking it; NO_BYTE at the physical end.
@@ -29,12 +28,7 @@ int peek_byte(RECORD_SOURCE& source) {
         } while (error == EINTR);
         if (error != 0) {
             TEXT79 place = "READ_RECORD_LINE, file offset ";
-            char digits[24];
-            int length = 0;
-            for (int64_t rest = source.offset; length == 0 || rest != 0; rest /= 10) {
-                digits[length++] = static_cast<char>('0' + rest % 10);
-            }
-            while (length > 0) TEXT_APPEND(place, digits[--length]);
+            TEXT_APPEND_DECIMAL(place, source.offset);
             REPORT_RUNTIME_ERROR(error, place);
         }
         source.buffered = static_cast<int>(count);

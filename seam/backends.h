@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "seam/seam.h"
+#include "seam/seam_types.h"
 
 namespace platform {
 
@@ -38,7 +38,10 @@ public:
     virtual void put_character(uint8_t character) = 0;
     virtual void put_line_end() = 0;
     virtual int read_key() = 0;
+    // A terminal that returns KEY_CODE_TEXT overrides this.
+    virtual TYPED_TEXT typed_text() { return TYPED_TEXT{}; }
     virtual void discard_typeahead() = 0;
+    virtual int output_error() { return 0; }
     // The terminal's own bell, for a machine without a tone generator.
     virtual void bell() {}
     // True for a terminal that draws the screen image.

@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include "seam/backends.h"
+#include "seam/seam.h"
 
 namespace platform {
 namespace {
@@ -33,7 +34,9 @@ void TERMINAL_SHOW(const SCREEN_IMAGE& screen) { installed().terminal->show(scre
 void TERMINAL_PUT_CHARACTER(uint8_t character) { installed().terminal->put_character(character); }
 void TERMINAL_PUT_LINE_END() { installed().terminal->put_line_end(); }
 int TERMINAL_READ_KEY() { return installed().terminal->read_key(); }
+TYPED_TEXT TERMINAL_TYPED_TEXT() { return installed().terminal->typed_text(); }
 void TERMINAL_DISCARD_TYPEAHEAD() { installed().terminal->discard_typeahead(); }
+int TERMINAL_OUTPUT_ERROR() { return installed().terminal->output_error(); }
 bool TERMINAL_IS_FULL_SCREEN() { return installed().terminal->is_full_screen(); }
 
 int FILE_OPEN_FOR_READING(const char* path, int& handle) { return installed().files->open_for_reading(path, handle); }

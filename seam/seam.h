@@ -8,12 +8,9 @@
 
 #include <cstdint>
 
-// ---- printer-port registers, by I/O address ----
-// The first printer port: a fixed base, nothing is configured.
-inline constexpr uint16_t PRINTER_DATA_REGISTER = 0x378;
-inline constexpr uint16_t PRINTER_STATUS_REGISTER = 0x379;
-inline constexpr uint16_t PRINTER_CONTROL_REGISTER = 0x37A;
+#include "seam/seam_types.h"
 
+// ---- printer-port registers, by I/O address ----
 void PORT_WRITE(uint16_t io_address, uint8_t value);
 uint8_t PORT_READ(uint16_t io_address);
 
@@ -28,20 +25,6 @@ void TONE_ON(uint16_t hertz);
 void TONE_OFF();
 
 // ---- the terminal ----
-inline constexpr int SCREEN_COLUMNS = 80;
-inline constexpr int SCREEN_ROWS = 25;
-
-struct SCREEN_CELL {
-    uint8_t character;  // a PC character code, 0 to 255
-    uint8_t attribute;  // foreground bits 0-3, background bits 4-6, blink bit 7
-};
-
-struct SCREEN_IMAGE {
-    SCREEN_CELL cells[SCREEN_ROWS][SCREEN_COLUMNS];
-    int cursor_column;  // 1 to 80
-    int cursor_row;     // 1 to 25
-};
-
 // The screen changed: draw it (a full-screen terminal) or ignore it (a line terminal).
 void TERMINAL_SHOW(const SCREEN_IMAGE& screen);
 // A character was written at the cursor, or a line ended: a line terminal writes
@@ -49,16 +32,14 @@ void TERMINAL_SHOW(const SCREEN_IMAGE& screen);
 void TERMINAL_PUT_CHARACTER(uint8_t character);
 void TERMINAL_PUT_LINE_END();
 
-// Key codes returned by TERMINAL_READ_KEY besides the characters 0 to 255.
-inline constexpr int KEY_CODE_ENTER = 0x100;
-inline constexpr int KEY_CODE_BACKSPACE = 0x101;
-inline constexpr int KEY_CODE_OTHER = 0x102;        // arrow, function key: never text
-inline constexpr int KEY_CODE_INPUT_ENDED = 0x103;  // the operator's input is closed
-inline constexpr int KEY_CODE_NONE = 0x104;         // woken without a key (a signal)
-
 // Blocks until a key is typed (or KEY_CODE_NONE / KEY_CODE_INPUT_ENDED).
 int TERMINAL_READ_KEY();
+// The character of the last KEY_CODE_TEXT.
+TYPED_TEXT TERMINAL_TYPED_TEXT();
 void TERMINAL_DISCARD_TYPEAHEAD();
+// 0 while the operator's output takes what is written; otherwise the error
+// number that stopped it (nothing written since has reached the operator).
+int TERMINAL_OUTPUT_ERROR();
 // True when the terminal draws the whole screen (TERMINAL_SHOW), false for a
 // line terminal: what only makes sense on a screen (a line rewritten in
 // place) is left out on lines.
@@ -68,10 +49,6 @@ bool TERMINAL_IS_FULL_SCREEN();
 // Files are reached through handles. Each call returns 0 or the system's error
 // number (errno); an interrupted read comes back as EINTR for the caller to
 // decide, so that the break key can end a read that never ends.
-inline constexpr int STANDARD_INPUT_HANDLE = 0;
-inline constexpr int STANDARD_OUTPUT_HANDLE = 1;
-inline constexpr int STANDARD_ERROR_HANDLE = 2;
-
 // Opens a file for reading only; a directory is refused with EISDIR.
 int FILE_OPEN_FOR_READING(const char* path, int& handle);
 // Up to capacity bytes into buffer; count is 0 at the end of the file.
@@ -90,7 +67,6 @@ int FILE_FLUSH_TO_DISK(int handle);
 int FILE_RENAME(const char* from, const char* to, bool replace);
 int FILE_REMOVE(const char* path);
 // What a path names (a symbolic link is followed); ENOENT when nothing is there.
-enum class PATH_KIND { REGULAR_FILE, OTHER };
 int FILE_PATH_KIND(const char* path, PATH_KIND& kind);
 // Whether the handle is a terminal (a progress line is drawn only there).
 bool FILE_IS_TERMINAL(int handle);

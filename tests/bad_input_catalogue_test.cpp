@@ -18,8 +18,10 @@
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
+using fakes::changed_cells;
 using fakes::end_record;
 using fakes::hex_record;
+using fakes::lines_of;
 
 namespace {
 
@@ -121,9 +123,9 @@ std::vector<Row> catalogue(const std::string& folder) {
          "", {R2.substr(0, 5), BAD_RECORD}, 1, R1_CELLS},
         // Names that give no record file.
         {"a missing file", std::nullopt, {folder + "/missing.hex"}, "\n",
-         {"File not found, try again. IOResult = 2", "PRESS ENTER TO restart program.", ""}, 1, {}},
+         {"File not found, try again. IOResult = 2", "No such file or directory", "PRESS ENTER TO restart program.", ""}, 1, {}},
         {"a directory", std::nullopt, {folder}, "\n",
-         {"File not found, try again. IOResult = 21", "PRESS ENTER TO restart program.", ""}, 1, {}},
+         {"File not found, try again. IOResult = 21", "Is a directory", "PRESS ENTER TO restart program.", ""}, 1, {}},
         {"a read error", std::nullopt, {"/proc/self/mem"}, "",
          {"READING JEDEC INPUT RECORD ......", "Runtime error 005 at READ_RECORD_LINE, file offset 0"}, 5, {}},
         // The operator's input closed at each prompt.
@@ -170,13 +172,6 @@ std::string with_file(std::string text, const std::string& path) {
     return text;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 std::vector<std::string> last_lines(const std::string& text, size_t count) {
     const std::vector<std::string> lines = lines_of(text);
     return {lines.end() - long(std::min(count, lines.size())), lines.end()};
@@ -187,14 +182,6 @@ std::vector<std::string> last_lines(const std::string& text, size_t count) {
 std::string sanitizer_options() {
     const char* given = std::getenv("ASAN_OPTIONS");
     return std::string("ASAN_OPTIONS=") + (given != nullptr ? std::string(given) + ":" : "") + "detect_leaks=1";
-}
-
-std::map<int, int> changed_cells(const fakes::ProgramRig& rig) {
-    std::map<int, int> cells;
-    for (int address = 0; address < 2048; ++address) {
-        if (rig.programmer.cell(address) != 0xFF) cells[address] = rig.programmer.cell(address);
-    }
-    return cells;
 }
 
 TEST(BadInputCatalogue, EachClassEndsWithItsMessageAndStatusAndLeavesTheChipAsItShould) {
@@ -225,7 +212,7 @@ TEST(BadInputCatalogue, EachClassEndsWithItsMessageAndStatusAndLeavesTheChipAsIt
         for (const std::string& line : lines_of(input)) rig.keyboard.line(line);
         EXPECT_EQ(rig.run(arguments), row.status);
         EXPECT_EQ(last_lines(rig.keyboard.transcript, row.tail.size()), row.tail);
-        EXPECT_EQ(changed_cells(rig), row.cells);
+        EXPECT_EQ(changed_cells(rig.programmer), row.cells);
         EXPECT_TRUE(rig.programmer.violations().empty());
         if (row.file) {
             EXPECT_EQ(fakes::read_file(path), *row.file) << "the run changed the record file";

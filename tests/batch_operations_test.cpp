@@ -253,7 +253,7 @@ TEST(BatchOperations, FormatAndOffsetReachTheLoadFile) {
     ProgramRig rig;
     EXPECT_EQ(rig.run({"-v", path}), 1);  // without the offset its addresses lie past the chip
     EXPECT_EQ(rig.files.standard_error,
-              path + ":1: address 0xF800 is past the chip (0x0 to 0x7FF); nothing was written\n");
+              path + ":1: address 0xF800 is past the chip (0x0 to 0x7FF); nothing was compared\n");
     rig.files.standard_output.clear();
     EXPECT_EQ(rig.run({"-w", path, "--offset=F800", "-F", "ihex"}), 0);
     EXPECT_EQ(rig.programmer.cell(0), 0x11);

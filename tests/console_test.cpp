@@ -2,6 +2,8 @@
 // scrolling, attributes, typed lines, tones, the fatal report and the break key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/report_error.h"
@@ -144,6 +146,56 @@ TEST(Keyboard, TypingStopsAt126CharactersAndControlKeysNeverEnterTheLine) {
     EXPECT_EQ(row_text(CURRENT_SCREEN(), 4), "az");
 }
 
+TEST(Keyboard, ACharacterOfSeveralBytesKeepsItsBytesAndTakesOneCell) {
+    // u-umlaut is the PC's 81h; the euro sign has no PC glyph: the stand-in.
+    ProgramRig rig;
+    rig.keyboard.type("a").type_text("\xC3\xBC", 0x81).type_text("\xE2\x82\xAC", 0xFE).type("b");
+    rig.keyboard.key(KEY_CODE_ENTER);
+    rig.keyboard.type_text("\xC3\xBC", 0x81).type_text("\xE2\x82\xAC", 0xFE).key(KEY_CODE_BACKSPACE).type("c");
+    rig.keyboard.key(KEY_CODE_ENTER);
+    TEXT79 whole, edited;
+    rig.call([&] {
+        whole = READ_LINE();
+        edited = READ_LINE();
+    });
+    EXPECT_EQ(std::string(whole.characters, whole.length), "a\xC3\xBC\xE2\x82\xAC" "b");
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 1), "a\x81\xFE" "b");
+    // Backspace takes the whole last character, bytes and cell.
+    EXPECT_EQ(std::string(edited.characters, edited.length), "\xC3\xBC" "c");
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 2), "\x81" "c");
+}
+
+TEST(Keyboard, The79KeptAreCountedInBytesAsOnTheCommandLine) {
+    const struct {
+        int two_byte_characters;
+        int ascii_after;
+        bool cut;
+    } cases[] = {{39, 1, false}, {39, 2, true}, {40, 0, true}};
+    for (const auto& c : cases) {
+        ProgramRig rig;
+        for (int i = 0; i < c.two_byte_characters; ++i) rig.keyboard.type_text("\xC3\xA9", 0x82);
+        rig.keyboard.line(std::string(size_t(c.ascii_after), 'x'));
+        TEXT79 line;
+        bool cut = false;
+        rig.call([&] {
+            line = READ_LINE();
+            cut = LAST_LINE_WAS_CUT();
+        });
+        EXPECT_EQ(cut, c.cut) << c.two_byte_characters << " + " << c.ascii_after;
+        EXPECT_EQ(line.length, std::min(79, 2 * c.two_byte_characters + c.ascii_after));
+    }
+}
+
+TEST(Keyboard, BackspaceAtColumn1StepsBackToColumn80OfTheRowAbove) {
+    ProgramRig rig;
+    // 81 typed: the last one wrapped to row 2; two deleted: the cursor is at
+    // column 80 of row 1, where the next key lands.
+    rig.keyboard.type(std::string(80, 'a') + "b").key(KEY_CODE_BACKSPACE).key(KEY_CODE_BACKSPACE).line("Z");
+    rig.call([] { READ_LINE(); });
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 1), std::string(79, 'a') + "Z");
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 2), "");
+}
+
 TEST(Keyboard, ReadAnswerOnAnEmptyLineReadsOneMoreLineAndGivesCarriageReturn) {
     ProgramRig rig;
     rig.keyboard.line("").line("ignored whole").line("Apple").line("after");
@@ -171,6 +223,8 @@ TEST(Keyboard, DataLinesKeepControlCharactersAndEndAtCtrlZ) {
     EXPECT_FALSE(first.data_ended);
     EXPECT_EQ(std::string(second.text.characters, second.text.length), ":00");
     EXPECT_TRUE(second.data_ended);
+    // The Ctrl-Z is echoed as ^Z, and nothing typed after it.
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 2), ":00^Z");
 }
 
 TEST(Keyboard, AnEndedInputEndsTheProgramAtAPromptButEndsTheDataInARecordRead) {
@@ -201,7 +255,24 @@ TEST(BreakKey, ANotedBreakWaitsForTheNextScreenWrite) {
     START_TONE(500);
     STOP_TONE();
     EXPECT_EQ(rig.call([] { WRITE_TEXT("never shown"); }), 143);
-    EXPECT_EQ(rig.keyboard.transcript, "^C\n");
+    EXPECT_EQ(rig.keyboard.transcript, "");  // the signals write nothing; "^C" is the break key's
+}
+
+TEST(BreakKey, OnlyTheBreakKeyWritesItsMark) {
+    for (const int status : {255, 143, 129}) {
+        ProgramRig rig;
+        rig.keyboard.type("ab").press_break(status).line("typed ahead");
+        EXPECT_EQ(rig.call([] { READ_LINE(); }), status);
+        EXPECT_EQ(rig.keyboard.discards, 1) << status;
+        EXPECT_EQ(rig.keyboard.transcript, status == 255 ? "ab^C\n" : "ab") << status;
+    }
+}
+
+TEST(BreakKey, TheFirstPendingBreakWins) {
+    ProgramRig rig;
+    platform::note_break(255);
+    platform::note_break(143);  // a SIGTERM after the break key
+    EXPECT_EQ(rig.call([] { WRITE_TEXT("x"); }), 255);
 }
 
 TEST(Tones, BeepSoundsForTenthsOfASecondAnd18HzOrLessIsSilent) {

@@ -25,7 +25,7 @@ TEST(Fill, TypedValuesFillEveryCellInExactlyThePausesAndWriteTimes) {
         {"5A", 0x5A, ""},
         {"", 0x00, ""},
         {"FF", 0xFF, ""},
-        {"G5", 0x05, "INVALID HEX CHAR IN CONVERT_TO_INT STRING.\n"},
+        {"7", 0x07, ""},
     };
     for (const auto& c : cases) {
         ProgramRig rig;
@@ -50,15 +50,26 @@ TEST(Fill, TypedValuesFillEveryCellInExactlyThePausesAndWriteTimes) {
     }
 }
 
-TEST(Fill, AValueOutsideAByteIsRefusedBeforeTheChipIsTouched) {
-    for (const char* typed : {"100", "FFFF", "8000", "1FF"}) {
+TEST(Fill, AValueOutsideAByteOrWithANonHexCharacterIsRefusedBeforeTheChipIsTouched) {
+    const std::string WARNING = "INVALID HEX CHAR IN CONVERT_TO_INT STRING.\n";
+    const struct {
+        const char* typed;
+        std::string warnings;  // the conversion's, before the refusal
+    } cases[] = {
+        {"100", ""}, {"FFFF", ""}, {"8000", ""}, {"1FF", ""},
+        // One typo would otherwise fill the whole chip with another value.
+        {"G", WARNING}, {"1 ", WARNING}, {"5G", WARNING}, {"G5", WARNING}, {" ", WARNING}, {"x1x", WARNING + WARNING},
+    };
+    for (const auto& c : cases) {
         ProgramRig rig;
-        rig.keyboard.line(typed).line("");
-        EXPECT_EQ(rig.call(FILL_EAROM), ProgramRig::NOT_ENDED) << typed;
+        rig.keyboard.line(c.typed).line("");
+        EXPECT_EQ(rig.call(FILL_EAROM), ProgramRig::NOT_ENDED) << c.typed;
         EXPECT_EQ(rig.keyboard.transcript, std::string("INPUT HEX DATA TO FILL EAROM WITH. ( TWO DIGITS MAX )\n") +
-                                               typed + "\nFILL VALUE MUST BE 00 TO FF, Enter to continue.......\n\n");
-        EXPECT_TRUE(rig.port.trace.empty()) << typed;
-        EXPECT_EQ(cells_holding(rig, 0xFF), 2048) << typed;
+                                               c.typed + "\n" + c.warnings +
+                                               "FILL VALUE MUST BE 00 TO FF, Enter to continue.......\n\n");
+        EXPECT_TRUE(rig.port.trace.empty()) << c.typed;
+        EXPECT_EQ(cells_holding(rig, 0xFF), 2048) << c.typed;
+        EXPECT_EQ(rig.keyboard.keys_left(), 0u) << c.typed;
     }
 }
 

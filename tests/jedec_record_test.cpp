@@ -9,6 +9,7 @@
 
 using fakes::end_record;
 using fakes::hex_record;
+using fakes::changed_cells;
 using fakes::ProgramRig;
 
 namespace {
@@ -21,15 +22,6 @@ std::vector<uint8_t> counting(int count, int first = 0) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < count; ++i) bytes.push_back(uint8_t(first + i));
     return bytes;
-}
-
-// The cells that differ from a new chip's FFh.
-std::map<int, int> changed_cells(const simulator::SimulatedProgrammer& programmer) {
-    std::map<int, int> cells;
-    for (int address = 0; address < 2048; ++address) {
-        if (programmer.cell(address) != 0xFF) cells[address] = programmer.cell(address);
-    }
-    return cells;
 }
 
 std::map<int, int> cells_from(int address, const std::vector<uint8_t>& bytes) {
@@ -69,6 +61,8 @@ TEST(BurnRecord, TableOfRecords) {
         {"a record cut short", four_claimed_two_given, FATAL, four_claimed_two_given + "\nBAD JEDEC RECORD.\n", {}},
         {"no checksum", ":0100050001", FATAL, ":0100050001\nBAD JEDEC RECORD.\n", {}},
         {"wrong checksum", ":0100050001F8", FATAL, ":0100050001F8\nBAD JEDEC RECORD CHECKSUM.\n", {}},
+        // All eight bits of the sum count: these bytes sum to 80h.
+        {"bytes that sum to 80h", ":010005000179", FATAL, ":010005000179\nBAD JEDEC RECORD CHECKSUM.\n", {}},
         {"end record with a wrong checksum", ":00000001FE", FATAL, ":00000001FE\nBAD JEDEC RECORD CHECKSUM.\n", {}},
         {"end record without checksum", ":00000001", FATAL, ":00000001\nBAD JEDEC RECORD.\n", {}},
         {"a blank before the colon", " " + end_record(), FATAL, " :00000001FF\nBAD JEDEC RECORD.\n", {}},

@@ -15,10 +15,13 @@ using fakes::ChildRun;
 
 constexpr int TIME_LIMIT_MS = 20000;
 
-ChildRun run_sim(const std::vector<std::string>& arguments, const std::string& input) {
+// The locale decides how text is written; the runs take it from LANG alone.
+ChildRun run_sim(const std::vector<std::string>& arguments, const std::string& input,
+                 const std::string& language = "C.UTF-8", bool keep_standard_error = false) {
     std::vector<std::string> command = {fakes::build_dir() + "/earom-sim"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildRun run = fakes::run_child(command, input, TIME_LIMIT_MS);
+    ChildRun run = fakes::run_child(command, input, TIME_LIMIT_MS, {"LC_ALL", "LC_CTYPE", "LANG=" + language},
+                                    keep_standard_error);
     EXPECT_FALSE(run.timed_out) << "the program did not end; its output:\n" << run.output;
     return run;
 }
@@ -120,6 +123,40 @@ TEST(PlainMode, ARecordFileCannotDriveTheTerminal) {
     std::remove(path.c_str());
     expect_plain(run.output);
     EXPECT_NE(run.output.find(">>\u2190]0;owned\u2022\u2190[2J:00000001FF<<"), std::string::npos) << run.output;
+}
+
+TEST(PlainMode, TextIsWrittenInTheLocalesTerms) {
+    // A UTF-8 name typed (or piped) in, with an escape sequence after it.
+    const std::string name = "\u00FCn\u00EFc\u00F8d\u00E9-\u20AC.hex";
+    const std::string typed = name + "\x1b[2J\x9b" "31m";
+    const struct {
+        const char* language;
+        std::string echo;
+    } cases[] = {
+        {"C.UTF-8", name + "[2J\u00A231m"},  // ESC never enters the line; the lone 9Bh is a glyph
+        {"C", "??n??c??d??-???.hex[2J?31m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const ChildRun run = run_sim({"a", "b"}, typed + "\n", c.language);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, std::string(ERROR_SCREEN) + c.echo + "\n");
+        expect_plain(run.output);
+    }
+}
+
+TEST(PlainMode, ARecordFileEchoIsPlainTextInEveryLocale) {
+    const std::string path = ::testing::TempDir() + "utf8-escapes.hex";
+    std::ofstream(path, std::ios::binary) << "\u00E9\x1b[2J\xc2\x9b" "1m\r\n";
+    for (const char* language : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(language);
+        const ChildRun run = run_sim({path}, "", language);
+        expect_plain(run.output);
+        EXPECT_EQ(run.output.find("\xc2\x9b"), std::string::npos) << run.output;
+        const std::string echo = std::string(language) == "C" ? ">>???[2J??1m<<" : ">>\u00E9\u2190[2J\u252C\u00A21m<<";
+        EXPECT_NE(run.output.find(echo), std::string::npos) << run.output;
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 using fakes::end_record;
 using fakes::hex_record;
+using fakes::lines_of;
 using fakes::ProgramRig;
 using fakes::row_text;
 using fakes::TempFolder;
@@ -24,13 +25,6 @@ const std::string READING = "READING JEDEC INPUT RECORD ......";
 const std::string R1 = hex_record(0x000, {0x11, 0x22, 0x33});
 const std::string R2 = hex_record(0x100, {0x44, 0x55});
 const std::string R3 = hex_record(0x7FE, {0x66, 0x77});
-
-std::vector<std::string> lines_of(const std::string& transcript) {
-    std::vector<std::string> lines;
-    std::istringstream in(transcript);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The records the pass echoed, without their ">>" and "<<".
 std::vector<std::string> echoed(const std::string& transcript) {
@@ -187,27 +181,34 @@ TEST(VerifyFile, AnEmptyFileAndAnLfOnlyLineShowTheNoErrorsSummary) {
     EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1);
 }
 
-TEST(OpenFailure, AMissingFileAndAFolderAreReportedWithTheirErrorNumbers) {
+TEST(OpenFailure, AMissingFileAndAFolderAreReportedWithTheirErrorNumbersAndReasons) {
     TempFolder folder;
     const struct {
         std::string name;
         int error_number;
-    } cases[] = {{(folder.path() / "missing.hex").string(), 2}, {folder.path().string(), 21}};
+        const char* reason;
+        int open_error;  // faked for every open, 0 for none
+    } cases[] = {{(folder.path() / "missing.hex").string(), 2, "No such file or directory", 0},
+                 {folder.path().string(), 21, "Is a directory", 0},
+                 {(folder.path() / "locked.hex").string(), 13, "Permission denied", EACCES}};
     for (const auto& c : cases) {
         const std::string report = "File not found, try again. IOResult = " + std::to_string(c.error_number);
-        // From the command line: the report, Enter, then status 1.
+        // From the command line: the report, the reason, Enter, then status 1.
         ProgramRig command_line;
+        command_line.files.open_error = c.open_error;
         command_line.keyboard.line("");
         EXPECT_EQ(command_line.run({c.name}), 1) << c.name;
         const std::vector<std::string> lines = lines_of(command_line.keyboard.transcript);
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-                  (std::vector<std::string>{report, "PRESS ENTER TO restart program.", ""}));
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+                  (std::vector<std::string>{report, c.reason, "PRESS ENTER TO restart program.", ""}));
 
         // From the menu: the report, Enter, the burn's beep and the menu again.
         ProgramRig menu;
+        menu.files.open_error = c.open_error;
         menu.keyboard.line("A").line(c.name).line("").line("B").line(c.name).line("").line("Q");
         EXPECT_EQ(menu.run(), 0) << c.name;
         EXPECT_EQ(count_of(menu.keyboard.transcript, report), 2);
+        EXPECT_EQ(count_of(menu.keyboard.transcript, c.reason), 2);
         std::vector<int> tones;
         for (const fakes::ToneEvent& event : menu.speaker.events) {
             if (event.hertz != 0) tones.push_back(event.hertz);
@@ -230,6 +231,7 @@ TEST(OpenFailure, ANameLongerThan79CharactersIsRefusedNotShortenedIntoAnotherFil
     command_line.keyboard.line("");
     EXPECT_EQ(command_line.run({long_name}), 1);
     EXPECT_EQ(count_of(command_line.keyboard.transcript, report), 1);
+    EXPECT_EQ(count_of(command_line.keyboard.transcript, "File name too long"), 1);
 
     ProgramRig menu;
     menu.keyboard.line("A").line(long_name).line("").line("B").line(long_name).line("").line("Q");
@@ -244,6 +246,38 @@ TEST(OpenFailure, ANameLongerThan79CharactersIsRefusedNotShortenedIntoAnotherFil
     ProgramRig exact;
     EXPECT_EQ(exact.run({prefix}), 0);
     EXPECT_TRUE(holds(exact, R1_CELLS));
+}
+
+TEST(TypedName, AUtf8NameTypedOnTheFullScreenOpensTheFileTheCommandLineNames) {
+    // As the full-screen terminal hands the keys over: each letter beyond
+    // ASCII its UTF-8 bytes with its PC glyph, or the stand-in (o-slash, euro).
+    TempFolder folder;
+    const std::string name = "\u00FCn\u00EFc\u00F8d\u00E9-\u20AC.hex";
+    const std::string path = folder.write(name, R1 + "\r\n" + end_record() + "\r\n");
+
+    ProgramRig command_line;
+    EXPECT_EQ(command_line.run({path}), 0);
+    EXPECT_TRUE(holds(command_line, R1_CELLS));
+
+    ProgramRig menu;
+    menu.keyboard.line("A").type(folder.path().string() + "/");
+    const struct {
+        const char* bytes;
+        uint8_t shown_as;
+    } typed[] = {{"\u00FC", 0x81}, {"n", 0}, {"\u00EF", 0x8B}, {"c", 0}, {"\u00F8", 0xFE}, {"d", 0},
+                 {"\u00E9", 0x82}, {"-", 0}, {"\u20AC", 0xFE}, {".hex", 0}};
+    for (const auto& key : typed) {
+        if (key.shown_as == 0) {
+            menu.keyboard.type(key.bytes);
+        } else {
+            menu.keyboard.type_text(key.bytes, key.shown_as);
+        }
+    }
+    menu.keyboard.key(KEY_CODE_ENTER).line("Q");
+    EXPECT_EQ(menu.run(), 0);
+    EXPECT_TRUE(holds(menu, R1_CELLS));
+    EXPECT_EQ(echoed(menu.keyboard.transcript), (std::vector<std::string>{R1, end_record()}));
+    EXPECT_NE(menu.keyboard.transcript.find("/\x81n\x8B" "c\xFE" "d\x82-\xFE.hex\n"), std::string::npos);
 }
 
 TEST(ReadFailure, AReadErrorIsARuntimeErrorWithItsNumberAsStatusAndTheOffsetReached) {

@@ -3,24 +3,16 @@
 
 #include <cerrno>
 
-#include <unistd.h>
-
 #include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
 using fakes::hex_record;
+using fakes::lowest_free_descriptor;
 using fakes::ProgramRig;
 using fakes::TempFolder;
 
 namespace {
-
-// The descriptor the next open would get: a run that leaves a file open moves it.
-int lowest_free_descriptor() {
-    const int descriptor = ::dup(2);
-    if (descriptor >= 0) ::close(descriptor);
-    return descriptor;
-}
 
 // A fatal report inside a pass ended the run with the record file still open,
 // so a process that runs the program many times ran out of descriptors.
@@ -61,7 +53,10 @@ TEST(Regression, TheBreakKeyAndSigtermEndAPassReadingALineThatNeverEnds) {
         const fakes::ChildRun run = fakes::run_child({"/bin/sh", "-c", script, program}, "", 20000);
         EXPECT_FALSE(run.timed_out) << c.signal;
         EXPECT_EQ(run.status, c.status) << c.signal << "\n" << run.output;
-        EXPECT_NE(run.output.find("READING JEDEC INPUT RECORD ......\n^C\n"), std::string::npos) << run.output;
+        // "^C" marks the break key only; SIGTERM's status says what happened.
+        const std::string ending = c.status == 255 ? "READING JEDEC INPUT RECORD ......\n^C\n" : "READING JEDEC INPUT RECORD ......\n";
+        ASSERT_GE(run.output.size(), ending.size());
+        EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending) << run.output;
     }
 }
 

@@ -1,5 +1,5 @@
 // The board seen from the printer port: the reset state, the pull resistors,
-// the status register and the data register's reads.
+// the status register, the data register's reads, and a write pulse while busy.
 #include <gtest/gtest.h>
 
 #include "simulator/simulated_programmer.h"
@@ -45,6 +45,20 @@ TEST(SimulatedProgrammer, TheStatusRegisterReadsFFhWhenReadyAnd7FhWhileTheChipWr
     EXPECT_EQ(board.read(STATUS), 0x7F);
     clock.advance(1);
     EXPECT_EQ(board.read(STATUS), 0xFF);
+    EXPECT_EQ(board.writes_stored(), 1);
+}
+
+TEST(SimulatedProgrammer, AWritePulseWhileTheChipIsBusyIsNotStored) {
+    fakes::VirtualClock clock;
+    simulator::SimulatedProgrammer board(clock);
+    write_8255(board, clock, 4, 0x80);  // all outputs, address 0
+    for (const uint8_t value : {0x12, 0x34}) {
+        write_8255(board, clock, 8, value);
+        write_8255(board, clock, 4, 0x0D);  // write pulse up
+        write_8255(board, clock, 4, 0x0C);  // and down: the second one falls inside the write time
+    }
+    clock.advance(2 * simulator::EAROM_WRITE_TIME_US);
+    EXPECT_EQ(board.cell(0), 0x12);
     EXPECT_EQ(board.writes_stored(), 1);
 }
 

@@ -10,7 +10,7 @@
 #include "platform/speaker/console_speaker.h"
 #include "platform/speaker/evdev_speaker.h"
 #include "platform/speaker/speaker_choice.h"
-#include "tests/support/scripted_terminal.h"
+#include "tests/support/silent_terminal.h"
 
 namespace {
 
@@ -59,13 +59,8 @@ public:
 };
 
 // A terminal that counts its bells.
-class BellCountingTerminal final : public platform::Terminal {
+class BellCountingTerminal final : public fakes::SilentTerminal {
 public:
-    void show(const SCREEN_IMAGE&) override {}
-    void put_character(uint8_t) override {}
-    void put_line_end() override {}
-    int read_key() override { return KEY_CODE_INPUT_ENDED; }
-    void discard_typeahead() override {}
     void bell() override { ++bells; }
     int bells = 0;
 };

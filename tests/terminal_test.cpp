@@ -1,10 +1,12 @@
 // The terminal's pieces that need no terminal: the PC glyphs, the attribute
 // byte as curses colours, and the line terminal's reading and echo.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -244,13 +246,13 @@ protected:
 
 TEST_F(PlainTerminalOnPipes, LinesEndAtLineFeedCarriageReturnOrBoth) {
     feed("a\nb\r\nc\rd\r\r\ne");
-    platform::PlainTerminal terminal(input_[0], output_[1]);
+    platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::UTF8, false);
     EXPECT_EQ(play(terminal), "a<enter>b<enter>c<enter>d<enter><enter>e<end>");
     EXPECT_EQ(written(), "a\nb\nc\nd\n\ne");
 }
 
 TEST_F(PlainTerminalOnPipes, ControlCharactersAndHighBytesAreWrittenAsGlyphs) {
-    platform::PlainTerminal terminal(input_[0], output_[1]);
+    platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::UTF8, false);
     for (uint8_t code : {uint8_t(0x1B), uint8_t('['), uint8_t('2'), uint8_t('J'), uint8_t(0x9B), uint8_t(0x07),
                          uint8_t(0x7F), uint8_t(0xDB)}) {
         terminal.put_character(code);
@@ -262,12 +264,62 @@ TEST_F(PlainTerminalOnPipes, ControlCharactersAndHighBytesAreWrittenAsGlyphs) {
 TEST_F(PlainTerminalOnPipes, ATerminalThatEchoesItselfGetsNoSecondEcho) {
     // Typed keys and their line end are left out; everything else is written.
     feed("ab\n");
-    platform::PlainTerminal terminal(input_[0], output_[1], true);
+    platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::UTF8, true);
     terminal.put_character('>');
     EXPECT_EQ(play(terminal), "ab<enter><end>");
     terminal.put_character('x');
     terminal.put_line_end();
     EXPECT_EQ(written(), ">x\n");
+}
+
+TEST_F(PlainTerminalOnPipes, InAUtf8LocalePrintableUtf8PassesAndEverythingElseIsWrittenAsGlyphs) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string written;
+    } cases[] = {
+        {"letters", "\u00FCn\u00EFc\u00F8d\u00E9-\u20AC.hex", "\u00FCn\u00EFc\u00F8d\u00E9-\u20AC.hex"},
+        {"four bytes", "\U0001F600", "\U0001F600"},
+        {"escape", "\x1b[2J", "\u2190[2J"},
+        {"C1 control as UTF-8 (CSI)", "\xC2\x9B" "31m", "\u252C\u00A231m"},
+        {"8-bit CSI", "\x9B" "31m", "\u00A231m"},
+        {"right-to-left override", "\xE2\x80\xAE", "\u0393\u00C7\u00AB"},
+        {"overlong slash", "\xC0\xAF", "\u2514\u00BB"},
+        {"surrogate", "\xED\xA0\x80", "\u03C6\u00E1\u00C7"},
+        {"cut short by another character", "\xC3" "a", "\u251Ca"},
+        {"cut short by the line end", "\xE2\x82", "\u0393\u00E9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::UTF8, false);
+            for (unsigned char byte : c.bytes) terminal.put_character(byte);
+            terminal.put_line_end();
+        }
+        EXPECT_EQ(written(), c.written + "\n");
+    }
+}
+
+TEST_F(PlainTerminalOnPipes, InOtherLocalesOnlyPrintableAsciiIsWritten) {
+    platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::ASCII, false);
+    for (unsigned char byte : std::string("\u00FCn.hex \x1b[2J\x07\x7F\x9B~")) terminal.put_character(byte);
+    terminal.put_line_end();
+    EXPECT_EQ(written(), "??n.hex ?[2J???~\n");
+}
+
+TEST_F(PlainTerminalOnPipes, AnOutputThatTakesNoMoreIsReportedAndNothingIsWrittenAfterIt) {
+    platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::UTF8, false);
+    terminal.put_character('a');
+    terminal.put_line_end();
+    EXPECT_EQ(terminal.output_error(), 0);
+    close(output_[0]);  // the reader goes
+    output_[0] = -1;
+    signal(SIGPIPE, SIG_IGN);
+    terminal.put_character('b');
+    terminal.put_line_end();
+    EXPECT_EQ(terminal.output_error(), EPIPE);
+    terminal.put_line_end();
+    EXPECT_EQ(terminal.output_error(), EPIPE);
 }
 
 }  // namespace

@@ -218,6 +218,7 @@ TEST(TmuxTerminal, EndingSignalsGiveTheTerminalBack) {
         ASSERT_EQ(kill(pid, ending.signal), 0);
         if (ending.status >= 0) {
             session.expect_end(ending.status);
+            EXPECT_EQ(session.row_of("^C"), 0) << "only the break key writes its mark\n" << session.pane.picture();
         } else {
             const std::string status_row = session.wait_for_row_text_starting("status=");
             ASSERT_FALSE(status_row.empty()) << session.pane.picture();
@@ -228,22 +229,29 @@ TEST(TmuxTerminal, EndingSignalsGiveTheTerminalBack) {
     }
 }
 
-TEST(TmuxTerminal, ASmallTerminalShowsWhatFitsAndAResizeRedraws) {
+TEST(TmuxTerminal, ASmallWindowShowsTheSizeNeededKeepsTheScreenAndStillAnswers) {
     START_SESSION(session, 60, 20);
     session.start(sim() + " a b");
-    ASSERT_TRUE(session.pane.wait_for("Hit enter to exit program.")) << session.pane.picture();
+    // (20 - 1) / 2 = row 10 (counted from 0: the 10th row is 9), centred in 60 columns.
+    const std::string size_line = "Window 60 x 20: enlarge to 80 x 25";
+    ASSERT_TRUE(session.wait_for_row(10, std::string((60 - size_line.size()) / 2, ' ') + size_line))
+        << session.pane.picture();
+    EXPECT_EQ(session.row_of("Hit enter to exit program."), 0);
     const std::string typed = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-*/=!";  // 68
     session.pane.type(typed);
-    EXPECT_TRUE(session.wait_for_row(5, typed.substr(0, 60))) << session.pane.picture();
-    EXPECT_EQ(session.row(6), "");  // the screen's row 5 is cut, not wrapped
 
     session.pane.resize(80, 25);
     EXPECT_TRUE(session.wait_for_row(5, typed)) << session.pane.picture();
+    EXPECT_EQ(session.row(4), "Hit enter to exit program.");
+    EXPECT_EQ(session.row_of("enlarge"), 0);
+
+    // Too narrow for the whole line: the short one. Enter still answers the
+    // prompt, and the last screen's lines are left for the operator to read.
     session.pane.resize(30, 10);
-    EXPECT_TRUE(session.wait_for_row(3, "Too many parameters passed, ch")) << session.pane.picture();
-    EXPECT_TRUE(session.wait_for_row(5, typed.substr(0, 30))) << session.pane.picture();
+    EXPECT_TRUE(session.wait_for_row(5, "      30x10: need 80x25")) << session.pane.picture();
     session.pane.press({"Enter"});
     session.expect_end(2);
+    EXPECT_NE(session.row_of("Hit enter to exit program."), 0) << session.pane.picture();
 }
 
 TEST(TmuxTerminal, TerminalsThatCannotDrawScreensGetPlainLines) {
@@ -308,14 +316,52 @@ TEST(TmuxTerminal, CtrlCAtTheMenuEndsWithStatus255) {
     session.expect_end(255);
 }
 
-TEST(TmuxTerminal, TheMenuOnA60By20TerminalStillAnswers) {
-    START_SESSION(session, 60, 20);
+TEST(TmuxTerminal, TheMenuInA40By10WindowComesBackWithTheKeysTypedMeanwhile) {
+    START_SESSION(session, 40, 10);
     session.start(sim());
-    ASSERT_TRUE(session.pane.wait_for("Q : TO QUIT PROGRAM.")) << session.pane.picture();
-    EXPECT_EQ(session.row_of("Q : TO QUIT PROGRAM."), 20);
-    session.pane.type("Q");  // typed at row 22, out of sight
+    ASSERT_TRUE(session.wait_for_row(5, "   Window 40 x 10: enlarge to 80 x 25")) << session.pane.picture();
+    EXPECT_EQ(session.row_of("ENTER CHOICE"), 0);
+    session.pane.type("q");
+    session.pane.resize(80, 25);
+    ASSERT_TRUE(session.wait_for_row(22, std::string(29, ' ') + "q")) << session.pane.picture();
+    expect_menu(session);
+    EXPECT_EQ(session.pane.format("#{cursor_x},#{cursor_y}"), "30,21");
     session.pane.press({"Enter"});
     session.expect_end(0);
+}
+
+TEST(TmuxTerminal, AUtf8NameTypedOnTheFullScreenBurnsItsFile) {
+    START_SESSION(session, 80, 25);
+    const std::string name = session.dir + "/\u00FCn\u00EFc\u00F8d\u00E9-\u20AC.hex";
+    std::ofstream(name, std::ios::binary) << fakes::read_file("examples/counter.hex");
+    session.start(sim());
+    ASSERT_TRUE(session.pane.wait_for("Q : TO QUIT PROGRAM.")) << session.pane.picture();
+    session.pane.type("A");
+    session.pane.press({"Enter"});
+    ASSERT_TRUE(session.pane.wait_for("INPUT NAME OF FILE FOR CODE, INCLUDE PATH.")) << session.pane.picture();
+    session.pane.type(name);
+    // o-slash and the euro sign have no glyph on the PC: each is one stand-in.
+    const std::string shown = session.dir + "/\u00FCn\u00EFc\u25A0d\u00E9-\u25A0.hex";
+    ASSERT_TRUE(session.wait_for_row(24, shown)) << session.pane.picture();
+    session.pane.press({"Enter"});
+    ASSERT_TRUE(session.pane.wait_for("JEDEC RECORD READ IN AS")) << session.pane.picture();
+    ASSERT_TRUE(wait_for_menu(session)) << session.pane.picture();
+    session.pane.type("Q");
+    session.pane.press({"Enter"});
+    session.expect_end(0);
+    std::remove(name.c_str());
+}
+
+TEST(TmuxTerminal, WithTheOutputInAPipeATypedLineAppearsOnce) {
+    START_SESSION(session, 80, 25);
+    session.start(sim() + " a b | cat");
+    ASSERT_TRUE(session.pane.wait_for("Hit enter to exit program.")) << session.pane.picture();
+    const int hit = session.row_of("Hit enter to exit program.");
+    session.pane.type("once");
+    session.pane.press({"Enter"});
+    session.expect_end(0);  // cat's status
+    EXPECT_EQ(session.row(hit + 1), "once") << session.pane.picture();
+    EXPECT_EQ(session.row(hit + 2), "status=0") << session.pane.picture();
 }
 
 TEST(TmuxTerminal, ABurnFromTheMenuThenAnExamineShowsTheBurnedBytes) {

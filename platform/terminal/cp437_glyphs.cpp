@@ -1,5 +1,7 @@
 #include "platform/terminal/cp437_glyphs.h"
 
+#include "platform/terminal/utf8_text.h"
+
 namespace platform {
 namespace {
 
@@ -41,22 +43,7 @@ char32_t cp437_glyph(uint8_t code) {
     return char32_t(code);
 }
 
-int cp437_utf8(uint8_t code, char out[4]) {
-    const char32_t glyph = cp437_glyph(code);
-    if (glyph < 0x80) {
-        out[0] = char(glyph);
-        return 1;
-    }
-    if (glyph < 0x800) {
-        out[0] = char(0xC0 | (glyph >> 6));
-        out[1] = char(0x80 | (glyph & 0x3F));
-        return 2;
-    }
-    out[0] = char(0xE0 | (glyph >> 12));
-    out[1] = char(0x80 | ((glyph >> 6) & 0x3F));
-    out[2] = char(0x80 | (glyph & 0x3F));
-    return 3;
-}
+int cp437_utf8(uint8_t code, char out[4]) { return utf8_encode(cp437_glyph(code), out); }
 
 int cp437_high_code_of(char32_t glyph) {
     for (int i = 0; i < 0x80; ++i) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/process/ending_signals.h"
 #include "platform/terminal/screen_attributes.h"
 #include "platform/terminal/terminal_type.h"
+#include "platform/terminal/utf8_text.h"
 #include "platform/process/write_fully.h"
 
 namespace platform {
@@ -71,6 +73,7 @@ public:
     void put_character(uint8_t) override {}
     void put_line_end() override {}
     int read_key() override;
+    TYPED_TEXT typed_text() override { return typed_text_; }
     void discard_typeahead() override { flushinp(); }
     void bell() override { beep(); }
     bool is_full_screen() const override { return true; }
@@ -78,7 +81,9 @@ public:
 private:
     void draw_cell(int row, int column, SCREEN_CELL cell);
     void put_on_view();
+    void show_size_line();
     void redraw_after_resize();
+    std::string screen_as_lines() const;
     int key_from(int kind, wint_t key);
     int key_after_escape();
     std::string cursor_below_output() const;
@@ -89,6 +94,8 @@ private:
     SCREEN_IMAGE shown_{};
     bool shown_once_ = false;
     int empty_reads_ = 0;
+    TYPED_TEXT typed_text_{};
+    bool size_line_shown_ = false;  // the window is too small for the screen
 };
 
 ScreenAttributes attributes_of_terminal() {
@@ -131,10 +138,11 @@ NcursesTerminal::NcursesTerminal(SCREEN* screen)
 }
 
 NcursesTerminal::~NcursesTerminal() {
-    const std::string place = cursor_below_output();
+    const std::string place = size_line_shown_ ? "\r\n" + screen_as_lines() : cursor_below_output();
     endwin();
     // endwin leaves the cursor on the terminal's last row: the shell's prompt
-    // comes under the last line written instead.
+    // comes under the last line written instead. A window too small for the
+    // screen gets the last screen's lines, so that its last words are seen.
     write_fully(STDOUT_FILENO, place.data(), place.size());
     set_crash_reset_text(-1, "", 0);
     delwin(pad_);
@@ -168,13 +176,42 @@ void NcursesTerminal::show(const SCREEN_IMAGE& screen) {
     put_on_view();
 }
 
-// The part of the 80 x 25 screen that fits the terminal, with the cursor.
+// The 80 x 25 screen in the terminal's top-left corner, with the cursor; in a
+// smaller window only the line that says so. The screen is kept meanwhile and
+// typed keys still reach the program.
 void NcursesTerminal::put_on_view() {
+    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
+        show_size_line();
+        return;
+    }
+    if (size_line_shown_) {
+        size_line_shown_ = false;
+        werase(stdscr);
+        wnoutrefresh(stdscr);
+        clearok(curscr, TRUE);
+        touchwin(pad_);
+    }
     wmove(pad_, shown_.cursor_row - 1, shown_.cursor_column - 1);
-    const int rows = std::min(LINES, SCREEN_ROWS);
-    const int columns = std::min(COLS, SCREEN_COLUMNS);
-    if (rows > 0 && columns > 0) pnoutrefresh(pad_, 0, 0, 0, 0, rows - 1, columns - 1);
+    pnoutrefresh(pad_, 0, 0, 0, 0, SCREEN_ROWS - 1, SCREEN_COLUMNS - 1);
     doupdate();
+}
+
+// One line in the middle of the window: the size it has and the size needed.
+void NcursesTerminal::show_size_line() {
+    char line[96];
+    std::snprintf(line, sizeof line, "Window %d x %d: enlarge to %d x %d", COLS, LINES, SCREEN_COLUMNS, SCREEN_ROWS);
+    if (int(std::strlen(line)) > COLS) {
+        std::snprintf(line, sizeof line, "%dx%d: need %dx%d", COLS, LINES, SCREEN_COLUMNS, SCREEN_ROWS);
+    }
+    const int length = std::min(int(std::strlen(line)), std::max(COLS, 0));
+    const int row = std::max(LINES - 1, 0) / 2;
+    const int column = std::max(COLS - length, 0) / 2;
+    werase(stdscr);
+    mvwaddnstr(stdscr, row, column, line, length);
+    wmove(stdscr, row, std::min(column + length, std::max(COLS - 1, 0)));
+    wnoutrefresh(stdscr);
+    doupdate();
+    size_line_shown_ = true;
 }
 
 void NcursesTerminal::redraw_after_resize() {
@@ -220,8 +257,15 @@ int NcursesTerminal::key_from(int kind, wint_t key) {
     if (key == 0x7F || key == 0x08) return KEY_CODE_BACKSPACE;
     if (key == 0x1B) return key_after_escape();
     if (key < 0x80) return int(key);
+    // A letter beyond ASCII keeps the bytes the terminal sent for it (its
+    // UTF-8, the text the same name has on a command line) and is shown with
+    // the PC's glyph, or a stand-in where the PC's set has none.
+    if (!printable_character(char32_t(key))) return KEY_CODE_OTHER;
+    typed_text_ = TYPED_TEXT{};
+    typed_text_.length = uint8_t(utf8_encode(char32_t(key), typed_text_.bytes));
     const int code = cp437_high_code_of(char32_t(key));
-    return code >= 0 ? code : KEY_CODE_OTHER;
+    typed_text_.shown_as = code >= 0 ? uint8_t(code) : CP437_STAND_IN;
+    return KEY_CODE_TEXT;
 }
 
 // An ESC that ncurses did not recognise as the start of a key: a key whose
@@ -241,6 +285,28 @@ int NcursesTerminal::key_after_escape() {
         wget_wch(pad_, &next);
     }
     return KEY_CODE_OTHER;
+}
+
+// The screen's rows down to the last one used, as plain lines of glyphs, each
+// cut to the window's width.
+std::string NcursesTerminal::screen_as_lines() const {
+    int last_used = 0;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (const SCREEN_CELL& cell : shown_.cells[row - 1]) {
+            if (!is_blank(cell)) last_used = row;
+        }
+    }
+    std::string lines;
+    for (int row = 1; row <= last_used; ++row) {
+        int columns = std::min(COLS, SCREEN_COLUMNS);
+        while (columns > 0 && is_blank(shown_.cells[row - 1][columns - 1])) --columns;
+        for (int column = 0; column < columns; ++column) {
+            char glyph[4];
+            lines.append(glyph, size_t(cp437_utf8(shown_.cells[row - 1][column].character, glyph)));
+        }
+        lines += "\r\n";
+    }
+    return lines;
 }
 
 // The cursor placement, in the terminal's codes, for the row under the last

@@ -1,11 +1,15 @@
 #include "platform/terminal/operator_console.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/process/ending_signals.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/plain_terminal.h"
+#include "platform/terminal/utf8_text.h"
 
 namespace platform {
 namespace {
@@ -20,17 +24,39 @@ void keep_suspend_key_as_character(int fd) {
     tcsetattr(fd, TCSANOW, &modes);
 }
 
+// A standard descriptor that the program was started without is given
+// /dev/null, so that no file opened later takes its number (a record file
+// read as the keyboard, say). Returns true when it was closed.
+bool occupy_if_closed(int fd, int flags) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+    const int null_device = open("/dev/null", flags | O_CLOEXEC);
+    if (null_device >= 0 && null_device != fd) {
+        dup2(null_device, fd);
+        close(null_device);
+    }
+    return true;
+}
+
 }  // namespace
 
 OperatorConsole::OperatorConsole() {
     install_ending_signals();
+    occupy_if_closed(STDIN_FILENO, O_RDONLY);
+    const bool output_closed = occupy_if_closed(STDOUT_FILENO, O_WRONLY);
+    occupy_if_closed(STDERR_FILENO, O_WRONLY);
     const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
     const bool output_is_terminal = isatty(STDOUT_FILENO) == 1;
     if (input_is_terminal && output_is_terminal) terminal_ = open_ncurses_terminal();
     interactive_ = terminal_ != nullptr;
     if (!interactive_) {
         if (input_is_terminal) keep_suspend_key_as_character(STDIN_FILENO);
-        terminal_ = std::make_unique<PlainTerminal>(STDIN_FILENO, STDOUT_FILENO, input_is_terminal && output_is_terminal);
+        const OutputText text = locale_text_is_utf8() ? OutputText::UTF8 : OutputText::ASCII;
+        // A keyboard's terminal echoes each typed line itself, wherever the
+        // output goes (earom-sim | tee log): a second echo only doubles it.
+        // Started with its output closed (>&-): the first line fails as
+        // writing to the closed descriptor would.
+        const int output_fd = output_closed ? -1 : STDOUT_FILENO;
+        terminal_ = std::make_unique<PlainTerminal>(STDIN_FILENO, output_fd, text, input_is_terminal);
     }
 }
 

@@ -5,8 +5,9 @@
 
 #include <cerrno>
 
-#include "platform/terminal/cp437_glyphs.h"
 #include "platform/process/write_fully.h"
+#include "platform/terminal/cp437_glyphs.h"
+#include "platform/terminal/utf8_text.h"
 
 namespace platform {
 namespace {
@@ -16,36 +17,82 @@ namespace {
 constexpr int KEY_WAIT_MS = 250;
 constexpr int LINE_END_ECHO = 0x100;
 
+bool printable_ascii(uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
+
 }  // namespace
 
-PlainTerminal::PlainTerminal(int input_fd, int output_fd, bool terminal_echoes)
-    : input_fd_(input_fd), output_fd_(output_fd), terminal_echoes_(terminal_echoes) {}
+PlainTerminal::PlainTerminal(int input_fd, int output_fd, OutputText text, bool terminal_echoes)
+    : input_fd_(input_fd), output_fd_(output_fd), text_(text), terminal_echoes_(terminal_echoes) {}
 
-PlainTerminal::~PlainTerminal() { flush(); }
+PlainTerminal::~PlainTerminal() {
+    put_pending_as_glyphs();
+    flush();
+}
 
 void PlainTerminal::put_byte(char byte) {
     if (output_length_ == int(sizeof output_)) flush();
     output_[output_length_++] = byte;
 }
 
+void PlainTerminal::put_glyph(uint8_t code) {
+    char glyph[4];
+    const int length = cp437_utf8(code, glyph);
+    for (int i = 0; i < length; ++i) put_byte(glyph[i]);
+}
+
+// A sequence that did not become printable text: each byte as the PC shows it.
+void PlainTerminal::put_pending_as_glyphs() {
+    for (int i = 0; i < pending_length_; ++i) put_glyph(pending_[i]);
+    pending_length_ = 0;
+}
+
+void PlainTerminal::put_text_byte(uint8_t byte) {
+    if (text_ == OutputText::ASCII) {
+        put_byte(printable_ascii(byte) ? char(byte) : '?');
+        return;
+    }
+    if (pending_length_ > 0) {
+        if ((byte & 0xC0) == 0x80) {
+            pending_[pending_length_++] = byte;
+            if (pending_length_ < pending_expected_) return;
+            const long character = utf8_decode(pending_, pending_length_);
+            if (character >= 0 && printable_character(char32_t(character))) {
+                for (int i = 0; i < pending_length_; ++i) put_byte(char(pending_[i]));
+                pending_length_ = 0;
+            } else {
+                put_pending_as_glyphs();
+            }
+            return;
+        }
+        put_pending_as_glyphs();
+    }
+    const int length = utf8_sequence_length(byte);
+    if (length > 0) {
+        pending_[0] = byte;
+        pending_length_ = 1;
+        pending_expected_ = length;
+        return;
+    }
+    put_glyph(byte);  // printable ASCII is itself
+}
+
 void PlainTerminal::put_character(uint8_t character) {
     const bool is_echo = echo_expected_ == character;
     echo_expected_ = -1;
     if (is_echo && terminal_echoes_) return;
-    char glyph[4];
-    const int length = cp437_utf8(character, glyph);
-    for (int i = 0; i < length; ++i) put_byte(glyph[i]);
+    put_text_byte(character);
 }
 
 void PlainTerminal::put_line_end() {
     const bool is_echo = echo_expected_ == LINE_END_ECHO;
     echo_expected_ = -1;
+    put_pending_as_glyphs();
     if (!(is_echo && terminal_echoes_)) put_byte('\n');
     flush();
 }
 
 void PlainTerminal::flush() {
-    write_fully(output_fd_, output_, size_t(output_length_));
+    if (output_error_ == 0) output_error_ = write_fully(output_fd_, output_, size_t(output_length_));
     output_length_ = 0;
 }
 

@@ -3,8 +3,8 @@
 // one line each time the program starts reading one, so it knows which prompt
 // each line answers, and judges what the chip did between two reads:
 //   - the menu, examine, a verify and a failed open never write;
-//   - a fill writes all 2048 cells with the value typed when it is 00 to FF,
-//     and nothing otherwise; the chip has one weak cell, whose bit 7 always
+//   - a fill writes all 2048 cells with the value typed when it is 00 to FF
+//     in hexadecimal digits only, and nothing otherwise; the chip has one weak cell, whose bit 7 always
 //     reads 0, so a fill of 80h or more stops after writing it;
 //   - a burn of the folder's one record file writes exactly its records;
 //   - a burn of typed records writes only values that a typed record which
@@ -16,6 +16,7 @@
 // absolute -artifact_prefix, or a crash's input is written into that folder.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -28,6 +29,9 @@
 
 namespace {
 
+using fakes::chip_of;
+using fakes::lowest_free_descriptor;
+using fakes::menu_is_asking;
 using reference::require;
 
 // A chip that is ready again soon after each write, so that a fill costs some
@@ -58,18 +62,6 @@ public:
 private:
     char back_[4096];
 };
-
-reference::Chip chip_of(const fakes::ProgramRig& rig) {
-    reference::Chip chip{};
-    for (int address = 0; address < reference::CELLS; ++address) chip[size_t(address)] = rig.programmer.cell(address);
-    return chip;
-}
-
-bool menu_is_asking(const fakes::ScriptedTerminal& keyboard) {
-    const SCREEN_IMAGE& screen = keyboard.screen();
-    return fakes::column_of(screen, 8, "ENTER CHOICE OF FUNCTION DESIRED.") == 20 && screen.cursor_column == 30 &&
-           screen.cursor_row == 22;
-}
 
 // What the program may do to the chip until its next read.
 enum class Expect {
@@ -180,7 +172,9 @@ private:
             case State::FILL_VALUE: {
                 state_ = State::OTHER;
                 const int value = reference::hex_value(typed);
-                if (value >= 0 && value <= 0xFF) {
+                const bool all_digits = std::all_of(typed.begin(), typed.end(),
+                                                    [](unsigned char c) { return reference::hex_digit(c) >= 0; });
+                if (all_digits && value >= 0 && value <= 0xFF) {
                     expect_ = Expect::FILL;
                     fill_value_ = uint8_t(value);
                 }
@@ -246,7 +240,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const InFolder in_folder;
-    const int free_descriptor = reference::lowest_free_descriptor();
+    const int free_descriptor = lowest_free_descriptor();
     fakes::ProgramRig rig;
     rig.programmer.set_write_time_us(FAST_WRITE_TIME_US);
     rig.programmer.stick_bits(WEAK_CELL, WEAK_BIT, 0);
@@ -255,6 +249,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int status = rig.run();
     dialogue.at_end(status);
     require(fakes::read_file(RECORD_FILE_NAME) == RECORD_FILE, "the record file changed");
-    require(reference::lowest_free_descriptor() == free_descriptor, "a run left a file open");
+    require(lowest_free_descriptor() == free_descriptor, "a run left a file open");
     return 0;
 }

@@ -15,17 +15,14 @@
 
 namespace {
 
+using fakes::chip_of;
+using fakes::lowest_free_descriptor;
+using fakes::menu_is_asking;
 using reference::require;
 
 const std::string MISMATCH_LINE = " MISMATCH DETECTED, BAD EAROM COMPARE !!!!!!!!!";
 const std::string NO_ERRORS_LINE = "  N O    E R R O R S    O N    C O M P A R E .";
 const std::string ERRORS_LINE = "    E R R O R S    O N   C O M P A R E , (You've got problems)";
-
-reference::Chip chip_of(const fakes::ProgramRig& rig) {
-    reference::Chip chip{};
-    for (int address = 0; address < reference::CELLS; ++address) chip[size_t(address)] = rig.programmer.cell(address);
-    return chip;
-}
 
 // Mismatch reports in the transcript: the report's line, whole, with the
 // address line under it (a record the program refuses is written back as a
@@ -48,12 +45,6 @@ int occurrences(const std::string& transcript, const std::string& line) {
     return count;
 }
 
-bool menu_is_asking(const fakes::ScriptedTerminal& keyboard) {
-    const SCREEN_IMAGE& screen = keyboard.screen();
-    return fakes::column_of(screen, 8, "ENTER CHOICE OF FUNCTION DESIRED.") == 20 && screen.cursor_column == 30 &&
-           screen.cursor_row == 22;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -61,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::string path = folder.write("fuzz.hex", bytes);
 
-    const int free_descriptor = reference::lowest_free_descriptor();
+    const int free_descriptor = lowest_free_descriptor();
     fakes::ProgramRig rig;
     rig.programmer.set_write_time_us(100);  // a fast chip: fewer polls of the ready line
     const reference::Chip blank = chip_of(rig);
@@ -101,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the verify's summary is wrong");
     }
     require(fakes::read_file(path) == bytes, "the verify changed the record file");
-    require(reference::lowest_free_descriptor() == free_descriptor, "a run left a file open");
+    require(lowest_free_descriptor() == free_descriptor, "a run left a file open");
     return 0;
 }

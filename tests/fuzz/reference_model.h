@@ -3,8 +3,6 @@
 // by a second, independent reading and not by its own.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -25,13 +23,6 @@ using Chip = std::array<uint8_t, CELLS>;
 }
 inline void require(bool holds, const std::string& what) {
     if (!holds) fail(what);
-}
-
-// The descriptor the next open would get: a run that leaves a file open moves it.
-inline int lowest_free_descriptor() {
-    const int descriptor = ::dup(2);
-    if (descriptor >= 0) ::close(descriptor);
-    return descriptor;
 }
 
 inline int hex_digit(unsigned char c) {

@@ -43,4 +43,18 @@ void ProgramRig::clear_records() {
     keyboard.screens_at_reads.clear();
 }
 
+std::array<uint8_t, 2048> chip_of(const ProgramRig& rig) {
+    std::array<uint8_t, 2048> chip{};
+    for (int address = 0; address < 2048; ++address) chip[size_t(address)] = uint8_t(rig.programmer.cell(address));
+    return chip;
+}
+
+std::map<int, int> changed_cells(const simulator::SimulatedProgrammer& programmer) {
+    std::map<int, int> cells;
+    for (int address = 0; address < 2048; ++address) {
+        if (programmer.cell(address) != 0xFF) cells[address] = programmer.cell(address);
+    }
+    return cells;
+}
+
 }  // namespace fakes

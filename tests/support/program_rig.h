@@ -4,7 +4,10 @@
 // start-up leaves it, so that a test can call an operation directly.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,5 +50,10 @@ public:
     // The backends above, as the rig installs them.
     platform::Backends backends() { return {&port, &clock, &speaker, &keyboard, &files}; }
 };
+
+// Every cell of the rig's chip.
+std::array<uint8_t, 2048> chip_of(const ProgramRig& rig);
+// The cells that differ from a new chip's FFh, by address.
+std::map<int, int> changed_cells(const simulator::SimulatedProgrammer& programmer);
 
 }  // namespace fakes

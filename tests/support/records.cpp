@@ -1,5 +1,7 @@
 #include "tests/support/records.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +46,12 @@ std::string read_file(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+int lowest_free_descriptor() {
+    const int descriptor = ::dup(2);
+    if (descriptor >= 0) ::close(descriptor);
+    return descriptor;
 }
 
 }  // namespace fakes

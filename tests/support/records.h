@@ -31,4 +31,7 @@ private:
 // The file's whole contents; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
+// The descriptor the next open would get: a run that leaves a file open moves it.
+int lowest_free_descriptor();
+
 }  // namespace fakes

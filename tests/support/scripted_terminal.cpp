@@ -1,5 +1,7 @@
 #include "tests/support/scripted_terminal.h"
 
+#include <sstream>
+
 namespace fakes {
 
 ScriptedTerminal& ScriptedTerminal::type(const std::string& text) {
@@ -9,6 +11,22 @@ ScriptedTerminal& ScriptedTerminal::type(const std::string& text) {
 
 ScriptedTerminal& ScriptedTerminal::key(int code) {
     keys_.push_back(code);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::type_text(const std::string& bytes, uint8_t shown_as) {
+    TYPED_TEXT text{};
+    text.length = uint8_t(bytes.size());
+    for (size_t i = 0; i < bytes.size() && i < sizeof text.bytes; ++i) text.bytes[i] = bytes[i];
+    text.shown_as = shown_as;
+    texts_.push_back(text);
+    keys_.push_back(KEY_CODE_TEXT);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::fail_output_at_line(int line_ends, int error) {
+    failing_line_end_ = line_ends;
+    output_error_ = error;
     return *this;
 }
 
@@ -40,6 +58,10 @@ int ScriptedTerminal::read_key() {
         at_line_start_ = false;
         return KEY_CODE_NONE;
     }
+    if (key == KEY_CODE_TEXT && !texts_.empty()) {
+        typed_text_ = texts_.front();
+        texts_.pop_front();
+    }
     at_line_start_ = key == KEY_CODE_ENTER;
     return key;
 }
@@ -63,6 +85,19 @@ int column_of(const SCREEN_IMAGE& screen, int row, const std::string& text) {
     const std::string line = row_text(screen, row);
     const size_t at = line.find(text);
     return at == std::string::npos ? 0 : int(at) + 1;
+}
+
+bool menu_is_asking(const ScriptedTerminal& keyboard) {
+    const SCREEN_IMAGE& screen = keyboard.screen();
+    return column_of(screen, 8, "ENTER CHOICE OF FUNCTION DESIRED.") == 20 && screen.cursor_column == 30 &&
+           screen.cursor_row == 22;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace fakes

@@ -1,0 +1,52 @@
+// The values and types that both sides of the seam share: the printer-port
+// registers, the screen image handed to the terminal, the key codes, the standard
+// file handles. The backends (backends.h) see these and not the seam's functions.
+#pragma once
+
+#include <cstdint>
+
+// ---- printer-port registers ----
+// The first printer port: a fixed base, nothing is configured.
+inline constexpr uint16_t PRINTER_DATA_REGISTER = 0x378;
+inline constexpr uint16_t PRINTER_STATUS_REGISTER = 0x379;
+inline constexpr uint16_t PRINTER_CONTROL_REGISTER = 0x37A;
+
+// ---- the terminal ----
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int SCREEN_ROWS = 25;
+
+struct SCREEN_CELL {
+    uint8_t character;  // a PC character code, 0 to 255
+    uint8_t attribute;  // foreground bits 0-3, background bits 4-6, blink bit 7
+};
+
+struct SCREEN_IMAGE {
+    SCREEN_CELL cells[SCREEN_ROWS][SCREEN_COLUMNS];
+    int cursor_column;  // 1 to 80
+    int cursor_row;     // 1 to 25
+};
+
+// Key codes returned by TERMINAL_READ_KEY besides the characters 0 to 255.
+inline constexpr int KEY_CODE_ENTER = 0x100;
+inline constexpr int KEY_CODE_BACKSPACE = 0x101;
+inline constexpr int KEY_CODE_OTHER = 0x102;        // arrow, function key: never text
+inline constexpr int KEY_CODE_INPUT_ENDED = 0x103;  // the operator's input is closed
+inline constexpr int KEY_CODE_NONE = 0x104;         // woken without a key (a signal)
+inline constexpr int KEY_CODE_TEXT = 0x105;         // a character of several bytes: TERMINAL_TYPED_TEXT
+
+// A typed character that the terminal sends as several bytes (a letter of the
+// locale beyond ASCII): its bytes, as a command line holds the same text, and
+// the PC character code that shows it on the screen (a stand-in where the
+// PC's set has no such glyph).
+struct TYPED_TEXT {
+    uint8_t length;  // 2 to 4
+    char bytes[4];
+    uint8_t shown_as;
+};
+
+// ---- files ----
+inline constexpr int STANDARD_INPUT_HANDLE = 0;
+inline constexpr int STANDARD_OUTPUT_HANDLE = 1;
+inline constexpr int STANDARD_ERROR_HANDLE = 2;
+// What FILE_PATH_KIND finds at a path.
+enum class PATH_KIND { REGULAR_FILE, OTHER };
