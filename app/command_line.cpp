@@ -19,6 +19,7 @@ enum : int {
     OFFSET_OPTION,
     SELF_TEST_OPTION,
     TRACE_OPTION,
+    PC_PORT_OPTION,
 };
 
 struct OptionEntry {
@@ -45,6 +46,7 @@ constexpr OptionEntry OPTION_TABLE[] = {
     {"chip", required_argument, CHIP_OPTION, "IMAGE"},
     {"port", required_argument, 'p', "PORT"},
     {"trace", required_argument, TRACE_OPTION, "FILE"},
+    {"pc-port", required_argument, PC_PORT_OPTION, "KIND"},
 };
 // A leading ':' lets getopt tell a missing argument (':') from an unknown option ('?').
 constexpr const char SHORT_OPTIONS[] = ":r:w:v:bf:uqhVF:p:";
@@ -186,6 +188,18 @@ public:
                 line_.chip = text;
                 return "";
             case 'p': return take_port(text);
+            case PC_PORT_OPTION:
+                if (line_.executable != Executable::earom_sim) {
+                    return "option '--pc-port' is for earom-sim only (the simulated PC's port)";
+                }
+                if (text == "bidirectional") {
+                    line_.original_pc_port = false;
+                } else if (text == "original") {
+                    line_.original_pc_port = true;
+                } else {
+                    return "option '--pc-port' needs bidirectional or original, not " + quoted(text);
+                }
+                return "";
             case TRACE_OPTION:
                 if (text.empty()) return "option '--trace' needs a file name";
                 line_.trace = text;
@@ -333,6 +347,7 @@ std::string usage_text(const CommandLine& line) {
     text += "      --offset=ADDR    the file's address of cell 0, hexadecimal (F800)\n";
     if (line.executable == Executable::earom_sim) {
         text += "      --chip=IMAGE     keep the simulated chip's 2048 cells in the file IMAGE\n";
+        text += "      --pc-port=KIND   bidirectional (today's ports, the default) or original\n";
     } else {
         text += "  -p, --port=PORT      /dev/parportN, or an I/O base such as 0x378\n";
     }

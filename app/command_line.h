@@ -56,6 +56,7 @@ struct CommandLine {
     std::optional<image::FileFormat> format;  // --format; otherwise from the content / the name
     uint64_t offset = 0;                      // --offset: the file's address of cell 0
     std::string chip;   // --chip (earom-sim): the image file; empty for a new chip
+    bool original_pc_port = false;  // --pc-port=original (earom-sim): the first PC's port
     PortChoice port;    // --port (earom)
     std::string trace;  // --trace: the file of port accesses; empty for none
 

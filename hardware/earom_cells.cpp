@@ -10,9 +10,21 @@ namespace {
 // Set while HOLD_ON_CHIP has left port A an input; a write must first give the
 // data lines back to the 8255.
 bool CHIP_HELD = false;
+
+// The pace of the chip's write cycles: when the last pulse fell, and how long
+// after a fall the chip last became ready. The ready wait after a pulse sleeps
+// through most of that time instead of polling it.
+bool PULSE_JUST_ENDED = false;
+uint64_t PULSE_END_US = 0;
+uint64_t WRITE_CYCLE_US = 0;  // 0 until a wait has measured one
 }  // namespace
 
-void RESET_CELL_ACCESS() { CHIP_HELD = false; }
+void RESET_CELL_ACCESS() {
+    CHIP_HELD = false;
+    PULSE_JUST_ENDED = false;
+    PULSE_END_US = 0;
+    WRITE_CYCLE_US = 0;
+}
 
 void SET_ADDRESS(EAROM_ADDRESS address) {
     if (address < 0 || address >= EAROM_SIZE) {
@@ -26,11 +38,38 @@ void SET_ADDRESS(EAROM_ADDRESS address) {
 
 void WAIT_READY() {
     const uint64_t deadline = PLATFORM_NOW_US() + READY_TIMEOUT_US;
-    while (PORT_READ(PRINTER_STATUS_REGISTER) < 0x80) {
+    const bool after_pulse = PULSE_JUST_ENDED;
+    PULSE_JUST_ENDED = false;
+    bool slept = false;
+    bool busy_since_sleep = false;
+    uint64_t last_busy_look = 0;
+    for (;;) {
+        const uint64_t look = PLATFORM_NOW_US();
+        if (PORT_READ(PRINTER_STATUS_REGISTER) >= 0x80) break;
+        last_busy_look = look;
+        busy_since_sleep = true;
         ACT_ON_BREAK();
-        if (PLATFORM_NOW_US() >= deadline) REPORT_ERROR("PROGRAMMER NOT READY, CHECK CABLE AND POWER.");
+        const uint64_t now = PLATFORM_NOW_US();
+        if (now >= deadline) REPORT_ERROR("PROGRAMMER NOT READY, CHECK CABLE AND POWER.");
+        if (after_pulse && !slept && WRITE_CYCLE_US > READY_SLEEP_MARGIN_US) {
+            // Sleep to a little before the moment the last cycle was still
+            // running, then poll: the wait still ends within one poll of ready.
+            slept = true;
+            uint64_t wake = PULSE_END_US + WRITE_CYCLE_US - READY_SLEEP_MARGIN_US;
+            if (wake > deadline) wake = deadline;
+            if (wake > now + READY_POLL_INTERVAL_US) {
+                PLATFORM_PAUSE_US(static_cast<uint32_t>(wake - now));
+                busy_since_sleep = false;
+                continue;
+            }
+        }
         PLATFORM_PAUSE_US(READY_POLL_INTERVAL_US);
     }
+    if (!after_pulse) return;
+    // The cycle ran at least to the last look that found the chip busy. Ready
+    // at the first look after the sleep: this cycle may have been shorter and
+    // the sleep too long, so the next wait polls its cycle through again.
+    WRITE_CYCLE_US = (slept && !busy_since_sleep) || last_busy_look == 0 ? 0 : last_busy_look - PULSE_END_US;
 }
 
 void PULSE_WRITE() {
@@ -39,6 +78,8 @@ void PULSE_WRITE() {
     WRITE_8255('D', SET_WRITE_PULSE);
     PAUSE_MS(1);
     WRITE_8255('D', RESET_WRITE_PULSE);
+    PULSE_END_US = PLATFORM_NOW_US();
+    PULSE_JUST_ENDED = true;
 }
 
 void WRITE_EAROM(int16_t address, int16_t value) {

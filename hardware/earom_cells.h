@@ -21,9 +21,14 @@ inline constexpr EAROM_ADDRESS EAROM_SIZE = 2048;
 inline constexpr uint32_t READY_TIMEOUT_US = 5'000'000;
 // How long the ready wait sleeps between two looks at the status register.
 inline constexpr uint32_t READY_POLL_INTERVAL_US = 24;
+// The wait after a write pulse sleeps until this long before the moment the
+// previous write cycle ended, then polls.
+inline constexpr uint32_t READY_SLEEP_MARGIN_US = 50;
 
 // Ends the program for an address outside 0 to 2047 (nothing reaches the ports).
 void SET_ADDRESS(EAROM_ADDRESS address);
+// Polls the ready line until it reads ready; after a write pulse it first
+// sleeps through most of the time the previous write cycle took.
 void WAIT_READY();
 void PULSE_WRITE();
 void WRITE_EAROM(int16_t address, int16_t value);

@@ -26,13 +26,25 @@ void WRITE_8255(char letter, int value) {
     PORT_WRITE(PRINTER_CONTROL_REGISTER, select);
 }
 
-int READ_PORT_A() {
-    // FFh on the data register lets the port's lines be pulled down by port A.
+int read_8255_port(char letter) {
+    uint8_t select;
+    switch (letter) {
+        case 'A': select = SELECT_PORT_A; break;
+        case 'B': select = SELECT_PORT_B; break;
+        case 'C': select = SELECT_PORT_C; break;
+        default: return -1;
+    }
+    // FFh on the data register: a port that cannot turn its lines around (the
+    // first PC's) then reads whatever the 8255 pulls down.
     PORT_WRITE(PRINTER_DATA_REGISTER, 0xFF);
-    PORT_WRITE(PRINTER_CONTROL_REGISTER, SELECT_PORT_A);
-    PORT_WRITE(PRINTER_CONTROL_REGISTER, SELECT_PORT_A + READ_STROBE);
+    // The PC lets go of the data lines before the 8255 starts driving them,
+    PORT_WRITE(PRINTER_CONTROL_REGISTER, select + DATA_LINES_RELEASED);
+    PORT_WRITE(PRINTER_CONTROL_REGISTER, select + DATA_LINES_RELEASED + READ_STROBE);
     const int value = PORT_READ(PRINTER_DATA_REGISTER);
-    PORT_WRITE(PRINTER_CONTROL_REGISTER, SELECT_PORT_A);
+    PORT_WRITE(PRINTER_CONTROL_REGISTER, select + DATA_LINES_RELEASED);
+    // and takes them back only after the 8255 has stopped.
     PORT_WRITE(PRINTER_CONTROL_REGISTER, SELECT_CONTROL_WORD);
     return value;
 }
+
+int READ_PORT_A() { return read_8255_port('A'); }

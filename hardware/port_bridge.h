@@ -6,6 +6,8 @@
 //   control bit 1   AUTO FEED  (inv) -> RD   (so a 1 asserts the read strobe)
 //   control bit 2   INIT             -> A0
 //   control bit 3   SELECT IN  (inv) -> A1
+//   control bit 5   direction: 1 releases the PC's data-line drivers (bidirectional
+//                   ports; the first PC's port ignores it and reads the pins)
 //   status bit 7    BUSY       (inv) <- the chip's ready line (1 = ready)
 #pragma once
 
@@ -21,6 +23,9 @@ inline constexpr uint8_t SELECT_PORT_C = 0;
 inline constexpr uint8_t SELECT_CONTROL_WORD = 4;
 inline constexpr uint8_t WRITE_STROBE = 1;
 inline constexpr uint8_t READ_STROBE = 2;
+// Turns a bidirectional port's data lines around, so that the 8255 can drive
+// them without fighting the PC's drivers.
+inline constexpr uint8_t DATA_LINES_RELEASED = 0x20;
 
 // 8255 control words written through letter 'D'.
 inline constexpr uint8_t MODE_ALL_OUTPUTS = 0x80;         // mode 0; A, B, C outputs
@@ -35,3 +40,8 @@ void WRITE_8255(char letter, int value);
 
 // The 8 bits on the 8255's port A pins; the 8255 must be in mode 90h.
 int READ_PORT_A();
+
+// One read cycle of an 8255 port ('A', 'B' or 'C'): an input port returns its
+// pins, an output port its latch. READ_PORT_A is this cycle on port A; -1 for
+// another letter, with nothing reaching the port.
+int read_8255_port(char letter);

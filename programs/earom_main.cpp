@@ -14,7 +14,7 @@
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
 #include "programs/program_run.h"
-#include "programs/unbuilt_options.h"
+#include "programs/traced_run.h"
 
 int main(int argc, char** argv) {
     const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
@@ -22,23 +22,21 @@ int main(int argc, char** argv) {
     platform::PosixFiles files;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
+    // --trace: created before the terminal takes the screen, completed after it.
+    RunTrace trace(line, clock, files);
+    if (trace.refusal() != 0) return trace.refusal();
 
-    // --port and --trace: the port to open and its tracing wrapper are chosen here.
-    if (const std::string fault = unbuilt_option_fault(line); !fault.empty()) {
-        const std::string text = line.program_name + ": " + fault + "\n";
-        files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-        return 1;
-    }
-    // Opened at the first register access, after the program's first line.
-    platform::LazyPrinterPort port;
+    // --port, or the first printer port; opened at the first register access,
+    // after the program's first line.
+    platform::LazyPrinterPort port({line.port.device, line.port.io_base});
     if (line.action == app::Action::operator_face) {
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
-        return RUN_PROGRAM_ON({&port, &clock, speaker.get(), &console.terminal(), &files}, line);
+        return RUN_PROGRAM_ON(trace.wrap({&port, &clock, speaker.get(), &console.terminal(), &files}), line);
     }
     platform::install_ending_signals();
     // A closed pipe on standard output is a write that fails (status 1 with
     // its line), not a death by SIGPIPE that a script might not look at.
     std::signal(SIGPIPE, SIG_IGN);
-    return RUN_PROGRAM_ON({&port, &clock, &silent, nullptr, &files}, line);
+    return RUN_PROGRAM_ON(trace.wrap({&port, &clock, &silent, nullptr, &files}), line);
 }

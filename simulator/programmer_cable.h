@@ -8,6 +8,8 @@
 //                 bit 1 AUTO FEED  --[>o]--> 8255 /RD   1 = read strobe asserted
 //                 bit 2 INIT       --------> 8255 A0
 //                 bit 3 SELECT IN  --[>o]--> 8255 A1
+//                 bit 5            (no pin: turns the PC's data lines around
+//                                   on a bidirectional port)
 //   status  379h  bit 7 BUSY      <--[o<]--  chip ready/busy   1 = ready (BUSY low)
 //                 bits 0-6        <--------  not connected: read 1 (inputs pulled up)
 //

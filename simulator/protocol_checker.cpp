@@ -30,6 +30,16 @@ void ProtocolChecker::observe_bus(uint64_t now_us, const BusControl& lines,
     }
 }
 
+void ProtocolChecker::observe_data_lines(uint64_t now_us, uint8_t pc_driven_lines, bool ppi_drives,
+                                         uint8_t control_register) {
+    const bool fight = ppi_drives && pc_driven_lines != 0;
+    if (fight && !bus_fight_) {
+        record(now_us, RULE_BUS_FIGHT,
+               format("control register %02llXh, PC driving lines %02llXh", control_register, pc_driven_lines));
+    }
+    bus_fight_ = fight;
+}
+
 void ProtocolChecker::observe_socket(uint64_t now_us, const SocketPins& pins, bool port_a_is_input,
                                      bool chip_busy) {
     if (pins.write_pulse && !pins_.write_pulse) {

@@ -27,6 +27,7 @@ inline constexpr const char* RULE_STROBE_TOO_SHORT = "8255 write strobe shorter 
 inline constexpr const char* RULE_TWO_DATA_DRIVERS = "read enable on while port A is an output";
 inline constexpr const char* RULE_ADDRESS_MOVED_DURING_PULSE = "address changed while the write pulse is high";
 inline constexpr const char* RULE_MODE_NOT_0 = "8255 mode other than 0";
+inline constexpr const char* RULE_BUS_FIGHT = "bus fight: the 8255 drives the data lines while the PC drives them";
 
 inline constexpr uint64_t MIN_WRITE_PULSE_US = 2000;
 inline constexpr uint64_t MIN_WRITE_STROBE_US = 1000;
@@ -37,6 +38,9 @@ public:
     // change made the 8255 take, if any.
     void observe_bus(uint64_t now_us, const BusControl& lines, const std::optional<RegisterWrite>& write);
     // After every change that may move the socket's pins, before the chip acts on them.
+    // After every change on the cable: the data lines the PC drives hard, and
+    // whether the 8255 drives them too (its read strobe asserted on a port).
+    void observe_data_lines(uint64_t now_us, uint8_t pc_driven_lines, bool ppi_drives, uint8_t control_register);
     void observe_socket(uint64_t now_us, const SocketPins& pins, bool port_a_is_input, bool chip_busy);
 
     const std::vector<Violation>& violations() const { return violations_; }
@@ -50,6 +54,7 @@ private:
     SocketPins pins_{};
     uint64_t write_pulse_since_us_ = 0;
     bool two_drivers_ = false;
+    bool bus_fight_ = false;
 };
 
 }  // namespace simulator

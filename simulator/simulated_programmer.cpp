@@ -20,11 +20,48 @@ SocketPins SimulatedProgrammer::socket_pins() const {
     return pins;
 }
 
+bool SimulatedProgrammer::pc_data_lines_released() const {
+    return port_kind_ == PcPortKind::BIDIRECTIONAL && (control_register_ & PC_DATA_LINES_RELEASED) != 0;
+}
+
+uint8_t SimulatedProgrammer::pc_driven_lines() const {
+    if (port_kind_ == PcPortKind::ORIGINAL) return static_cast<uint8_t>(~data_register_);  // its 1s are weak
+    return pc_data_lines_released() ? 0x00 : 0xFF;
+}
+
+bool SimulatedProgrammer::board_answers() const { return !cable_.unplugged && !cable_.unpowered; }
+
+std::optional<uint8_t> SimulatedProgrammer::ppi_bus_output() const {
+    if (!board_answers()) return std::nullopt;
+    // Input pins of ports B and C are pulled down on the board.
+    return ppi_.bus_output(socket_pins().data_lines, 0x00, 0x00);
+}
+
+uint8_t SimulatedProgrammer::data_bus_level() const {
+    // Undriven lines float high; a 1 from either driver gives way to a 0.
+    uint8_t level = pc_data_lines_released() ? 0xFF : data_register_;
+    if (!cable_.unplugged) {
+        if (cable_.unpowered) level = 0x00;
+        level &= ppi_bus_output().value_or(0xFF);
+    }
+    return data_lines_with_faults(cable_, level);
+}
+
 void SimulatedProgrammer::settle() {
     const uint64_t now = clock_.now_us();
-    const BusControl lines = decode_control_register(control_register_);
-    const std::optional<RegisterWrite> taken = ppi_.drive_bus(lines, data_register_);
-    checker_.observe_bus(now, lines, taken);
+    if (board_answers()) {
+        BusControl lines = decode_control_register(control_register_);
+        // An open select input floats high.
+        if (cable_.select_open == SelectLine::INIT_A0) {
+            lines.selected = static_cast<Register8255>(static_cast<int>(lines.selected) | 1);
+        }
+        if (cable_.select_open == SelectLine::SELECT_IN_A1) {
+            lines.selected = static_cast<Register8255>(static_cast<int>(lines.selected) | 2);
+        }
+        const std::optional<RegisterWrite> taken = ppi_.drive_bus(lines, data_bus_level());
+        checker_.observe_bus(now, lines, taken);
+    }
+    checker_.observe_data_lines(now, pc_driven_lines(), ppi_bus_output().has_value(), control_register_);
     const SocketPins pins = socket_pins();
     checker_.observe_socket(now, pins, ppi_.port_a_is_input(), !chip_.ready(now));
     chip_.apply(now, pins);
@@ -43,13 +80,15 @@ void SimulatedProgrammer::write(uint16_t io_address, uint8_t value) {
 
 uint8_t SimulatedProgrammer::read(uint16_t io_address) {
     switch (io_address) {
-        case PRINTER_DATA_REGISTER: {
-            // The PC's own latch drives the lines; the 8255 may pull some of them
-            // low. Input pins of ports B and C are pulled down on the board.
-            const std::optional<uint8_t> driven = ppi_.bus_output(socket_pins().data_lines, 0x00, 0x00);
-            return data_register_ & driven.value_or(0xFF);
+        case PRINTER_DATA_REGISTER:
+            // A bidirectional port driving its lines reads back its own latch.
+            if (port_kind_ == PcPortKind::BIDIRECTIONAL && !pc_data_lines_released()) return data_register_;
+            return data_bus_level();
+        case PRINTER_STATUS_REGISTER: {
+            // An unplugged BUSY input floats to busy; an unpowered board pulls it to ready.
+            if (cable_.unplugged || cable_.ready_stuck_busy) return status_register(false);
+            return status_register(cable_.unpowered || chip_.ready(clock_.now_us()));
         }
-        case PRINTER_STATUS_REGISTER: return status_register(chip_.ready(clock_.now_us()));
         case PRINTER_CONTROL_REGISTER: return control_register_;
         default: return 0xFF;
     }
@@ -68,6 +107,8 @@ void SimulatedProgrammer::stick_bits(int address, uint8_t stuck_at_zero, uint8_t
 void SimulatedProgrammer::set_never_ready() { chip_.faults.never_ready = true; }
 void SimulatedProgrammer::set_write_time_us(uint32_t microseconds) { chip_.faults.write_time_us = microseconds; }
 void SimulatedProgrammer::remove_chip() { chip_.faults.socket_empty = true; }
+void SimulatedProgrammer::set_port_kind(PcPortKind kind) { port_kind_ = kind; }
+void SimulatedProgrammer::set_cable_faults(const CableFaults& faults) { cable_ = faults; }
 
 void SimulatedProgrammer::preset_mode(uint8_t control_word) {
     ppi_.preset(control_word);

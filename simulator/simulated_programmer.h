@@ -1,6 +1,7 @@
 // The programmer board in software, behind the printer port's three registers:
 // the cable, an 8255 in mode 0, the EAROM in its socket, and a checker of the
-// cable protocol. Every register access is passed through the wiring to the
+// cable protocol, at the end of a cable from the PC's printer port (a
+// bidirectional one unless told otherwise). Every register access is passed through the wiring to the
 // 8255's pins and on to the chip's, at the clock's current time.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "seam/backends.h"
+#include "simulator/cable_faults.h"
 #include "simulator/earom_chip.h"
 #include "simulator/i8255.h"
 #include "simulator/protocol_checker.h"
@@ -35,6 +37,8 @@ public:
     void set_never_ready();
     void set_write_time_us(uint32_t microseconds);
     void remove_chip();
+    void set_port_kind(PcPortKind kind);
+    void set_cable_faults(const CableFaults& faults);
 
     // Puts the 8255 straight into the state a control word leaves, as if it had
     // been written, without a bus cycle: a test can then start where start-up
@@ -52,12 +56,22 @@ public:
     const std::vector<Violation>& violations() const;
 
 private:
+    // Control bit 5: the direction of a bidirectional port's data lines.
+    static constexpr uint8_t PC_DATA_LINES_RELEASED = 0x20;
+
     SocketPins socket_pins() const;
+    bool pc_data_lines_released() const;
+    uint8_t pc_driven_lines() const;  // the data lines the PC drives hard
+    bool board_answers() const;
+    std::optional<uint8_t> ppi_bus_output() const;
+    uint8_t data_bus_level() const;
     void settle();
 
     platform::Clock& clock_;
     uint8_t data_register_ = 0;
     uint8_t control_register_ = 0;
+    PcPortKind port_kind_ = PcPortKind::BIDIRECTIONAL;
+    CableFaults cable_;
     I8255 ppi_;
     EaromChip chip_;
     ProtocolChecker checker_;

@@ -202,23 +202,63 @@ TEST_F(CellAccess, EveryCellWrittenAndReadBackInExactlyThePausesAndTheWriteTime)
     //   WRITE_EAROM: port C, port B, port A      3 x (4 accesses + 1000 us)  3012
     //                ready wait, ready at once    1 look                        1
     //                pulse: 0Dh, 1000 us, 0Ch     2 x 1004 + 1000            3008
-    //                ready wait                   looks at 1, 26, ... us after
-    //                                             the pulse fell; the first at
-    //                                             or after 5000 us is 5001   5001
+    //                ready wait                   from the pulse's fall to the
+    //                                             look that finds it ready: at
+    //                                             least the 5000 us write time,
+    //                                             less than one more poll    5000 + 0..24
     //   READ_EAROM:  90h, port C, port B, 0Bh     4 x 1004                   4016
     //                port A read cycle            6 accesses                    6
     //                80h                          1004                       1004
     //                                                                       -----
-    //                                                                       16048
-    // that is the eleven 1 ms pauses; the write time, spent in 200 busy looks
-    // of 1 us each followed by a 24 us pause; and 48 us of the other accesses:
-    // 10 register writes of 4, the read cycle's 6, the look before the pulse
-    // and the look that finds the chip ready after it.
-    constexpr uint64_t PER_CELL_US = 11 * 1000 + simulator::EAROM_WRITE_TIME_US + 10 * 4 + 6 + 2;
-    static_assert(PER_CELL_US == 16048);
-    EXPECT_EQ(rig.clock.now_us() - start, 2048 * PER_CELL_US);
-    // The pauses alone: eleven of 1 ms, and 200 of 24 us while the chip writes.
-    EXPECT_EQ(rig.clock.paused_us() - paused_before, 2048 * (11 * 1000 + 200 * 24u));
+    //                                                                       16047 + 0..24
+    constexpr uint64_t PER_CELL_US = 11 * 1000 + simulator::EAROM_WRITE_TIME_US + 10 * 4 + 6 + 1;
+    static_assert(PER_CELL_US == 16047);
+    const uint64_t took = rig.clock.now_us() - start;
+    EXPECT_GE(took, 2048 * PER_CELL_US);
+    EXPECT_LT(took, 2048 * (PER_CELL_US + simulator::EAROM_WRITE_TIME_US / 200));
+    // The first cell polls its write cycle through; every later one sleeps
+    // through most of it: one look before it sleeps, then a poll every 25 us
+    // over the sleep's margin and the last poll period of the cycle before.
+    constexpr size_t LOOKS_AFTER_A_SLEEP = 1 + (READY_SLEEP_MARGIN_US + 25) / 25 + 1;
+    EXPECT_GE(status_reads().size(), 201u + 2048);
+    EXPECT_LE(status_reads().size(), 201u + 2048 + 2047 * LOOKS_AFTER_A_SLEEP);
+    (void)paused_before;
+}
+
+TEST_F(CellAccess, TheWaitAfterAPulseSleepsThroughThePreviousCycleAndStillEndsWithinOnePollOfReady) {
+    // Write times that stay, grow and shrink from one cell to the next.
+    const uint32_t write_times[] = {5000, 5000, 5000, 5000, 8000, 8000, 1000, 1000, 1000, 3000, 3000, 3000};
+    uint64_t previous_cycle_us = 0;
+    for (size_t cell = 0; cell < std::size(write_times); ++cell) {
+        SCOPED_TRACE(cell);
+        rig.programmer.set_write_time_us(write_times[cell]);
+        rig.call([&] { WRITE_EAROM(int16_t(cell), 0x11); });
+        // The wait after the pulse: from the last control write (the 0Ch
+        // taken, which ends the pulse) to the look that found the chip ready.
+        const auto& trace = rig.port.trace;
+        size_t pulse_end = trace.size();
+        while (pulse_end > 0 && !(trace[pulse_end - 1].is_write && trace[pulse_end - 1].address == 0x37A)) --pulse_end;
+        ASSERT_GT(pulse_end, 0u);
+        const uint64_t fell = trace[pulse_end - 1].time_us;
+        const uint64_t ready = trace.back().time_us;
+        const size_t looks = trace.size() - pulse_end;
+        EXPECT_EQ(trace.back().value, 0xFF);
+        // Never before the chip is ready; within one poll when it grew or stayed,
+        EXPECT_GE(ready - fell, write_times[cell]);
+        const bool shorter = cell > 0 && write_times[cell] < write_times[cell - 1];
+        if (!shorter) EXPECT_LT(ready - fell, write_times[cell] + 25u);
+        // no later than the previous cycle when it shrank, and within one poll
+        // again from the next cell on.
+        if (shorter) EXPECT_LE(ready - fell, previous_cycle_us);
+        // Only the first wait, a grown cycle and the one after a shrunk one
+        // poll their way through.
+        const bool grown = cell == 0 || write_times[cell] > write_times[cell - 1];
+        const bool after_shrink = cell > 1 && write_times[cell - 1] < write_times[cell - 2];
+        if (!grown && !shorter && !after_shrink) EXPECT_LE(looks, 1 + (READY_SLEEP_MARGIN_US + 25) / 25 + 1);
+        previous_cycle_us = ready - fell;
+        rig.clear_records();
+    }
+    expect_no_violation();
 }
 
 TEST_F(CellAccess, StuckBitsReadBackAsStuck) {

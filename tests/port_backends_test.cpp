@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 
 #include "hardware/earom_cells.h"
@@ -98,31 +99,141 @@ TEST(PortBackends, EachRegisterAccessIsOneCallWithTheRawValue) {
     }
 }
 
-TEST(PortBackends, TheBridgeCyclesReachTheKernelInTheirOrder) {
-    const std::vector<RegisterAccess> expected{
-        // WRITE_8255('D', 80h)
-        {true, CONTROL, 0x04}, {true, DATA, 0x80}, {true, CONTROL, 0x05}, {true, CONTROL, 0x04},
-        // READ_PORT_A(): FFh reads back from bare registers
-        {true, DATA, 0xFF}, {true, CONTROL, 0x08}, {true, CONTROL, 0x0A}, {false, DATA, 0xFF},
-        {true, CONTROL, 0x08}, {true, CONTROL, 0x04},
-        // WAIT_READY() on a ready chip
-        {false, STATUS, 0x80}};
-
-    for (const auto& backend : both_backends()) {
-        SCOPED_TRACE(backend->name);
+TEST(PortBackends, TheBridgeCyclesReachTheKernelInTheirOrderWithTheDirectionBit) {
+    // WRITE_8255('D', 80h), READ_PORT_A() (FFh reads back from bare
+    // registers), WAIT_READY() on a ready chip. ppdev gets the direction as
+    // PPDATADIR, asked for only when it changes, reversed before the read
+    // strobe and forward again only after the 8255 is deselected; PPWCONTROL
+    // never carries bit 5. Direct I/O writes bit 5 as it is.
+    const struct {
+        const char* backend;
+        CallLog log;
+    } cases[] = {
+        {"ppdev",
+         {"PPWCONTROL 04", "PPWDATA 80", "PPWCONTROL 05", "PPWCONTROL 04",
+          "PPWDATA FF", "PPDATADIR 1", "PPWCONTROL 08", "PPWCONTROL 0A", "PPRDATA FF", "PPWCONTROL 08",
+          "PPWCONTROL 04", "PPDATADIR 0",
+          "PPRSTATUS 80"}},
+        {"ioperm",
+         {"outb 37A 04", "outb 378 80", "outb 37A 05", "outb 37A 04",
+          "outb 378 FF", "outb 37A 28", "outb 37A 2A", "inb 378 FF", "outb 37A 28", "outb 37A 04",
+          "inb 379 80"}},
+    };
+    auto backends = both_backends();
+    for (size_t i = 0; i < backends.size(); ++i) {
+        Backend& backend = *backends[i];
+        SCOPED_TRACE(backend.name);
+        ASSERT_STREQ(cases[i].backend, backend.name);
         fakes::VirtualClock clock;
         fakes::RecordingSpeaker speaker{clock};
         fakes::ScriptedTerminal terminal;
-        platform::install({backend->port.get(), &clock, &speaker, &terminal});
+        platform::install({backend.port.get(), &clock, &speaker, &terminal});
 
         WRITE_8255('D', 0x80);
         EXPECT_EQ(READ_PORT_A(), 0xFF);
         WAIT_READY();
+        EXPECT_EQ(backend.log, cases[i].log);
 
-        CallLog expected_log;
-        for (const RegisterAccess& access : expected) expected_log.push_back(backend->line(access));
-        EXPECT_EQ(backend->log, expected_log);
+        // A second read cycle turns the lines around again, each way once.
+        backend.log.clear();
+        READ_PORT_A();
+        const auto count = [&](const std::string& line) { return std::count(backend.log.begin(), backend.log.end(), line); };
+        if (std::string(backend.name) == "ppdev") {
+            EXPECT_EQ(count("PPDATADIR 1"), 1);
+            EXPECT_EQ(count("PPDATADIR 0"), 1);
+            EXPECT_FALSE(backend.ppdev.reversed);
+        }
     }
+}
+
+TEST(PpdevPort, APortLeftReversedIsTurnedForwardBeforeItIsReleased) {
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    platform::DeviceFailure failure;
+    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
+    port->write(CONTROL, 0x28);
+    log.clear();
+    port.reset();
+    EXPECT_EQ(log, (CallLog{"PPDATADIR 0", "PPRELEASE", "close 7"}));
+}
+
+TEST(PpdevPort, AFailedDirectionChangeEndsTheRunWithOneLineNamingIt) {
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    platform::DeviceFailure failure;
+    auto port = platform::PpdevPort::open(ppdev, "/dev/parport1", failure);
+    ppdev.errors[PPDATADIR] = EINVAL;
+    try {
+        port->write(CONTROL, 0x28);
+        FAIL() << "no failure thrown";
+    } catch (const platform::PlatformUnavailable& lost) {
+        EXPECT_NE(std::string(lost.message).find("PPDATADIR on /dev/parport1: "), std::string::npos) << lost.message;
+    }
+}
+
+TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
+    const struct {
+        const char* port;
+        uint16_t base;
+        bool has_ecp;
+        uint8_t ecp_before;
+        CallLog opening, closing;
+    } cases[] = {
+        {"ECP port at 378h in ECP mode", 0x378, true, 0x75,
+         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34", "inb 77A 35"},
+         {"outb 77A 75", "ioperm 77A 1 0", "ioperm 378 3 0"}},
+        {"PCIe card at D010h in standard mode", 0xD010, true, 0x15,
+         {"ioperm D010 3 1", "ioperm D412 1 1", "inb D412 15", "inb D012 0C", "outb D412 34", "inb D412 35"},
+         {"outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
+        {"no ECP register: the bus reads FFh", 0x378, false, 0,
+         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
+         {"ioperm 378 3 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        CallLog log;
+        fakes::FakeIoPorts io{log};
+        io.base = c.base;
+        io.has_ecp = c.has_ecp;
+        io.ecp = c.ecp_before;
+        platform::DeviceFailure failure;
+        auto port = platform::IopermPort::open(io, c.base, failure);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(log, c.opening);
+        // The program's addresses land on the port's own registers.
+        log.clear();
+        port->write(CONTROL, 0x28);
+        port->write(DATA, 0x5A);
+        port->read(STATUS);
+        char expected_control[24], expected_data[24], expected_status[24];
+        std::snprintf(expected_control, sizeof expected_control, "outb %03X 28", c.base + 2);
+        std::snprintf(expected_data, sizeof expected_data, "outb %03X 5A", c.base);
+        std::snprintf(expected_status, sizeof expected_status, "inb %03X 80", c.base + 1);
+        EXPECT_EQ(log, (CallLog{expected_control, expected_data, expected_status}));
+        log.clear();
+        port.reset();
+        EXPECT_EQ(log, c.closing);
+        if (c.has_ecp) EXPECT_EQ(io.ecp, (c.ecp_before & 0xFC) | 0x01);
+    }
+}
+
+TEST(IopermPort, AnAliasOfTheControlRegisterIsNotTakenForAnEcpRegister) {
+    // A port decoding ten address lines shows its control register at +402h.
+    struct AliasingPorts final : platform::IoPortCalls {
+        CallLog log;
+        uint8_t control = 0x0D;
+        int ioperm(unsigned long, unsigned long, int) override { return 0; }
+        void outb(uint16_t address, uint8_t value) override {
+            log.push_back("outb " + std::to_string(address));
+            if ((address & 0x3FF) == 0x37A) control = value;
+        }
+        uint8_t inb(uint16_t address) override { return (address & 0x3FF) == 0x37A ? control : 0xFF; }
+    } io;
+    platform::DeviceFailure failure;
+    auto port = platform::IopermPort::open(io, failure);
+    port.reset();
+    EXPECT_TRUE(io.log.empty());
+    EXPECT_EQ(io.control, 0x0D);
 }
 
 TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBack) {
@@ -188,12 +299,15 @@ TEST(IopermPort, AsksForTheThreeRegistersAndGivesThemBack) {
     platform::DeviceFailure failure;
     auto port = platform::IopermPort::open(io, failure);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(log, CallLog{"ioperm 378 3 1"});
+    const CallLog opening{"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"};
+    EXPECT_EQ(log, opening);
     // An address the permission does not cover never reaches inb (it would fault).
     EXPECT_EQ(port->read(0x37B), 0xFF);
-    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log, opening);
     port.reset();
-    EXPECT_EQ(log, (CallLog{"ioperm 378 3 1", "ioperm 378 3 0"}));
+    CallLog closed = opening;
+    closed.push_back("ioperm 378 3 0");
+    EXPECT_EQ(log, closed);
 
     log.clear();
     io.ioperm_error = EPERM;

@@ -65,13 +65,15 @@ TEST(Write8255, AnotherLetterWritesItsMessageAndTouchesNoRegister) {
     EXPECT_EQ(bridge.terminal.transcript, "INVALID PORT ADDR\n");
 }
 
-TEST(ReadPortA, ReadsWithoutPauseAndLeavesControlAt4AndDataAtFF) {
+TEST(ReadPortA, TurnsTheDataLinesAroundReadsWithoutPauseAndLeavesControlAt4AndDataAtFF) {
     Bridge bridge;
     bridge.registers.data = 0x00;
     const int value = READ_PORT_A();
     EXPECT_EQ(value, 0xFF);  // nothing pulls the lines down on bare registers
-    expect_trace(bridge.port.trace, {{1, DATA, 0xFF, true}, {2, CONTROL, 8, true}, {3, CONTROL, 0x0A, true},
-                                     {4, DATA, 0xFF, false}, {5, CONTROL, 8, true}, {6, CONTROL, 4, true}});
+    // Bit 5 (the PC's data lines released) is set before the read strobe and
+    // cleared only after it is released.
+    expect_trace(bridge.port.trace, {{1, DATA, 0xFF, true}, {2, CONTROL, 0x28, true}, {3, CONTROL, 0x2A, true},
+                                     {4, DATA, 0xFF, false}, {5, CONTROL, 0x28, true}, {6, CONTROL, 4, true}});
     EXPECT_EQ(bridge.registers.control, 4);
     EXPECT_EQ(bridge.registers.data, 0xFF);
     EXPECT_EQ(bridge.clock.paused_us(), 0u);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/files/posix_files.h"
+#include "tests/support/faked_files.h"
 #include "programs/program_run.h"
 #include "platform/printer_port/lazy_printer_port.h"
 #include "tests/support/fake_port_devices.h"
@@ -24,7 +25,8 @@ struct Machine {
     fakes::FakePpdev ppdev{log};
     fakes::FakeIoPorts io{log};
     FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
-    platform::LazyPrinterPort port{ppdev, io, identity, "/dev/parport0"};
+    fakes::FakeInventory inventory;
+    platform::LazyPrinterPort port{ppdev, io, identity, inventory, {}};
 
     void without_ppdev_node() { ppdev.open_error = ENOENT; }
     void started_set_user_id_root() { identity.users = {1000, 0, 0}; }
@@ -55,7 +57,8 @@ TEST(PortChoice, WithoutTheDeviceNodeDirectIoIsGainedThenTheIdentityGivenUpThenT
     machine.without_ppdev_node();
     machine.started_set_user_id_root();
     machine.port.write(0x37A, 0x04);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+                                    "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
 }
 
@@ -119,6 +122,94 @@ TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
     }
 }
 
+TEST(PortChoice, ThePortAskedForIsTheOnlyOneTriedAndItsRegistersAreUsed) {
+    const struct {
+        const char* port;
+        platform::PortRequest request;
+        CallLog log;
+    } cases[] = {
+        {"/dev/parport1", {"/dev/parport1", 0}, {"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPWCONTROL 04"}},
+        {"0xd010", {"", 0xD010},
+         {"ioperm D010 3 1", "ioperm D412 1 1", "inb D412 FF", "ioperm D412 1 0", "outb D012 04"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        CallLog log;
+        fakes::FakePpdev ppdev{log};
+        fakes::FakeIoPorts io{log};
+        io.base = 0xD010;
+        FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
+        fakes::FakeInventory inventory;
+        platform::LazyPrinterPort port{ppdev, io, identity, inventory, c.request};
+        port.write(0x37A, 0x04);
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
+    const std::string enoent = std::strerror(ENOENT), eperm = std::strerror(EPERM), enosys = std::strerror(ENOSYS),
+                      enxio = std::strerror(ENXIO);
+    const std::string usb_hint =
+        " /dev/usb/lp0 is a USB printer adapter: it passes print data, not pin levels, and cannot drive the "
+        "programmer's lines.";
+    const std::string load_modules =
+        "Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds the port.";
+    const struct {
+        const char* machine;
+        platform::PortRequest request;
+        int open_error;
+        unsigned long failing_request;
+        int ioperm_error;
+        std::string usb_printer;
+        bool parallel_port;
+        std::string message;
+    } cases[] = {
+        {"a device that does not exist", {"/dev/parport1", 0}, ENOENT, 0, 0, "", true,
+         "No printer port: open /dev/parport1: " + enoent + ". " + load_modules},
+        {"a device held by lp", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
+         "No printer port: PPCLAIM /dev/parport1: " + enxio +
+             ". If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there."},
+        {"a base, not root", {"", 0xD010}, 0, 0, EPERM, "", true,
+         "No printer port: ioperm D010h-D012h: " + eperm +
+             " (direct port I/O needs root). Run as root for direct port I/O, or name the port's ppdev device "
+             "(/dev/parportN)."},
+        {"a base, a kernel without ioperm", {"", 0x3010}, 0, 0, ENOSYS, "", true,
+         "No printer port: ioperm 3010h-3012h: " + enosys +
+             ". This kernel has no direct port I/O: name the port's ppdev device (/dev/parportN)."},
+        {"only a USB printer adapter", {}, ENOENT, 0, ENOSYS, "/dev/usb/lp0", false,
+         "No printer port: open /dev/parport0: " + enoent + "; ioperm 378h-37Ah: " + enosys + ". " + load_modules +
+             usb_hint},
+        {"a USB printer adapter, and a parallel port elsewhere", {"/dev/parport3", 0}, ENOENT, 0, 0, "/dev/usb/lp0",
+         true, "No printer port: open /dev/parport3: " + enoent + ". " + load_modules},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine);
+        CallLog log;
+        fakes::FakePpdev ppdev{log};
+        fakes::FakeIoPorts io{log};
+        FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
+        fakes::FakeInventory inventory;
+        ppdev.open_error = c.open_error;
+        if (c.failing_request != 0) ppdev.errors[c.failing_request] = ENXIO;
+        io.ioperm_error = c.ioperm_error;
+        inventory.usb_printer = c.usb_printer;
+        inventory.parallel_port = c.parallel_port;
+        platform::LazyPrinterPort port{ppdev, io, identity, inventory, c.request};
+        try {
+            port.write(0x37A, 0x04);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::PlatformUnavailable& failure) {
+            EXPECT_EQ(std::string(failure.message), c.message);
+        }
+        // Only the port asked for was tried.
+        const bool ppdev_tried = !log.empty() && log.front().rfind("open ", 0) == 0;
+        EXPECT_EQ(ppdev_tried, c.request.io_base == 0);
+        for (const std::string& call : log) {
+            if (!c.request.device.empty()) EXPECT_NE(call.rfind("ioperm", 0), 0u) << call;
+        }
+    }
+}
+
 TEST(PortChoice, AnIdentityThatCannotBeGivenUpGivesThePortBackAndFails) {
     Machine machine;
     machine.without_ppdev_node();
@@ -127,7 +218,8 @@ TEST(PortChoice, AnIdentityThatCannotBeGivenUpGivesThePortBackAndFails) {
     EXPECT_EQ(machine.failure_of_an_access(),
               "Cannot give up the set-user-ID identity after opening the printer port: setresuid: " +
                   std::string(std::strerror(EPERM)) + ". Run earom as the operator, with /dev/parport0 (group lp).");
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+                                    "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "ioperm 378 3 0"}));
 }
 
@@ -184,10 +276,10 @@ TEST(PortChoice, TheProgramGivesUpRootBeforeItTouchesARegisterOrReadsAKey) {
     // Two arguments: the error screen waits for Enter after the 8255 is set up.
     EXPECT_EQ(program.run({"a", "b"}), 2);
     const CallLog& log = program.machine.log;
-    ASSERT_GE(log.size(), 6u);
-    EXPECT_EQ(CallLog(log.begin(), log.begin() + 6),
-              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "setresgid 1000 1000 1000", "setresuid 1000 1000 1000",
-                       "setresuid -1 0 -1", "outb 37A 04"}));
+    ASSERT_GE(log.size(), 9u);
+    EXPECT_EQ(CallLog(log.begin(), log.begin() + 9),
+              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+                       "setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
     EXPECT_NE(std::find(log.begin(), log.end(), "key read"), log.end());
     EXPECT_EQ(program.machine.identity.users.effective, 1000u);
 }
@@ -203,6 +295,33 @@ TEST(PortChoice, TheProgramWhoseIdentityCannotBeGivenUpEndsWithStatus1BeforeAnyR
               std::string::npos)
         << program.keyboard.transcript;
     for (const std::string& call : program.machine.log) EXPECT_NE(call.rfind("outb", 0), 0u) << call;
+}
+
+TEST(PortChoice, SelfTestOnTheNamedPortTurnsTheLinesAroundAndFindsNo8255BehindABarePort) {
+    // A ppdev port with nothing on it: its data register reads back its own FFh.
+    // The port is the one --port names, as build/earom's main builds it.
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    fakes::FakeIoPorts io{log};
+    FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
+    fakes::FakeInventory inventory;
+    const std::vector<const char*> argv{"earom", "--port=/dev/parport2", "--self-test"};
+    const app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), app::Executable::earom);
+    platform::LazyPrinterPort port{ppdev, io, identity, inventory, {line.port.device, line.port.io_base}};
+    fakes::VirtualClock clock;
+    fakes::RecordingSpeaker speaker{clock};
+    fakes::FakedFiles files;
+    EXPECT_EQ(RUN_PROGRAM_ON({&port, &clock, &speaker, nullptr, &files}, line), 1);
+    EXPECT_EQ(files.standard_error,
+              "earom: no 8255 answers: every read gives FFh whatever was written; check that the cable is plugged in "
+              "at both ends and that the board has power\n");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(CallLog(log.begin(), log.begin() + 3), (CallLog{"open /dev/parport2", "PPEXCL", "PPCLAIM"}));
+    const auto count = [&](const char* line) { return std::count(log.begin(), log.end(), line); };
+    EXPECT_EQ(count("PPRDATA FF"), 4);  // the four probe reads
+    EXPECT_EQ(count("PPDATADIR 1"), 4);
+    EXPECT_EQ(count("PPDATADIR 0"), 4);
+    for (const std::string& call : log) EXPECT_EQ(call.find("PPWCONTROL 2"), std::string::npos) << call;
 }
 
 }  // namespace

@@ -62,9 +62,10 @@ TEST(SimulatedProgrammer, AWritePulseWhileTheChipIsBusyIsNotStored) {
     EXPECT_EQ(board.writes_stored(), 1);
 }
 
-TEST(SimulatedProgrammer, TheDataRegisterReadsItsLatchPulledDownByPortAOnlyWhileTheReadStrobeIsAsserted) {
+TEST(SimulatedProgrammer, OnTheOriginalPortTheDataRegisterReadsItsLatchPulledDownByPortAWhileTheReadStrobeIsAsserted) {
     fakes::VirtualClock clock;
     simulator::SimulatedProgrammer board(clock);
+    board.set_port_kind(simulator::PcPortKind::ORIGINAL);
     board.set_cell(0x305, 0x3C);
     write_8255(board, clock, 4, 0x90);
     write_8255(board, clock, 0, 0x03);
@@ -79,8 +80,41 @@ TEST(SimulatedProgrammer, TheDataRegisterReadsItsLatchPulledDownByPortAOnlyWhile
     EXPECT_EQ(board.read(DATA), 0x30);  // the latch, pulled down where port A is low
     board.write(DATA, 0xFF);
     EXPECT_EQ(board.read(DATA), 0x3C);
+    board.write(CONTROL, 0x2A);  // bit 5 does nothing on this port
+    EXPECT_EQ(board.read(DATA), 0x3C);
     board.write(CONTROL, 8);
+    // Its latch held 0s while the 8255 drove the lines: those were fought over.
+    ASSERT_EQ(board.violations().size(), 1u);
+    EXPECT_EQ(board.violations()[0].rule, simulator::RULE_BUS_FIGHT);
+}
+
+TEST(SimulatedProgrammer, OnABidirectionalPortTheDataRegisterReadsItsLatchUntilBit5ReleasesTheLines) {
+    fakes::VirtualClock clock;
+    simulator::SimulatedProgrammer board(clock);
+    board.set_cell(0x305, 0x3C);
+    write_8255(board, clock, 4, 0x90);
+    write_8255(board, clock, 0, 0x03);
+    write_8255(board, clock, 12, 0x05);
+    write_8255(board, clock, 4, 0x0B);
+
+    board.write(DATA, 0xF0);
+    board.write(CONTROL, 0x28);
+    EXPECT_EQ(board.read(DATA), 0xFF);  // released, nothing drives them: they float high
+    board.write(CONTROL, 0x2A);
+    EXPECT_EQ(board.read(DATA), 0x3C);  // what port A drives, whatever the latch holds
+    board.write(CONTROL, 0x28);
+    board.write(CONTROL, 0x04);
+    EXPECT_EQ(board.read(DATA), 0xF0);  // forward again: the PC's own latch
     EXPECT_TRUE(board.violations().empty());
+
+    // The read strobe while the PC still drives the lines: its latch reads back,
+    // and the fight is reported.
+    board.write(DATA, 0xFF);
+    board.write(CONTROL, 0x08);
+    board.write(CONTROL, 0x0A);
+    EXPECT_EQ(board.read(DATA), 0xFF);
+    ASSERT_EQ(board.violations().size(), 1u);
+    EXPECT_EQ(board.violations()[0].rule, simulator::RULE_BUS_FIGHT);
 }
 
 }  // namespace

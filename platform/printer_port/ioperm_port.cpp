@@ -42,24 +42,55 @@ IoPortCalls& system_io_port_calls() {
     return calls;
 }
 
-std::unique_ptr<IopermPort> IopermPort::open(IoPortCalls& calls, DeviceFailure& failure) {
-    const int result = calls.ioperm(PRINTER_DATA_REGISTER, REGISTER_COUNT, 1);
+std::unique_ptr<IopermPort> IopermPort::open(IoPortCalls& calls, uint16_t base, DeviceFailure& failure) {
+    const int result = calls.ioperm(base, REGISTER_COUNT, 1);
     if (result < 0) {
         failure = {"ioperm", -result};
         return nullptr;
     }
-    return std::unique_ptr<IopermPort>(new IopermPort(calls));
+    std::unique_ptr<IopermPort> port(new IopermPort(calls, base));
+    port->take_ecp_register();
+    return port;
 }
 
-IopermPort::~IopermPort() { calls_.ioperm(PRINTER_DATA_REGISTER, REGISTER_COUNT, 0); }
+void IopermPort::take_ecp_register() {
+    const uint16_t ecr = uint16_t(base_ + ECP_CONTROL_OFFSET);
+    if (calls_.ioperm(ecr, 1, 1) < 0) return;
+    // An idle ECP register reads its FIFO empty and not full (bits 1-0 = 01).
+    // A port that decodes only ten address lines shows its control register
+    // there instead, which it never reads as the same value.
+    const uint8_t old = calls_.inb(ecr);
+    const bool present = (old & 0x03) == 0x01 && old != calls_.inb(uint16_t(base_ + 2));
+    if (present) {
+        calls_.outb(ecr, ECP_PS2_MODE);
+        if ((calls_.inb(ecr) & ECP_MODE_BITS) == (ECP_PS2_MODE & ECP_MODE_BITS)) {
+            ecp_taken_ = true;
+            ecp_saved_ = old;
+            return;
+        }
+        calls_.outb(ecr, old);
+    }
+    calls_.ioperm(ecr, 1, 0);
+}
+
+IopermPort::~IopermPort() {
+    if (ecp_taken_) {
+        const uint16_t ecr = uint16_t(base_ + ECP_CONTROL_OFFSET);
+        calls_.outb(ecr, ecp_saved_);
+        calls_.ioperm(ecr, 1, 0);
+    }
+    calls_.ioperm(base_, REGISTER_COUNT, 0);
+}
 
 void IopermPort::write(uint16_t io_address, uint8_t value) {
-    if (io_address == PRINTER_DATA_REGISTER || io_address == PRINTER_CONTROL_REGISTER) calls_.outb(io_address, value);
+    if (io_address == PRINTER_DATA_REGISTER || io_address == PRINTER_CONTROL_REGISTER) {
+        calls_.outb(uint16_t(base_ + (io_address - PRINTER_DATA_REGISTER)), value);
+    }
 }
 
 uint8_t IopermPort::read(uint16_t io_address) {
     // Outside the three registers the permission does not reach: inb would fault.
-    return is_port_register(io_address) ? calls_.inb(io_address) : 0xFF;
+    return is_port_register(io_address) ? calls_.inb(uint16_t(base_ + (io_address - PRINTER_DATA_REGISTER))) : 0xFF;
 }
 
 }  // namespace platform

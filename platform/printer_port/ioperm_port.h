@@ -1,6 +1,12 @@
 // The printer port through direct x86 port I/O (ioperm, inb, outb), for a
-// machine without the ppdev device. ioperm needs root (CAP_SYS_RAWIO); the
-// permission then belongs to the process, whatever its identity later.
+// machine without the ppdev device or a port named by its I/O base. ioperm
+// needs root (CAP_SYS_RAWIO); the permission then belongs to the process,
+// whatever its identity later.
+//
+// The program's register addresses (378h-37Ah) are moved to the port's own
+// base. Where the port has an ECP control register (base + 402h), it is put
+// in PS/2 (byte) mode for the run, so that control bit 5 turns the data lines
+// around, and its old value is written back when the port is given back.
 #pragma once
 
 #include <memory>
@@ -24,11 +30,23 @@ public:
 // On a machine other than x86, ioperm fails with ENOSYS.
 IoPortCalls& system_io_port_calls();
 
+// The first printer port's base.
+inline constexpr uint16_t FIRST_PORT_BASE = PRINTER_DATA_REGISTER;
+// The ECP extended control register, from the base.
+inline constexpr uint16_t ECP_CONTROL_OFFSET = 0x402;
+// Its bits 7-5 choose the mode; 001 is PS/2 (byte) mode, with interrupts off.
+inline constexpr uint8_t ECP_MODE_BITS = 0xE0;
+inline constexpr uint8_t ECP_PS2_MODE = 0x34;
+
 class IopermPort final : public PrinterPort {
 public:
-    // Gains access to 378h-37Ah; null, with the failure, when it is refused.
-    static std::unique_ptr<IopermPort> open(IoPortCalls& calls, DeviceFailure& failure);
-    // Gives the access back.
+    // Gains access to base..base+2 (and the ECP register where there is one);
+    // null, with the failure, when it is refused.
+    static std::unique_ptr<IopermPort> open(IoPortCalls& calls, uint16_t base, DeviceFailure& failure);
+    static std::unique_ptr<IopermPort> open(IoPortCalls& calls, DeviceFailure& failure) {
+        return open(calls, FIRST_PORT_BASE, failure);
+    }
+    // Gives the ECP register its old value and the access back.
     ~IopermPort() override;
     IopermPort(const IopermPort&) = delete;
     IopermPort& operator=(const IopermPort&) = delete;
@@ -38,8 +56,13 @@ public:
     uint8_t read(uint16_t io_address) override;
 
 private:
-    explicit IopermPort(IoPortCalls& calls) : calls_(calls) {}
+    IopermPort(IoPortCalls& calls, uint16_t base) : calls_(calls), base_(base) {}
+    void take_ecp_register();
+
     IoPortCalls& calls_;
+    uint16_t base_;
+    bool ecp_taken_ = false;
+    uint8_t ecp_saved_ = 0;
 };
 
 }  // namespace platform

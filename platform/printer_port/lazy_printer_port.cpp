@@ -1,6 +1,9 @@
 #include "platform/printer_port/lazy_printer_port.h"
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -29,29 +32,97 @@ const char* advice_for(const DeviceFailure& ppdev) {
 
 }  // namespace
 
+class SystemPortInventory final : public PortInventory {
+public:
+    std::string usb_printer_device() override {
+        std::string first;
+        for_each_entry("/dev/usb", [&](const std::string& name) {
+            const std::string path = "/dev/usb/" + name;
+            if (name.rfind("lp", 0) == 0 && (first.empty() || path < first)) first = path;
+        });
+        return first;
+    }
+    bool has_parallel_port() override {
+        bool any = false;
+        for_each_entry("/sys/class/parport", [&](const std::string&) { any = true; });
+        return any;
+    }
+
+private:
+    template <typename Visit>
+    static void for_each_entry(const char* folder, Visit visit) {
+        DIR* dir = opendir(folder);
+        if (dir == nullptr) return;
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') visit(std::string(entry->d_name));
+        }
+        closedir(dir);
+    }
+};
+
+PortInventory& system_port_inventory() {
+    static SystemPortInventory inventory;
+    return inventory;
+}
+
 PrinterPort& LazyPrinterPort::port() {
     if (!open_ && failure_message_.empty()) open_port();
     if (!open_) throw PlatformUnavailable{failure_message_.c_str()};
     return *open_;
 }
 
-void LazyPrinterPort::open_port() {
+std::unique_ptr<PrinterPort> LazyPrinterPort::open_io_base(uint16_t base, const std::string& tried_before) {
+    DeviceFailure io_failure;
+    std::unique_ptr<PrinterPort> port = IopermPort::open(io_ports_, base, io_failure);
+    if (port) return port;
+    last_failure_error_ = io_failure.error;
+    char range[24];
+    std::snprintf(range, sizeof range, "%Xh-%Xh", unsigned(base), unsigned(base + 2));
+    const char* needs_root = io_failure.error == EPERM ? " (direct port I/O needs root)" : "";
+    failure_message_ = "No printer port: " + tried_before + reason(io_failure, range) + needs_root + ". ";
+    return nullptr;
+}
+
+std::unique_ptr<PrinterPort> LazyPrinterPort::open_default() {
     DeviceFailure ppdev_failure;
-    std::unique_ptr<PrinterPort> port = PpdevPort::open(ppdev_, ppdev_path_.c_str(), ppdev_failure);
+    std::unique_ptr<PrinterPort> port = PpdevPort::open(ppdev_, PPDEV_PATH, ppdev_failure);
+    if (port) return port;
+    const std::string tried = reason(ppdev_failure, PPDEV_PATH);
+    if (ppdev_failure.error != ENOENT || std::strcmp(ppdev_failure.call, "open") != 0) {
+        // The node exists: direct I/O would fight the kernel's driver for the port.
+        failure_message_ = "No printer port: " + tried + ". " + advice_for(ppdev_failure);
+        return nullptr;
+    }
+    port = open_io_base(FIRST_PORT_BASE, tried + "; ");
+    if (!port) failure_message_ += advice_for(ppdev_failure);
+    return port;
+}
+
+std::unique_ptr<PrinterPort> LazyPrinterPort::open_requested() {
+    if (request_.io_base != 0) {
+        std::unique_ptr<PrinterPort> port = open_io_base(request_.io_base, "");
+        if (port) return port;
+        failure_message_ += last_failure_error_ == ENOSYS
+                                ? "This kernel has no direct port I/O: name the port's ppdev device (/dev/parportN)."
+                                : "Run as root for direct port I/O, or name the port's ppdev device (/dev/parportN).";
+        return nullptr;
+    }
+    if (request_.device.empty()) return open_default();
+    DeviceFailure ppdev_failure;
+    std::unique_ptr<PrinterPort> port = PpdevPort::open(ppdev_, request_.device.c_str(), ppdev_failure);
+    if (!port) failure_message_ = "No printer port: " + reason(ppdev_failure, request_.device) + ". " + advice_for(ppdev_failure);
+    return port;
+}
+
+void LazyPrinterPort::open_port() {
+    std::unique_ptr<PrinterPort> port = open_requested();
     if (!port) {
-        const std::string tried = reason(ppdev_failure, ppdev_path_);
-        if (ppdev_failure.error != ENOENT || std::strcmp(ppdev_failure.call, "open") != 0) {
-            // The node exists: direct I/O would fight the kernel's driver for the port.
-            failure_message_ = "No printer port: " + tried + ". " + advice_for(ppdev_failure);
-            return;
+        const std::string usb = inventory_.usb_printer_device();
+        if (!usb.empty() && !inventory_.has_parallel_port()) {
+            failure_message_ += " " + usb + " is a USB printer adapter: it passes print data, not pin levels, and "
+                                "cannot drive the programmer's lines.";
         }
-        DeviceFailure io_failure;
-        port = IopermPort::open(io_ports_, io_failure);
-        if (!port) {
-            const char* needs_root = io_failure.error == EPERM ? " (direct port I/O needs root)" : "";
-            failure_message_ = "No printer port: " + tried + "; " + reason(io_failure, "378h-37Ah") + needs_root + ". " + advice_for(ppdev_failure);
-            return;
-        }
+        return;
     }
     DeviceFailure drop_failure;
     if (!drop_to_real_identity(identity_, drop_failure)) {

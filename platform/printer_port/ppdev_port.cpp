@@ -20,6 +20,9 @@ public:
     int ioctl(int fd, unsigned long request, unsigned char* byte) override {
         return ::ioctl(fd, request, byte) == 0 ? 0 : -errno;
     }
+    int ioctl_int(int fd, unsigned long request, int* value) override {
+        return ::ioctl(fd, request, value) == 0 ? 0 : -errno;
+    }
     void close_device(int fd) override { ::close(fd); }
 };
 
@@ -54,22 +57,47 @@ std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, 
 }
 
 PpdevPort::~PpdevPort() {
+    // The next user of the port finds the PC driving its data lines again.
+    if (reversed_) {
+        int forward = 0;
+        calls_.ioctl_int(fd_, PPDATADIR, &forward);
+    }
     calls_.ioctl(fd_, PPRELEASE, nullptr);
     calls_.close_device(fd_);
 }
 
 void PpdevPort::access(unsigned long request, const char* request_name, unsigned char* byte) {
     const int result = calls_.ioctl(fd_, request, byte);
-    if (result == 0) return;
+    if (result != 0) fail(request_name, result);
+}
+
+void PpdevPort::fail(const char* request_name, int result) {
     failure_message_ = "The printer port failed: " + std::string(request_name) + " on " + path_ + ": " +
                        std::strerror(-result) + ". Check the port, then start again.";
     throw PlatformUnavailable{failure_message_.c_str()};
 }
 
 void PpdevPort::write(uint16_t io_address, uint8_t value) {
-    unsigned char byte = value;
-    if (io_address == PRINTER_DATA_REGISTER) access(PPWDATA, "PPWDATA", &byte);
-    if (io_address == PRINTER_CONTROL_REGISTER) access(PPWCONTROL, "PPWCONTROL", &byte);
+    if (io_address == PRINTER_DATA_REGISTER) {
+        unsigned char byte = value;
+        access(PPWDATA, "PPWDATA", &byte);
+    }
+    if (io_address == PRINTER_CONTROL_REGISTER) {
+        // The direction first when the lines are released, last when they are
+        // taken back: the PC never drives them while the strobe may be asserted.
+        const bool reverse = (value & DIRECTION_BIT) != 0;
+        if (reverse && !reversed_) set_direction(true);
+        unsigned char byte = value & ~DIRECTION_BIT;
+        access(PPWCONTROL, "PPWCONTROL", &byte);
+        if (!reverse && reversed_) set_direction(false);
+    }
+}
+
+void PpdevPort::set_direction(bool reverse) {
+    int direction = reverse ? 1 : 0;
+    const int result = calls_.ioctl_int(fd_, PPDATADIR, &direction);
+    if (result != 0) fail("PPDATADIR", result);
+    reversed_ = reverse;
 }
 
 uint8_t PpdevPort::read(uint16_t io_address) {

@@ -2,6 +2,8 @@
 // claimed for this process alone, then one ioctl per register access. The
 // control register gets its raw bits; the kernel inverts nothing, so the
 // cable's inversions reach the 8255 exactly as with direct port I/O.
+// Control bit 5, the direction of the data lines, is the kernel's business:
+// it goes to PPDATADIR (when it changes), the other bits to PPWCONTROL.
 #pragma once
 
 #include <memory>
@@ -21,6 +23,8 @@ public:
     virtual int open_device(const char* path) = 0;
     // ioctl(fd, request, byte): 0. byte is null for PPEXCL, PPCLAIM and PPRELEASE.
     virtual int ioctl(int fd, unsigned long request, unsigned char* byte) = 0;
+    // ioctl(fd, request, value) for the requests that take an int (PPDATADIR).
+    virtual int ioctl_int(int fd, unsigned long request, int* value) = 0;
     virtual void close_device(int fd) = 0;
 };
 
@@ -47,9 +51,14 @@ private:
     PpdevPort(PpdevCalls& calls, int fd, const char* path) : calls_(calls), fd_(fd), path_(path) {}
     // An access failed after the claim (the port went away): ends the run.
     void access(unsigned long request, const char* request_name, unsigned char* byte);
+    void set_direction(bool reverse);
+    [[noreturn]] void fail(const char* request_name, int result);
+
+    static constexpr uint8_t DIRECTION_BIT = 0x20;
 
     PpdevCalls& calls_;
     int fd_;
+    bool reversed_ = false;  // the claim leaves the data lines driven by the PC
     std::string path_;
     std::string failure_message_;
 };

@@ -41,8 +41,10 @@ void RealClock::pause_us(uint32_t microseconds) {
         margin_.observe(now - wake_at);
         while (now < deadline) now = now_ns();
     } else {
-        // Too short to be worth polling: an absolute sleep never ends early.
-        sleep_until_ns(deadline);
+        // Shorter than a sleep's wake-up: polled through (the ready poll's
+        // pauses, which now come only in the last moments of a write cycle).
+        while (now_ns() < deadline) {
+        }
     }
 }
 

@@ -12,7 +12,7 @@ public:
     uint64_t now_us() override;
     // Sleeps to just before the deadline, then polls the clock up to it: a
     // sleep alone overshoots by the timer's slack and the wake-up latency.
-    // Pauses no longer than the margin are one absolute sleep.
+    // Pauses no longer than the margin are polled through.
     void pause_us(uint32_t microseconds) override;
 
 private:

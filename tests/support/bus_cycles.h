@@ -1,5 +1,6 @@
 // Reads a recorded port trace back as 8255 bus cycles, so that a test can state
-// a sequence as "C<-07", "B<-FF", "A->5A" (a port A read), "S->FF" (a status
+// a sequence as "C<-07", "B<-FF", "A->5A" (a port A read cycle, the data lines
+// turned around by control bit 5), "S->FF" (a status
 // read). Accesses that form no cycle are listed raw, as "W37A=05" or "R378=00".
 #pragma once
 
@@ -39,11 +40,12 @@ inline std::vector<std::string> bus_cycles(const std::vector<PortAccess>& trace)
             trace[i + 2].value == select + 1 && is(i + 3, CONTROL, true) && trace[i + 3].value == select) {
             cycles.push_back(text("%c<-%02X", unsigned(letter(select)), trace[i + 1].value));
             i += 4;
-        } else if (is(i, DATA, true) && trace[i].value == 0xFF && is(i + 1, CONTROL, true) && trace[i + 1].value == 8 &&
-                   is(i + 2, CONTROL, true) && trace[i + 2].value == 0x0A && is(i + 3, DATA, false) &&
-                   is(i + 4, CONTROL, true) && trace[i + 4].value == 8 && is(i + 5, CONTROL, true) &&
-                   trace[i + 5].value == 4) {
-            cycles.push_back(text("A->%02X", trace[i + 3].value));
+        } else if (is(i, DATA, true) && trace[i].value == 0xFF && is(i + 1, CONTROL, true) &&
+                   letter(trace[i + 1].value & ~0x20) != '?' && letter(trace[i + 1].value & ~0x20) != 'D' &&
+                   (trace[i + 1].value & 0x20) != 0 && is(i + 2, CONTROL, true) &&
+                   trace[i + 2].value == trace[i + 1].value + 2 && is(i + 3, DATA, false) && is(i + 4, CONTROL, true) &&
+                   trace[i + 4].value == trace[i + 1].value && is(i + 5, CONTROL, true) && trace[i + 5].value == 4) {
+            cycles.push_back(text("%c->%02X", unsigned(letter(trace[i + 1].value & ~0x20)), trace[i + 3].value));
             i += 6;
         } else if (is(i, STATUS, false)) {
             cycles.push_back(text("S->%02X", trace[i].value));

@@ -14,6 +14,7 @@
 
 #include "platform/process/identity_drop.h"
 #include "platform/printer_port/ioperm_port.h"
+#include "platform/printer_port/lazy_printer_port.h"
 #include "platform/printer_port/ppdev_port.h"
 
 namespace fakes {
@@ -57,12 +58,27 @@ public:
         log_.push_back(byte != nullptr ? name + " " + hex2(*byte) : name);
         return 0;
     }
+    int ioctl_int(int fd, unsigned long request, int* value) override {
+        const std::string name = request_name(request);
+        if (fd != DESCRIPTOR) {
+            log_.push_back(name + " on a wrong descriptor");
+            return -EBADF;
+        }
+        if (const auto error = errors.find(request); error != errors.end()) {
+            log_.push_back(name + " fails");
+            return -error->second;
+        }
+        if (request == PPDATADIR) reversed = *value != 0;
+        log_.push_back(name + " " + std::to_string(*value));
+        return 0;
+    }
     void close_device(int fd) override { log_.push_back("close " + std::to_string(fd)); }
 
     static constexpr int DESCRIPTOR = 7;
     int open_error = 0;
     std::map<unsigned long, int> errors;  // request -> errno
     uint8_t data = 0, control = 0x0C, status = 0x80;
+    bool reversed = false;
 
 private:
     static std::string request_name(unsigned long request) {
@@ -75,13 +91,17 @@ private:
             case PPRSTATUS: return "PPRSTATUS";
             case PPWCONTROL: return "PPWCONTROL";
             case PPRCONTROL: return "PPRCONTROL";
+            case PPDATADIR: return "PPDATADIR";
             default: return "ioctl " + std::to_string(request);
         }
     }
     CallLog& log_;
 };
 
-// The x86 I/O space around 378h.
+// The x86 I/O space around a printer port at `base` (378h unless set):
+// data, status and control registers, and an ECP control register at
+// base + 402h where `has_ecp` (its bits 1-0 read FIFO empty, not full).
+// Every other address reads FFh, as an empty bus does.
 class FakeIoPorts final : public platform::IoPortCalls {
 public:
     explicit FakeIoPorts(CallLog& log) : log_(log) {}
@@ -93,17 +113,26 @@ public:
         return turn_on && ioperm_error != 0 ? -ioperm_error : 0;
     }
     void outb(uint16_t io_address, uint8_t value) override {
-        if (io_address == 0x378) data = value;
+        if (io_address == base) data = value;
+        if (io_address == base + 2) control = value;
+        if (has_ecp && io_address == base + 0x402) ecp = uint8_t((value & 0xFC) | 0x01);
         log_.push_back("outb " + hex3(io_address) + " " + hex2(value));
     }
     uint8_t inb(uint16_t io_address) override {
-        const uint8_t value = io_address == 0x379 ? status : data;
+        uint8_t value = 0xFF;
+        if (io_address == base) value = data;
+        if (io_address == base + 1) value = status;
+        if (io_address == base + 2) value = control;
+        if (has_ecp && io_address == base + 0x402) value = ecp;
         log_.push_back("inb " + hex3(io_address) + " " + hex2(value));
         return value;
     }
 
     int ioperm_error = 0;
-    uint8_t data = 0, status = 0x80;
+    uint16_t base = 0x378;
+    uint8_t data = 0, status = 0x80, control = 0x0C;
+    bool has_ecp = false;
+    uint8_t ecp = 0x15;  // standard mode, interrupts off, FIFO empty
 
 private:
     static std::string hex3(unsigned value) {
@@ -112,6 +141,16 @@ private:
         return text;
     }
     CallLog& log_;
+};
+
+// What the machine has besides the port tried: a USB printer device, the
+// kernel's parallel ports.
+class FakeInventory final : public platform::PortInventory {
+public:
+    std::string usb_printer_device() override { return usb_printer; }
+    bool has_parallel_port() override { return parallel_port; }
+    std::string usb_printer;
+    bool parallel_port = true;
 };
 
 // The process's user and group ids, changed as Linux's setresuid and

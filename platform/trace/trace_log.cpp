@@ -1,0 +1,96 @@
+#include "platform/trace/trace_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+
+namespace platform {
+namespace {
+
+const char* register_name(uint16_t io_address) {
+    switch (io_address) {
+        case PRINTER_DATA_REGISTER: return "data";
+        case PRINTER_STATUS_REGISTER: return "status";
+        case PRINTER_CONTROL_REGISTER: return "control";
+        default: return "other";
+    }
+}
+
+// open(2) as the real user and group, where they differ from the effective ones.
+int open_as_invoking_user(const char* path, DeviceFailure& failure) {
+    uid_t real_uid, effective_uid, saved_uid;
+    gid_t real_gid, effective_gid, saved_gid;
+    getresuid(&real_uid, &effective_uid, &saved_uid);
+    getresgid(&real_gid, &effective_gid, &saved_gid);
+    const bool borrowed = real_uid != effective_uid || real_gid != effective_gid;
+    if (borrowed && (setresgid(-1, real_gid, -1) != 0 || setresuid(-1, real_uid, -1) != 0)) {
+        failure = {"setresuid", errno};
+        setresgid(-1, effective_gid, -1);
+        return -1;
+    }
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    const int open_error = errno;
+    if (borrowed && (setresuid(-1, effective_uid, -1) != 0 || setresgid(-1, effective_gid, -1) != 0)) {
+        // The identity to open the port with is lost: nothing goes further.
+        if (fd >= 0) ::close(fd);
+        failure = {"setresuid", errno};
+        return -1;
+    }
+    if (fd < 0) failure = {"open", open_error};
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<TraceLog> TraceLog::open(const char* path, Clock& clock, DeviceFailure& failure) {
+    const int fd = open_as_invoking_user(path, failure);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<TraceLog>(new TraceLog(fd, clock.now_us()));
+}
+
+TraceLog::~TraceLog() {
+    flush();
+    ::close(fd_);
+}
+
+void TraceLog::line(uint64_t now_us, const char* text) {
+    char number[24];
+    std::snprintf(number, sizeof number, "%10llu ", static_cast<unsigned long long>(now_us - start_us_));
+    buffer_ += number;
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() >= MOST_BYTES) flush();
+}
+
+void TraceLog::register_access(uint64_t now_us, bool is_write, uint16_t io_address, uint8_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %s %02X", is_write ? "write" : "read", register_name(io_address), value);
+    line(now_us, text);
+}
+
+void TraceLog::pause(uint64_t now_us, uint32_t microseconds) {
+    char text[24];
+    std::snprintf(text, sizeof text, "pause %u", microseconds);
+    line(now_us, text);
+}
+
+void TraceLog::flush() {
+    // A trace that cannot be written does not stop the run it records; the
+    // first error is kept for the last line.
+    size_t written = 0;
+    while (written < buffer_.size() && write_error_ == 0) {
+        const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            write_error_ = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += size_t(n);
+    }
+    buffer_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// The trace file of --trace: one line per register access and per pause,
+//
+//       1234 write control 28
+//       1235 read data 5A
+//       1236 pause 1000
+//
+// the time in microseconds since the trace began. Lines gather in memory and
+// reach the file during pauses (the time taken counts against the pause), so
+// that tracing does not move the program's timing measurably.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "seam/backends.h"
+#include "platform/process/device_failure.h"
+
+namespace platform {
+
+class TraceLog {
+public:
+    // Creates or empties the file with the invoking user's own rights (a
+    // set-user-ID start does not lend its identity to the file); null, with
+    // the failure, when that cannot be done.
+    static std::unique_ptr<TraceLog> open(const char* path, Clock& clock, DeviceFailure& failure);
+    // Writes what is left.
+    ~TraceLog();
+    TraceLog(const TraceLog&) = delete;
+    TraceLog& operator=(const TraceLog&) = delete;
+
+    void register_access(uint64_t now_us, bool is_write, uint16_t io_address, uint8_t value);
+    void pause(uint64_t now_us, uint32_t microseconds);
+    // True when enough has gathered to be worth a write.
+    bool wants_flush() const { return buffer_.size() >= FLUSH_AT_BYTES; }
+    void flush();
+    // The error that stopped the writing (0 while every line has gone out).
+    int write_error() const { return write_error_; }
+
+    static constexpr size_t FLUSH_AT_BYTES = 32 * 1024;
+    // Without pauses to write in, the buffer is written when it holds this much.
+    static constexpr size_t MOST_BYTES = 1024 * 1024;
+
+private:
+    TraceLog(int fd, uint64_t start_us) : fd_(fd), start_us_(start_us) { buffer_.reserve(MOST_BYTES + 64); }
+    void line(uint64_t now_us, const char* text);
+
+    int fd_;
+    uint64_t start_us_;
+    std::string buffer_;
+    int write_error_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+// --trace: every register access and pause, one line each, with its time in
+// microseconds since the trace began; written out during pauses without
+// shortening them; refused before anything runs when it cannot be written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "hardware/earom_cells.h"
+#include "hardware/port_bridge.h"
+#include "platform/trace/tracing_backends.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_rig.h"
+
+namespace {
+
+std::string temporary_path(const char* name) {
+    return std::string(::testing::TempDir()) + "/" + name + "-" + std::to_string(getpid());
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(Trace, EachRegisterAccessAndPauseIsOneLineAtItsTime) {
+    fakes::ProgramRig rig;
+    const std::string path = temporary_path("trace");
+    rig.clock.advance(500);  // the trace's own time starts at its opening
+    {
+        platform::DeviceFailure failure;
+        auto log = platform::TraceLog::open(path.c_str(), rig.clock, failure);
+        ASSERT_NE(log, nullptr);
+        platform::TracingClock clock(rig.clock, *log);
+        platform::TracingPort port(rig.port, clock, *log);
+        platform::install({&port, &clock, &rig.speaker, &rig.keyboard, &rig.files});
+        rig.programmer.set_cell(0, 0x5A);
+        WRITE_8255('D', 0x80);
+        WRITE_8255('D', 0x90);
+        WRITE_8255('D', 0x0B);
+        EXPECT_EQ(READ_PORT_A(), 0x5A);
+        WAIT_READY();
+    }
+    const std::vector<std::string> lines = lines_of(file_text(path));
+    ASSERT_EQ(lines.size(), 3 * 5 + 6 + 1u);
+    // The recording port costs 1 us an access; the line has the time the access began.
+    EXPECT_EQ(lines[0], "         0 write control 04");
+    EXPECT_EQ(lines[1], "         1 write data 80");
+    EXPECT_EQ(lines[2], "         2 write control 05");
+    EXPECT_EQ(lines[3], "         3 pause 1000");
+    EXPECT_EQ(lines[4], "      1003 write control 04");
+    EXPECT_EQ(lines[15], "      3012 write data FF");
+    EXPECT_EQ(lines[16], "      3013 write control 28");
+    EXPECT_EQ(lines[17], "      3014 write control 2A");
+    EXPECT_EQ(lines[18], "      3015 read data 5A");
+    EXPECT_EQ(lines[21], "      3018 read status FF");
+    std::remove(path.c_str());
+}
+
+TEST(Trace, AFullBufferIsWrittenDuringAPauseThatStillLastsItsTime) {
+    fakes::VirtualClock clock;
+    const std::string path = temporary_path("trace-flush");
+    platform::DeviceFailure failure;
+    auto log = platform::TraceLog::open(path.c_str(), clock, failure);
+    ASSERT_NE(log, nullptr);
+    platform::TracingClock traced(clock, *log);
+    fakes::RegisterFilePort registers;
+    platform::TracingPort port(registers, traced, *log);
+    while (!log->wants_flush()) port.write(0x37A, 0x04);
+    EXPECT_EQ(file_text(path), "");
+    traced.pause_us(24);  // too short to hide a write
+    EXPECT_EQ(file_text(path), "");
+    const uint64_t before = clock.now_us();
+    traced.pause_us(1000);
+    EXPECT_EQ(clock.now_us() - before, 1000u);
+    EXPECT_FALSE(log->wants_flush());
+    EXPECT_GE(file_text(path).size(), platform::TraceLog::FLUSH_AT_BYTES);
+    std::remove(path.c_str());
+}
+
+TEST(Trace, EveryFaceOfEitherProgramWritesItsTraceAndARefusalTouchesNothing) {
+    const std::string sim = fakes::build_dir() + "/earom-sim";
+    const std::string path = temporary_path("trace-run");
+    // A burn from the command line, and the menu's fill through a pipe.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+    } runs[] = {{{sim, "--trace=" + path, "examples/counter.hex"}, ""},
+                {{sim, "--trace=" + path}, "C\n0\n0\nB\n\nQ\n"}};
+    for (const auto& run : runs) {
+        const fakes::ChildRun child = fakes::run_child(run.arguments, run.input, 20'000);
+        EXPECT_EQ(child.status, 0) << child.output;
+        const std::vector<std::string> lines = lines_of(file_text(path));
+        ASSERT_GT(lines.size(), 10u);
+        EXPECT_EQ(lines.front().substr(10), " write control 04");
+        size_t reads = 0;
+        for (const std::string& line : lines) reads += line.find(" read data ") != std::string::npos;
+        EXPECT_GT(reads, 0u);
+    }
+    const fakes::ChildRun unwritable =
+        fakes::run_child({sim, "--trace=/nonexistent-folder/trace", "examples/counter.hex"}, "", 5'000, {}, true);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.output, "earom-sim: cannot write the trace /nonexistent-folder/trace: open: " +
+                                     std::string(std::strerror(ENOENT)) + "\n");
+    // The record file given as the trace would be emptied: refused.
+    const std::string record = temporary_path("record.hex");
+    { std::ofstream(record) << file_text("examples/counter.hex"); }
+    const fakes::ChildRun same = fakes::run_child({sim, "--trace=" + record, record}, "", 5'000, {}, true);
+    EXPECT_EQ(same.status, 2);
+    EXPECT_EQ(file_text(record), file_text("examples/counter.hex"));
+    std::remove(record.c_str());
+    std::remove(path.c_str());
+}
+
+}  // namespace
