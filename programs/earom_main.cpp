@@ -10,6 +10,7 @@
 #include "platform/printer_port/lazy_printer_port.h"
 #include "platform/process/ending_signals.h"
 #include "platform/process/real_clock.h"
+#include "platform/process/standard_descriptors.h"
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
@@ -17,6 +18,8 @@
 #include "programs/traced_run.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened, so that nothing takes a closed stream's number.
+    platform::occupy_closed_standard_descriptors();
     const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
     platform::RealClock clock;
     platform::PosixFiles files;

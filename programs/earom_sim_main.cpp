@@ -10,6 +10,7 @@
 #include "platform/files/posix_files.h"
 #include "platform/process/ending_signals.h"
 #include "platform/process/real_clock.h"
+#include "platform/process/standard_descriptors.h"
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
@@ -42,6 +43,8 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened, so that nothing takes a closed stream's number.
+    platform::occupy_closed_standard_descriptors();
     const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
     platform::RealClock clock;
     const uint64_t start_us = clock.now_us();

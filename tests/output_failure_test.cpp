@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/child_process.h"
@@ -84,6 +85,28 @@ TEST(OutputFailure, AFullDiskOrAClosedOutputEndsTheProgramWithOneLineOnStandardE
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, c.line);  // only standard error reaches the test
     }
+}
+
+// Started without a standard output, the program must not let a file that it
+// opens take the stream's number: its lines would go into the trace, the chip
+// image or the backup being written (or to the printer-port device).
+TEST(OutputFailure, AClosedOutputIsNotReplacedByAFileThatTheProgramOpens) {
+    fakes::TempFolder folder;
+    const std::string dir = folder.path().string();
+    const std::string script = "cd \"$1\" && exec \"$0\" --trace=trace.txt --chip=chip.img --read=backup.hex >&-";
+    const fakes::ChildRun run =
+        fakes::run_child({"/bin/sh", "-c", script, std::filesystem::absolute(fakes::build_dir() + "/earom-sim"), dir},
+                         "", 60000, {}, true);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "earom-sim: cannot write the result to standard output: Bad file descriptor\n");
+    const std::string backup = fakes::read_file(dir + "/backup.hex");
+    EXPECT_EQ(backup.size(), 128u * 45 + 13) << backup.substr(backup.size() > 80 ? backup.size() - 80 : 0);
+    EXPECT_EQ(backup.find("cells"), std::string::npos);
+    EXPECT_TRUE(fakes::read_file(dir + "/chip.img") == std::string(2048, '\xFF'));
+    const std::string trace = fakes::read_file(dir + "/trace.txt");
+    EXPECT_EQ(trace.find("cells"), std::string::npos);
+    EXPECT_NE(trace.find(" read data "), std::string::npos);
 }
 
 }  // namespace

@@ -26,7 +26,15 @@ int PosixFiles::open_for_reading(const char* path, int& handle) {
     return 0;
 }
 
+bool PosixFiles::closed_at_start(int handle) const {
+    return (handle == STANDARD_INPUT_HANDLE && closed_at_start_.input) ||
+           (handle == STANDARD_OUTPUT_HANDLE && closed_at_start_.output) ||
+           (handle == STANDARD_ERROR_HANDLE && closed_at_start_.error);
+}
+
 int PosixFiles::read(int handle, void* buffer, uint32_t capacity, uint32_t& count) {
+    count = 0;
+    if (closed_at_start(handle)) return EBADF;
     const ssize_t got = ::read(handle, buffer, capacity);
     if (got < 0) {
         count = 0;
@@ -37,6 +45,7 @@ int PosixFiles::read(int handle, void* buffer, uint32_t capacity, uint32_t& coun
 }
 
 int PosixFiles::write(int handle, const void* bytes, uint32_t count) {
+    if (closed_at_start(handle)) return EBADF;
     const auto* rest = static_cast<const char*>(bytes);
     while (count > 0) {
         const ssize_t written = ::write(handle, rest, count);

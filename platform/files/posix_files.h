@@ -1,12 +1,15 @@
 // Files through the POSIX calls: what both executables install.
 #pragma once
 
+#include "platform/process/standard_descriptors.h"
 #include "seam/backends.h"
 
 namespace platform {
 
 class PosixFiles : public Files {
 public:
+    PosixFiles() : closed_at_start_(occupy_closed_standard_descriptors()) {}
+
     int open_for_reading(const char* path, int& handle) override;
     int read(int handle, void* buffer, uint32_t capacity, uint32_t& count) override;
     int write(int handle, const void* bytes, uint32_t count) override;
@@ -18,6 +21,13 @@ public:
     int remove(const char* path) override;
     int path_kind(const char* path, PATH_KIND& kind) override;
     bool is_terminal(int handle) override;
+
+private:
+    // A standard stream the program was started without: /dev/null stands
+    // in its place, and reading or writing it fails as it would have.
+    bool closed_at_start(int handle) const;
+
+    ClosedStandardDescriptors closed_at_start_;
 };
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 #include "platform/terminal/operator_console.h"
 
-#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/process/ending_signals.h"
+#include "platform/process/standard_descriptors.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/plain_terminal.h"
 #include "platform/terminal/utf8_text.h"
@@ -24,26 +24,11 @@ void keep_suspend_key_as_character(int fd) {
     tcsetattr(fd, TCSANOW, &modes);
 }
 
-// A standard descriptor that the program was started without is given
-// /dev/null, so that no file opened later takes its number (a record file
-// read as the keyboard, say). Returns true when it was closed.
-bool occupy_if_closed(int fd, int flags) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
-    const int null_device = open("/dev/null", flags | O_CLOEXEC);
-    if (null_device >= 0 && null_device != fd) {
-        dup2(null_device, fd);
-        close(null_device);
-    }
-    return true;
-}
-
 }  // namespace
 
 OperatorConsole::OperatorConsole() {
     install_ending_signals();
-    occupy_if_closed(STDIN_FILENO, O_RDONLY);
-    const bool output_closed = occupy_if_closed(STDOUT_FILENO, O_WRONLY);
-    occupy_if_closed(STDERR_FILENO, O_WRONLY);
+    const bool output_closed = occupy_closed_standard_descriptors().output;
     const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
     const bool output_is_terminal = isatty(STDOUT_FILENO) == 1;
     if (input_is_terminal && output_is_terminal) terminal_ = open_ncurses_terminal();
