@@ -44,9 +44,11 @@ std::string read_whole_file(const OperationSettings& settings, const std::string
     OpenForReading source;
     if (file != "-") {
         int handle = STANDARD_INPUT_HANDLE;
-        if (const int error = FILE_OPEN_FOR_READING(file.c_str(), handle)) {
-            fail(settings, "cannot open " + file + ": " + ERROR_NUMBER_TEXT(error));
-        }
+        int error;
+        // Opening a FIFO waits for its writer: the break key and the ending
+        // signals end that wait with their own statuses.
+        while ((error = FILE_OPEN_FOR_READING(file.c_str(), handle)) == EINTR) ACT_ON_BREAK();
+        if (error != 0) fail(settings, "cannot open " + file + ": " + ERROR_NUMBER_TEXT(error));
         source.handle = handle;
     }
     std::string content;
