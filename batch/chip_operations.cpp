@@ -283,12 +283,12 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
         return DONE_STATUS;
     }
 
-    // Refused before the chip is read: an existing file without --force, and
-    // anything but a regular file even with it.
+    // Refused before the chip is read: anything but a regular file, and an
+    // existing file without --force.
     PATH_KIND kind = PATH_KIND::OTHER;
     const int look = FILE_PATH_KIND(file.c_str(), kind);
-    if (look == 0 && !settings.force) fail(settings, file + " exists; give --force to replace it");
     if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, file + " is not a regular file; name a file");
+    if (look == 0 && !settings.force) fail(settings, file + " exists; give --force to replace it");
 
     TemporaryFile temporary(settings, file);
     prepare_programmer();
