@@ -337,7 +337,7 @@ std::string usage_text(const CommandLine& line) {
         text += "Burn, back up, verify and fill 2048-byte EAROMs through the printer port.\n";
     }
     text += "With no option: the menu; with FILE only: burn FILE, then end.\n\n";
-    text += "  -r, --read=FILE      read all 2048 cells into FILE (Intel hex) and end\n";
+    text += "  -r, --read=FILE      read all 2048 cells into FILE and end\n";
     text += "  -w, --write=FILE     burn FILE without any prompt and end\n";
     text += "  -v, --verify=FILE    compare the chip with FILE and end\n";
     text += "  -b, --blank-check    check that every cell holds FF and end\n";
@@ -354,11 +354,11 @@ std::string usage_text(const CommandLine& line) {
     } else {
         text += "  -p, --port=PORT      /dev/parportN, or an I/O base such as 0x378\n";
     }
-    text += "      --trace=FILE     write every printer-port access to FILE\n";
+    text += "      --trace=FILE     write every printer-port access and pause to FILE\n";
     text += "  -q, --quiet          no progress line\n";
     text += "  -h, --help           show this help and end\n";
     text += "  -V, --version        show the version and end\n";
-    text += "FILE may be - : standard input (standard output for --read).\n";
+    text += "FILE may be - (standard input; standard output for --read); -- ends options.\n";
     text += "Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (verify,\n";
     text += "blank check), 255 the break key, 143 SIGTERM, 129 SIGHUP. See man earom.\n";
     return text;

@@ -216,8 +216,14 @@ TEST(CommandLine, HelpFitsOneScreenAndNamesEveryOptionOfItsProgram) {
                                    "--offset=ADDR", "--self-test", "--trace=FILE"}) {
             EXPECT_NE(help.find(option), std::string::npos) << option;
         }
+        for (const char* option : {"-r, --read", "-w, --write", "-v, --verify", "-b, --blank-check", "-f, --fill",
+                                   "-u, --only-changed", "-F, --format", "-q, --quiet", "-h, --help", "-V, --version",
+                                   " -- ends options"}) {
+            EXPECT_NE(help.find(option), std::string::npos) << option;
+        }
         EXPECT_EQ(help.find("--chip=IMAGE") != std::string::npos, executable == SIM);
-        EXPECT_EQ(help.find("--port=PORT") != std::string::npos, executable == REAL);
+        EXPECT_EQ(help.find("--pc-port=KIND") != std::string::npos, executable == SIM);
+        EXPECT_EQ(help.find("-p, --port=PORT") != std::string::npos, executable == REAL);
         EXPECT_TRUE(rig.port.trace.empty());
         EXPECT_EQ(rig.files.standard_error, "");
     }
