@@ -176,7 +176,10 @@ public:
             case OFFSET_OPTION: {
                 // The last cell's address must fit in 32 bits, as every format writes it.
                 const auto offset = parse_hex(text, 8);
-                if (!offset || *offset > 0xFFFFF800) return "option '--offset' needs a hexadecimal address (such as F800), not " + quoted(text);
+                if (!offset || *offset > 0xFFFFF800) {
+                    return "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not " +
+                           quoted(text);
+                }
                 line_.offset = *offset;
                 return "";
             }

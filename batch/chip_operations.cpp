@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "batch/output_lines.h"
 #include "batch/progress_line.h"
 #include "console/break_key.h"
+#include "console/keyboard.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
 #include "image/load_file.h"
@@ -44,9 +46,11 @@ std::string read_whole_file(const OperationSettings& settings, const std::string
     OpenForReading source;
     if (file != "-") {
         int handle = STANDARD_INPUT_HANDLE;
-        if (const int error = FILE_OPEN_FOR_READING(file.c_str(), handle)) {
-            fail(settings, "cannot open " + file + ": " + ERROR_NUMBER_TEXT(error));
-        }
+        int error;
+        // Opening a FIFO waits for its writer: the break key and the ending
+        // signals end that wait with their own statuses.
+        while ((error = FILE_OPEN_FOR_READING(file.c_str(), handle)) == EINTR) ACT_ON_BREAK();
+        if (error != 0) fail(settings, "cannot open " + file + ": " + ERROR_NUMBER_TEXT(error));
         source.handle = handle;
     }
     std::string content;
@@ -69,6 +73,19 @@ std::string read_whole_file(const OperationSettings& settings, const std::string
     return content;
 }
 
+// Whether a file refused as text may be a raw image that merely starts like
+// text (cell 0 holding 3Ah, ':'): its name says raw, as --read gives it, or
+// it holds a byte that no record file holds.
+bool may_be_a_raw_image(const std::string& file, std::string_view content) {
+    if (file != "-" && image::format_for_file_name(file) == image::FileFormat::raw_binary) return true;
+    for (const char c : content) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x7F) return true;
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0 && byte != CTRL_Z) return true;
+    }
+    return false;
+}
+
 // The file read and checked whole; a fault ends the run before the chip is touched.
 // what_is_spared ends the fault line: "nothing was written", "nothing was compared".
 image::ChipImage load_image(const OperationSettings& settings, const std::string& file, const char* what_is_spared) {
@@ -76,7 +93,11 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
     const image::FileFormat format = settings.format ? *settings.format : image::format_of_content(content);
     const image::LoadResult result = image::read_load_file(content, format, settings.offset);
     if (result.fault) {
-        write_file_fault_line(shown_name(file), result.fault->line, result.fault->message + "; " + what_is_spared);
+        std::string text = result.fault->message + "; " + what_is_spared;
+        if (!settings.format && format != image::FileFormat::raw_binary && may_be_a_raw_image(file, content)) {
+            text += " (read as text from its first bytes; give -F bin for a raw image)";
+        }
+        write_file_fault_line(shown_name(file), result.fault->line, text);
         END_PROGRAM(FAULT_STATUS);
     }
     return result.image;
@@ -262,12 +283,12 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
         return DONE_STATUS;
     }
 
-    // Refused before the chip is read: an existing file without --force, and
-    // anything but a regular file even with it.
+    // Refused before the chip is read: anything but a regular file, and an
+    // existing file without --force.
     PATH_KIND kind = PATH_KIND::OTHER;
     const int look = FILE_PATH_KIND(file.c_str(), kind);
-    if (look == 0 && !settings.force) fail(settings, file + " exists; give --force to replace it");
     if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, file + " is not a regular file; name a file");
+    if (look == 0 && !settings.force) fail(settings, file + " exists; give --force to replace it");
 
     TemporaryFile temporary(settings, file);
     prepare_programmer();

@@ -40,7 +40,24 @@ FileFormat format_for_file_name(std::string_view path) {
     return FileFormat::intel_hex;
 }
 
+namespace {
+
+// DOS and CP/M tools end a text file with a Ctrl-Z (1Ah) and pad it with more
+// to the end of its last block, and the menu's passes take a record file's
+// data as ending there: a Ctrl-Z in the file's tail, followed by nothing but
+// padding, ends the text. A Ctrl-Z with records after it stays in the text
+// and is refused as what it is.
+std::string_view without_end_of_file_padding(std::string_view text) {
+    const size_t last = text.find_last_not_of(std::string_view("\x1A \t\r\n\0", 6));
+    const size_t tail = last == std::string_view::npos ? 0 : last + 1;
+    const size_t mark = text.find('\x1A', tail);
+    return mark == std::string_view::npos ? text : text.substr(0, mark);
+}
+
+}  // namespace
+
 LoadResult read_load_file(std::string_view content, FileFormat format, uint64_t offset) {
+    if (format != FileFormat::raw_binary) content = without_end_of_file_padding(content);
     switch (format) {
         case FileFormat::intel_hex: return read_intel_hex(content, offset);
         case FileFormat::s_records: return read_s_records(content, offset);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -85,6 +86,21 @@ TEST(BatchExecutable, AReadEndedBySigtermLeavesNoFileAndEndsWith143) {
     EXPECT_EQ(run.status, 143);
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(files_in(folder).empty()) << files_in(folder).front();
+}
+
+TEST(BatchExecutable, AnEndingSignalWhileAFifoWaitsForItsWriterEndsWithItsStatus) {
+    const TempFolder folder;
+    const std::string fifo = (folder.path() / "records.hex").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Nobody opens the FIFO for writing: the open waits until the signal.
+    for (const auto& [operation, signal_number] :
+         {std::pair{"--write=", SIGTERM}, std::pair{"--verify=", SIGHUP}}) {
+        const fakes::ChildRun run = run_child_signalled({sim(), operation + fifo}, signal_number, 500, 10000);
+        EXPECT_FALSE(run.timed_out) << operation;
+        EXPECT_EQ(run.status, 128 + signal_number) << operation << run.error_output;
+        EXPECT_EQ(run.error_output, "") << operation;
+        EXPECT_EQ(run.output, "") << operation;
+    }
 }
 
 TEST(BatchExecutable, AChipImageOfAnotherSizeOrNoRegularFileIsRefusedWithOneLine) {

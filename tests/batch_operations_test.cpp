@@ -135,13 +135,21 @@ TEST(BatchOperations, ReadRefusesAnExistingFileWithoutForceAndReplacesItWithForc
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"old.hex"});
 }
 
-TEST(BatchOperations, ReadWithForceRefusesWhatIsNotARegularFile) {
+// Without --force too: advice to give --force would only lead to this refusal.
+TEST(BatchOperations, ReadRefusesWhatIsNotARegularFileWithOrWithoutForce) {
     const TempFolder folder;
     std::filesystem::create_directory(folder.path() / "sub");
-    ProgramRig rig;
-    EXPECT_EQ(rig.run({"-r", (folder.path() / "sub").string(), "--force"}), 1);
-    EXPECT_NE(rig.files.standard_error.find("is not a regular file"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "sub"));
+    const std::string sub = (folder.path() / "sub").string();
+    for (const bool force : {true, false}) {
+        ProgramRig rig;
+        rig.clear_records();
+        std::vector<std::string> arguments{"-r", sub};
+        if (force) arguments.push_back("--force");
+        EXPECT_EQ(rig.run(arguments), 1) << force;
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + sub + " is not a regular file; name a file\n") << force;
+        EXPECT_TRUE(rig.port.trace.empty()) << force;
+        EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "sub"));
+    }
 }
 
 TEST(BatchOperations, AReadEndedBySigtermHalfWayLeavesNoFileUnderAnyName) {

@@ -184,9 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
                 "from 0x100 to 0xfffc), not 'lp0'"},
         Refused{{"--format=hex"}, SIM, "option '--format' needs ihex, srec or bin, not 'hex'"},
-        Refused{{"--offset=0xZZ"}, SIM, "option '--offset' needs a hexadecimal address (such as F800), not '0xZZ'"},
+        Refused{{"--offset=0xZZ"}, SIM,
+                "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not '0xZZ'"},
         Refused{{"--offset=123456789"}, SIM,
-                "option '--offset' needs a hexadecimal address (such as F800), not '123456789'"},
+                "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not '123456789'"},
+        // Hexadecimal, but the chip's last cell would lie past 32 bits.
+        Refused{{"--offset=FFFFFC00"}, SIM,
+                "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not 'FFFFFC00'"},
         Refused{{"--trace="}, SIM, "option '--trace' needs a file name"},
         // A usage error wins over help.
         Refused{{"--help", "--bogus"}, SIM, "unknown option '--bogus'"}));

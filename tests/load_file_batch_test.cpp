@@ -182,6 +182,44 @@ TEST(RoundTrip, ReadThenWriteInEachFormatAndAtAnOffset) {
     }
 }
 
+// A raw backup whose first cells look like a record (3Ah is ':') is read as
+// text from its content: the refusal says how to have it read as raw.
+TEST(RoundTrip, ARawImageThatStartsLikeTextIsRefusedWithTheWayToWriteIt) {
+    const struct {
+        const char* name;
+        std::string first_cells;
+        uint8_t other_cells;
+    } cases[] = {
+        {"backup.bin", ":", 'A'},          // only the name says raw
+        {"backup.dat", "S1", 0x80},        // a byte that no record file holds
+        {"backup", "\r\n:10\x01", 'A'},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string path = (folder.path() / c.name).string();
+        ProgramRig source;
+        for (int cell = 0; cell < 2048; ++cell) {
+            source.programmer.set_cell(cell, size_t(cell) < c.first_cells.size() ? uint8_t(c.first_cells[size_t(cell)])
+                                                                                  : c.other_cells);
+        }
+        ASSERT_EQ(source.run({"-F", "bin", "--read=" + path}), 0) << c.name << source.files.standard_error;
+
+        ProgramRig refused;
+        EXPECT_EQ(refused.run({"--write=" + path}), 1) << c.name;
+        EXPECT_NE(refused.files.standard_error.find(
+                      "; nothing was written (read as text from its first bytes; give -F bin for a raw image)\n"),
+                  std::string::npos)
+            << c.name << refused.files.standard_error;
+        EXPECT_EQ(refused.programmer.write_pulses(), 0) << c.name;
+
+        ProgramRig target;
+        ASSERT_EQ(target.run({"-F", "bin", "--write=" + path}), 0) << c.name << target.files.standard_error;
+        for (int cell = 0; cell < 2048; ++cell) {
+            ASSERT_EQ(target.programmer.cell(cell), source.programmer.cell(cell)) << c.name << " cell " << cell;
+        }
+    }
+}
+
 // On build/earom-sim --chip, a real process each time: the chip's file read
 // out in one format and written into a new chip gives the same chip file. The
 // chip is mostly erased, so that --only-changed writes few cells on the real

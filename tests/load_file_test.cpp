@@ -151,6 +151,42 @@ TEST(TextFormats, AByteOrderMarkFirstAndBlankTabAndNulLinesAreSkipped) {
     }
 }
 
+// DOS and CP/M tools end a text file with Ctrl-Z and pad its last block with
+// more: that tail ends the text, as in the menu's passes. A Ctrl-Z with
+// records after it is no padding.
+TEST(TextFormats, ACtrlZTailEndsTheTextAndACtrlZBeforeRecordsIsRefused) {
+    const std::string R1 = fakes::hex_record(0x10, {0x11, 0x22, 0x33});
+    const std::string cpm_block = "\x1A" + std::string(40, '\x1A');
+    const struct {
+        FileFormat format;
+        std::string records, end;
+        std::string refused_at_2;  // the message for a Ctrl-Z line with records after it
+    } cases[] = {
+        {FileFormat::intel_hex, R1, fakes::end_record(), "a record starts with ':', not byte 1A"},
+        {FileFormat::s_records, S1, S9, "not an S-record: the line does not start with 'S'"},
+        // srec_cat without a start address ends with a count record.
+        {FileFormat::s_records, S1, s_record('5', 1), "not an S-record: the line does not start with 'S'"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> tails = {"\x1A", "\r\n\x1A", "\r\n" + cpm_block, std::string("\r\n\x1A\r\n\0\0 \x1A", 9)};
+        for (const std::string& tail : tails) {
+            const image::LoadResult result = image::read_load_file(c.records + "\r\n" + c.end + tail, c.format);
+            ASSERT_FALSE(result.fault.has_value()) << result.fault->line << ": " << result.fault->message;
+            EXPECT_EQ(result.image.given_count(), 3);
+            EXPECT_EQ(result.image.cells[0x12], 0x33);
+        }
+        // The records before a Ctrl-Z are the whole text: without their end they were cut short.
+        const image::LoadResult cut = image::read_load_file(c.records + "\r\n\x1A", c.format);
+        ASSERT_TRUE(cut.fault.has_value());
+        EXPECT_EQ(cut.fault->line, 1);
+        EXPECT_NE(cut.fault->message.find("cut short?"), std::string::npos) << cut.fault->message;
+        const image::LoadResult joined = image::read_load_file(c.records + "\r\n\x1A\r\n" + c.end + "\r\n", c.format);
+        ASSERT_TRUE(joined.fault.has_value());
+        EXPECT_EQ(joined.fault->line, 2);
+        EXPECT_EQ(joined.fault->message, c.refused_at_2);
+    }
+}
+
 TEST(RawBinary, AtMost2048BytesCellZeroFirst) {
     expect_faults(FileFormat::raw_binary, {
         {"2049 bytes", std::string(2049, '\x12'), 0,

@@ -169,10 +169,19 @@ inline LoadOutcome read_raw(const std::string& bytes) {
     return outcome;
 }
 
+// A text file's tail of Ctrl-Z and padding (blanks, tabs, NULs, line ends),
+// from its first Ctrl-Z on, as DOS tools wrote it.
+inline std::string text_before_end_of_file_padding(const std::string& bytes) {
+    size_t tail = bytes.size();
+    while (tail > 0 && std::string("\x1A \t\r\n\0", 6).find(bytes[tail - 1]) != std::string::npos) --tail;
+    const size_t mark = bytes.find('\x1A', tail);
+    return mark == std::string::npos ? bytes : bytes.substr(0, mark);
+}
+
 inline LoadOutcome read_load_file(const std::string& bytes, Format format, uint64_t offset) {
     switch (format) {
-        case Format::intel_hex: return read_intel_hex(bytes, offset);
-        case Format::s_records: return read_s_records(bytes, offset);
+        case Format::intel_hex: return read_intel_hex(text_before_end_of_file_padding(bytes), offset);
+        case Format::s_records: return read_s_records(text_before_end_of_file_padding(bytes), offset);
         case Format::raw: return read_raw(bytes);
     }
     return read_raw(bytes);
