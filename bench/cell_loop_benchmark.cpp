@@ -2,11 +2,15 @@
 // the real clock, against a chip that stays busy for the simulated write time
 // after every write pulse. Prints the wall time against the floor that the
 // pauses and the write times set, and the CPU time as a share of the wall time.
+// With --never-ready, one write against a chip whose ready line never comes:
+// the time until the program gives up, and the CPU that the wait took.
 // Not a test: it prints figures.
 //
 //   build/cell-loop-benchmark [cells]     (default 2048)
+//   build/cell-loop-benchmark --never-ready
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "bench/cpu_time.h"
@@ -24,7 +28,7 @@ namespace {
 // write pulse ends (control word 0Ch taken on the strobe's releasing edge).
 class BusyAfterPulsePort final : public platform::PrinterPort {
 public:
-    explicit BusyAfterPulsePort(platform::Clock& clock) : clock_(clock) {}
+    BusyAfterPulsePort(platform::Clock& clock, bool never_ready) : clock_(clock), never_ready_(never_ready) {}
     void write(uint16_t io_address, uint8_t value) override {
         if (io_address == PRINTER_DATA_REGISTER) data_ = value;
         if (io_address == PRINTER_CONTROL_REGISTER) {
@@ -36,30 +40,52 @@ public:
         }
     }
     uint8_t read(uint16_t io_address) override {
-        if (io_address == PRINTER_STATUS_REGISTER) return clock_.now_us() < busy_until_us_ ? 0x00 : 0x80;
+        if (io_address == PRINTER_STATUS_REGISTER) {
+            return never_ready_ || clock_.now_us() < busy_until_us_ ? 0x00 : 0x80;
+        }
         return data_;
     }
 
 private:
     platform::Clock& clock_;
+    bool never_ready_;
     uint8_t data_ = 0;
     uint8_t control_ = 0;
     uint64_t busy_until_us_ = 0;
 };
 
+int never_ready(platform::RealClock& clock) {
+    const double cpu_before = cpu_seconds();
+    const uint64_t start_us = clock.now_us();
+    int status = 0;
+    try {
+        WRITE_EAROM(0, 0x5A);
+    } catch (const platform::ProgramEnd& end) {
+        status = end.status;
+    }
+    const double wall_s = double(clock.now_us() - start_us) / 1e6;
+    const double cpu_s = cpu_seconds() - cpu_before;
+    std::printf("one write against a chip that never becomes ready, real clock\n");
+    std::printf("  ended with status %d after %.3f s   CPU %.3f s = %.1f %% of wall\n", status, wall_s, cpu_s,
+                cpu_s / wall_s * 100.0);
+    return status == 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int cells = argc > 1 ? std::atoi(argv[1]) : EAROM_SIZE;
+    const bool no_ready = argc > 1 && std::strcmp(argv[1], "--never-ready") == 0;
+    const int cells = argc > 1 && !no_ready ? std::atoi(argv[1]) : EAROM_SIZE;
     if (cells <= 0 || cells > EAROM_SIZE) {
-        std::fprintf(stderr, "usage: cell-loop-benchmark [cells, 1 to 2048]\n");
+        std::fprintf(stderr, "usage: cell-loop-benchmark [cells, 1 to 2048 | --never-ready]\n");
         return 2;
     }
     platform::RealClock clock;
-    BusyAfterPulsePort port(clock);
+    BusyAfterPulsePort port(clock, no_ready);
     platform::SilentSpeaker speaker;
     fakes::SilentTerminal terminal;  // nothing is shown or typed during the loop
     platform::install({&port, &clock, &speaker, &terminal});
+    if (no_ready) return never_ready(clock);
 
     // A write is 6 register writes and the 1 ms between the pulse's two
     // writes, a read 5 register writes: 11 ms of pauses a cell.

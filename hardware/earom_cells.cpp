@@ -37,39 +37,56 @@ void SET_ADDRESS(EAROM_ADDRESS address) {
 }
 
 void WAIT_READY() {
-    const uint64_t deadline = PLATFORM_NOW_US() + READY_TIMEOUT_US;
+    const uint64_t start = PLATFORM_NOW_US();
+    const uint64_t deadline = start + READY_TIMEOUT_US;
+    const uint64_t fast_span = WRITE_CYCLE_US * 2 > READY_FAST_POLL_US ? WRITE_CYCLE_US * 2 : READY_FAST_POLL_US;
     const bool after_pulse = PULSE_JUST_ENDED;
     PULSE_JUST_ENDED = false;
+    bool sleep_tried = false;
     bool slept = false;
     bool busy_since_sleep = false;
     uint64_t last_busy_look = 0;
+    uint64_t ready_look = 0;
     for (;;) {
         const uint64_t look = PLATFORM_NOW_US();
-        if (PORT_READ(PRINTER_STATUS_REGISTER) >= 0x80) break;
+        if (PORT_READ(PRINTER_STATUS_REGISTER) >= 0x80) {
+            ready_look = look;
+            break;
+        }
         last_busy_look = look;
         busy_since_sleep = true;
         ACT_ON_BREAK();
         const uint64_t now = PLATFORM_NOW_US();
         if (now >= deadline) REPORT_ERROR("PROGRAMMER NOT READY, CHECK CABLE AND POWER.");
-        if (after_pulse && !slept && WRITE_CYCLE_US > READY_SLEEP_MARGIN_US) {
+        // A chip this late is slow or not there: polling it would only burn
+        // the CPU until the limit, so the looks come at a sleeping interval.
+        uint64_t wake = now + (now - start < fast_span ? READY_POLL_INTERVAL_US : READY_SLOW_POLL_INTERVAL_US);
+        if (after_pulse && !sleep_tried && WRITE_CYCLE_US > READY_SLEEP_MARGIN_US) {
             // Sleep to a little before the moment the last cycle was still
             // running, then poll: the wait still ends within one poll of ready.
-            slept = true;
-            uint64_t wake = PULSE_END_US + WRITE_CYCLE_US - READY_SLEEP_MARGIN_US;
-            if (wake > deadline) wake = deadline;
-            if (wake > now + READY_POLL_INTERVAL_US) {
-                PLATFORM_PAUSE_US(static_cast<uint32_t>(wake - now));
+            sleep_tried = true;
+            const uint64_t before_ready = PULSE_END_US + WRITE_CYCLE_US - READY_SLEEP_MARGIN_US;
+            if (before_ready > wake) {
+                wake = before_ready;
+                slept = true;
                 busy_since_sleep = false;
-                continue;
             }
         }
-        PLATFORM_PAUSE_US(READY_POLL_INTERVAL_US);
+        if (wake > deadline) wake = deadline;
+        PLATFORM_PAUSE_US(static_cast<uint32_t>(wake - now));
     }
     if (!after_pulse) return;
-    // The cycle ran at least to the last look that found the chip busy. Ready
-    // at the first look after the sleep: this cycle may have been shorter and
-    // the sleep too long, so the next wait polls its cycle through again.
-    WRITE_CYCLE_US = (slept && !busy_since_sleep) || last_busy_look == 0 ? 0 : last_busy_look - PULSE_END_US;
+    if (slept && !busy_since_sleep) {
+        // Ready at the first look after the sleep. Woken on time, that look
+        // came before the last cycle's end: this cycle was shorter and the
+        // sleep may have run past its ready, so the next wait polls its cycle
+        // through again. Woken only after that end (a late wake-up), the look
+        // says nothing against the cycle learned.
+        if (ready_look < PULSE_END_US + WRITE_CYCLE_US) WRITE_CYCLE_US = 0;
+        return;
+    }
+    // The cycle ran at least to the last look that found the chip busy.
+    WRITE_CYCLE_US = last_busy_look == 0 ? 0 : last_busy_look - PULSE_END_US;
 }
 
 void PULSE_WRITE() {

@@ -19,16 +19,23 @@ inline constexpr EAROM_ADDRESS EAROM_SIZE = 2048;
 // A chip that has not signalled ready after this long is taken to be absent or
 // unpowered.
 inline constexpr uint32_t READY_TIMEOUT_US = 5'000'000;
-// How long the ready wait sleeps between two looks at the status register.
-inline constexpr uint32_t READY_POLL_INTERVAL_US = 24;
+// How long the ready wait pauses between two looks at the status register
+// while the chip may become ready any moment.
+inline constexpr uint32_t READY_POLL_INTERVAL_US = 4;
 // The wait after a write pulse sleeps until this long before the moment the
 // previous write cycle ended, then polls.
-inline constexpr uint32_t READY_SLEEP_MARGIN_US = 50;
+inline constexpr uint32_t READY_SLEEP_MARGIN_US = 20;
+// A chip still busy this long into a wait (or twice its last write cycle, if
+// longer) is slow or absent: from then on the wait looks only this often, and
+// sleeps in between.
+inline constexpr uint32_t READY_FAST_POLL_US = 20'000;
+inline constexpr uint32_t READY_SLOW_POLL_INTERVAL_US = 10'000;
 
 // Ends the program for an address outside 0 to 2047 (nothing reaches the ports).
 void SET_ADDRESS(EAROM_ADDRESS address);
 // Polls the ready line until it reads ready; after a write pulse it first
-// sleeps through most of the time the previous write cycle took.
+// sleeps through most of the time the previous write cycle took, and a chip
+// still busy after the fast span is looked at only every slow poll interval.
 void WAIT_READY();
 void PULSE_WRITE();
 void WRITE_EAROM(int16_t address, int16_t value);

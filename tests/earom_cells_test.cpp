@@ -20,6 +20,11 @@ constexpr int FATAL = 1;
 const std::string ADDRESS_MESSAGE = "Current hardware only supports up to 11 address bits.\n";
 const std::string NOT_READY_MESSAGE = "PROGRAMMER NOT READY, CHECK CABLE AND POWER.\n";
 
+// A look at the status register costs 1 us on the rig and is followed by the
+// poll's pause.
+constexpr uint64_t LOOK_US = READY_POLL_INTERVAL_US + 1;
+static_assert(LOOK_US == 5);
+
 struct CellAccess : ::testing::Test {
     ProgramRig rig;
     Cycles cycles() const { return bus_cycles(rig.port.trace); }
@@ -34,7 +39,27 @@ struct CellAccess : ::testing::Test {
         }
         return times;
     }
+    // The last wait after a pulse in the trace: from the last control write
+    // (the 0Ch taken, which ends the pulse) to the look that found the chip
+    // ready.
+    struct WaitAfterPulse {
+        uint64_t took_us = 0;
+        size_t looks = 0;
+    };
+    WaitAfterPulse last_wait_after_pulse() const {
+        const auto& trace = rig.port.trace;
+        size_t pulse_end = trace.size();
+        while (pulse_end > 0 && !(trace[pulse_end - 1].is_write && trace[pulse_end - 1].address == 0x37A)) --pulse_end;
+        EXPECT_GT(pulse_end, 0u);
+        EXPECT_EQ(trace.back().value, 0xFF);
+        if (pulse_end == 0) return {};
+        return {trace.back().time_us - trace[pulse_end - 1].time_us, trace.size() - pulse_end};
+    }
 };
+
+// One sleep, and a look every 5 us over the sleep's margin and the poll
+// period of the cycle before.
+constexpr size_t LOOKS_AFTER_A_SLEEP = 1 + (READY_SLEEP_MARGIN_US + LOOK_US) / LOOK_US + 1;
 
 TEST_F(CellAccess, SetAddressPutsTheHighBitsOnPortCBeforeTheLowOnPortB) {
     EXPECT_EQ(rig.call([] { SET_ADDRESS(2047); }), ProgramRig::NOT_ENDED);
@@ -123,12 +148,19 @@ TEST_F(CellAccess, WaitReadyReturnsAfterOneLookWhenTheChipIsReady) {
 }
 
 TEST_F(CellAccess, WaitReadyPollsUntilTheWriteTimeAfterThePulseHasPassed) {
-    // A look costs 1 us and is followed by a 24 us pause: the first look at or
-    // after the write time is the ready one.
+    // A look every 5 us: the first look at or after the write time is the
+    // ready one. Past the first 20 ms a look comes only every 10 ms.
+    static_assert(READY_FAST_POLL_US == 20'000 && READY_SLOW_POLL_INTERVAL_US == 10'000);
     const struct {
         uint32_t write_time_us;
         size_t looks;
-    } cases[] = {{simulator::EAROM_WRITE_TIME_US, 201}, {100, 5}, {20'000, 801}, {90, 5}};
+        uint64_t ends_after_us;
+    } cases[] = {{simulator::EAROM_WRITE_TIME_US, 1001, 5001},
+                 {100, 21, 101},
+                 {90, 19, 91},
+                 {20'000, 4001, 20'001},
+                 {20'002, 4002, 30'002},
+                 {30'003, 4003, 40'003}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.write_time_us);
         ProgramRig fresh;
@@ -144,7 +176,7 @@ TEST_F(CellAccess, WaitReadyPollsUntilTheWriteTimeAfterThePulseHasPassed) {
         ASSERT_EQ(seen.size(), c.looks);
         for (size_t i = 0; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], "S->7F");
         EXPECT_EQ(seen.back(), "S->FF");
-        EXPECT_EQ(fresh.clock.now_us() - pulse_end, 1 + 25 * (c.looks - 1));
+        EXPECT_EQ(fresh.clock.now_us() - pulse_end, c.ends_after_us);
         EXPECT_GE(fresh.clock.now_us() - pulse_end, c.write_time_us);
     }
 }
@@ -205,23 +237,22 @@ TEST_F(CellAccess, EveryCellWrittenAndReadBackInExactlyThePausesAndTheWriteTime)
     //                ready wait                   from the pulse's fall to the
     //                                             look that finds it ready: at
     //                                             least the 5000 us write time,
-    //                                             less than one more poll    5000 + 0..24
+    //                                             less than one more poll    5000 + 0..4
     //   READ_EAROM:  90h, port C, port B, 0Bh     4 x 1004                   4016
     //                port A read cycle            6 accesses                    6
     //                80h                          1004                       1004
     //                                                                       -----
-    //                                                                       16047 + 0..24
+    //                                                                       16047 + 0..4
     constexpr uint64_t PER_CELL_US = 11 * 1000 + simulator::EAROM_WRITE_TIME_US + 10 * 4 + 6 + 1;
     static_assert(PER_CELL_US == 16047);
     const uint64_t took = rig.clock.now_us() - start;
     EXPECT_GE(took, 2048 * PER_CELL_US);
-    EXPECT_LT(took, 2048 * (PER_CELL_US + simulator::EAROM_WRITE_TIME_US / 200));
+    EXPECT_LT(took, 2048 * (PER_CELL_US + LOOK_US));
     // The first cell polls its write cycle through; every later one sleeps
-    // through most of it: one look before it sleeps, then a poll every 25 us
-    // over the sleep's margin and the last poll period of the cycle before.
-    constexpr size_t LOOKS_AFTER_A_SLEEP = 1 + (READY_SLEEP_MARGIN_US + 25) / 25 + 1;
-    EXPECT_GE(status_reads().size(), 201u + 2048);
-    EXPECT_LE(status_reads().size(), 201u + 2048 + 2047 * LOOKS_AFTER_A_SLEEP);
+    // through most of it.
+    constexpr size_t FIRST_CYCLE_LOOKS = simulator::EAROM_WRITE_TIME_US / LOOK_US + 1;
+    EXPECT_GE(status_reads().size(), FIRST_CYCLE_LOOKS + 2048);
+    EXPECT_LE(status_reads().size(), FIRST_CYCLE_LOOKS + 2048 + 2047 * LOOKS_AFTER_A_SLEEP);
     (void)paused_before;
 }
 
@@ -233,31 +264,61 @@ TEST_F(CellAccess, TheWaitAfterAPulseSleepsThroughThePreviousCycleAndStillEndsWi
         SCOPED_TRACE(cell);
         rig.programmer.set_write_time_us(write_times[cell]);
         rig.call([&] { WRITE_EAROM(int16_t(cell), 0x11); });
-        // The wait after the pulse: from the last control write (the 0Ch
-        // taken, which ends the pulse) to the look that found the chip ready.
-        const auto& trace = rig.port.trace;
-        size_t pulse_end = trace.size();
-        while (pulse_end > 0 && !(trace[pulse_end - 1].is_write && trace[pulse_end - 1].address == 0x37A)) --pulse_end;
-        ASSERT_GT(pulse_end, 0u);
-        const uint64_t fell = trace[pulse_end - 1].time_us;
-        const uint64_t ready = trace.back().time_us;
-        const size_t looks = trace.size() - pulse_end;
-        EXPECT_EQ(trace.back().value, 0xFF);
+        const WaitAfterPulse wait = last_wait_after_pulse();
         // Never before the chip is ready; within one poll when it grew or stayed,
-        EXPECT_GE(ready - fell, write_times[cell]);
+        EXPECT_GE(wait.took_us, write_times[cell]);
         const bool shorter = cell > 0 && write_times[cell] < write_times[cell - 1];
-        if (!shorter) EXPECT_LT(ready - fell, write_times[cell] + 25u);
+        if (!shorter) EXPECT_LT(wait.took_us, write_times[cell] + LOOK_US);
         // no later than the previous cycle when it shrank, and within one poll
         // again from the next cell on.
-        if (shorter) EXPECT_LE(ready - fell, previous_cycle_us);
+        if (shorter) EXPECT_LE(wait.took_us, previous_cycle_us);
         // Only the first wait, a grown cycle and the one after a shrunk one
         // poll their way through.
         const bool grown = cell == 0 || write_times[cell] > write_times[cell - 1];
         const bool after_shrink = cell > 1 && write_times[cell - 1] < write_times[cell - 2];
-        if (!grown && !shorter && !after_shrink) EXPECT_LE(looks, 1 + (READY_SLEEP_MARGIN_US + 25) / 25 + 1);
-        previous_cycle_us = ready - fell;
+        if (!grown && !shorter && !after_shrink) EXPECT_LE(wait.looks, LOOKS_AFTER_A_SLEEP);
+        previous_cycle_us = wait.took_us;
         rig.clear_records();
     }
+    expect_no_violation();
+}
+
+// The rig's clock, with one sleep longer than 2 ms that wakes up late.
+class LateWakingClock final : public platform::Clock {
+public:
+    explicit LateWakingClock(fakes::VirtualClock& inner) : inner_(inner) {}
+    uint64_t now_us() override { return inner_.now_us(); }
+    void pause_us(uint32_t microseconds) override {
+        inner_.pause_us(microseconds);
+        if (microseconds > 2000 && late_us > 0) {
+            inner_.advance(late_us);
+            late_us = 0;
+        }
+    }
+    uint64_t late_us = 0;
+
+private:
+    fakes::VirtualClock& inner_;
+};
+
+TEST_F(CellAccess, ASleepThatWakesLateKeepsTheCycleLearned) {
+    // A loaded machine wakes the third cell's sleep past the chip's ready: the
+    // chip is ready at the first look, yet its cycle is as long as before, so
+    // the next wait sleeps again instead of polling its cycle through.
+    LateWakingClock late(rig.clock);
+    std::vector<WaitAfterPulse> waits;
+    EXPECT_EQ(rig.call([&] {
+        platform::install({&rig.port, &late, &rig.speaker, &rig.keyboard, &rig.files});
+        for (int16_t cell = 0; cell < 4; ++cell) {
+            if (cell == 2) late.late_us = 3 * READY_SLEEP_MARGIN_US;
+            WRITE_EAROM(cell, 0x11);
+            waits.push_back(last_wait_after_pulse());
+        }
+    }), ProgramRig::NOT_ENDED);
+    EXPECT_EQ(waits[2].looks, 2u);
+    EXPECT_GT(waits[2].took_us, simulator::EAROM_WRITE_TIME_US + READY_SLEEP_MARGIN_US);
+    EXPECT_LE(waits[3].looks, LOOKS_AFTER_A_SLEEP);
+    EXPECT_LT(waits[3].took_us, simulator::EAROM_WRITE_TIME_US + LOOK_US);
     expect_no_violation();
 }
 
@@ -281,9 +342,24 @@ TEST_F(CellAccess, ANeverReadyChipEndsTheProgramAfterFiveSecondsWithoutAPulse) {
     EXPECT_EQ(rig.programmer.write_pulses(), 0);
     const std::vector<uint64_t> looks = status_reads();
     ASSERT_GE(looks.size(), 2u);
-    // Looks every 25 us from the first to the one that finds the 5 s passed.
+    // A look every 5 us for the first 20 ms; then, so that a chip that never
+    // comes does not cost the CPU five seconds of polling, one every 10 ms
+    // (and a look of 1 us), the last one just at the 5 s limit.
     EXPECT_EQ(looks.back() - looks.front(), 5'000'000u);
-    EXPECT_EQ(looks.size(), 200'001u);
+    size_t fast = 0, slow = 0;
+    for (size_t i = 1; i + 1 < looks.size(); ++i) {
+        const uint64_t gap = looks[i] - looks[i - 1];
+        if (looks[i] - looks.front() <= READY_FAST_POLL_US) {
+            ASSERT_EQ(gap, LOOK_US) << i;
+            ++fast;
+        } else {
+            ASSERT_EQ(gap, READY_SLOW_POLL_INTERVAL_US + 1) << i;
+            ++slow;
+        }
+    }
+    EXPECT_EQ(fast, READY_FAST_POLL_US / LOOK_US);
+    EXPECT_EQ(slow, (READY_TIMEOUT_US - READY_FAST_POLL_US) / (READY_SLOW_POLL_INTERVAL_US + 1));
+    EXPECT_EQ(looks.size(), 1 + fast + slow + 1);
     expect_no_violation();
 }
 
@@ -325,6 +401,21 @@ TEST_F(CellAccess, TheBreakKeyEndsTheReadyWait) {
     EXPECT_EQ(rig.keyboard.transcript, "^C\n");
     EXPECT_EQ(status_reads().size(), 3u);
     EXPECT_EQ(rig.programmer.cell(0), 0x12);  // the byte already written stays
+}
+
+TEST_F(CellAccess, TheBreakKeyIsActedOnWhileANeverReadyChipIsLookedAtSlowly) {
+    rig.programmer.set_never_ready();
+    // Past the first 20 ms of looks every 5 us.
+    constexpr int LOOK = READY_FAST_POLL_US / LOOK_US + 300;
+    BreakAtStatusRead breaking(rig.port, LOOK);
+    const int status = rig.call([&] {
+        platform::install({&breaking, &rig.clock, &rig.speaker, &rig.keyboard, &rig.files});
+        WRITE_EAROM(0, 0x12);
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(rig.keyboard.transcript, "^C\n");
+    EXPECT_EQ(status_reads().size(), size_t(LOOK));
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
 }
 
 TEST_F(CellAccess, AnEmptySocketReadsFFhStoresNothingAndNeverWaits) {

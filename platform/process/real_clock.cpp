@@ -1,8 +1,13 @@
 #include "platform/process/real_clock.h"
 
+#include <linux/sched.h>
+#include <linux/sched/types.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace platform {
@@ -27,6 +32,20 @@ void sleep_until_ns(uint64_t deadline) {
 RealClock::RealClock() {
     // The default 50 us of timer slack would be added to every sleep.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // The shortest time slice the scheduler grants (0.1 ms instead of its
+    // default of several): a wake-up from a pause then preempts a busy
+    // process sooner instead of waiting out its slice. The process's share of
+    // the CPU stays the same; kernels without the request ignore or refuse it.
+    // A niceness or a policy that the operator chose is kept.
+    sched_attr attributes;
+    std::memset(&attributes, 0, sizeof attributes);
+    if (syscall(SYS_sched_getattr, 0, &attributes, unsigned(sizeof attributes), 0U) == 0 &&
+        attributes.sched_policy == SCHED_NORMAL) {
+        attributes.size = sizeof attributes;
+        attributes.sched_flags |= SCHED_FLAG_RESET_ON_FORK;
+        attributes.sched_runtime = 100'000;  // ns
+        syscall(SYS_sched_setattr, 0, &attributes, 0U);
+    }
 }
 
 uint64_t RealClock::now_us() { return now_ns() / 1000; }

@@ -17,7 +17,10 @@ public:
     static constexpr uint64_t MISS_SHARE_DIVISOR = 20;
     // A late wake-up moves the margin up by STEP_NS, an early one down by
     // STEP_NS / (MISS_SHARE_DIVISOR - 1): it stands still at one miss in 20.
-    static constexpr uint64_t STEP_NS = 19'000;
+    // The margin's swing about that point is polled through by every pause:
+    // a step of a quarter of a typical latency keeps it small, and still
+    // follows a change of load within some hundred pauses.
+    static constexpr uint64_t STEP_NS = 5'700;
 
     uint64_t ns() const { return margin_ns_; }
 
