@@ -3,6 +3,8 @@
 // shortening them; refused before anything runs when it cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -87,7 +89,8 @@ TEST(Trace, AFullBufferIsWrittenDuringAPauseThatStillLastsItsTime) {
     traced.pause_us(1000);
     EXPECT_EQ(clock.now_us() - before, 1000u);
     EXPECT_FALSE(log->wants_flush());
-    EXPECT_GE(file_text(path).size(), platform::TraceLog::FLUSH_AT_BYTES);
+    const std::string text = file_text(path);
+    EXPECT_GE(size_t(std::count(text.begin(), text.end(), '\n')), platform::TraceLog::FLUSH_AT_ENTRIES);
     std::remove(path.c_str());
 }
 

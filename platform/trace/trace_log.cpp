@@ -56,33 +56,37 @@ TraceLog::~TraceLog() {
     ::close(fd_);
 }
 
-void TraceLog::line(uint64_t now_us, const char* text) {
-    char number[24];
-    std::snprintf(number, sizeof number, "%10llu ", static_cast<unsigned long long>(now_us - start_us_));
-    buffer_ += number;
-    buffer_ += text;
-    buffer_ += '\n';
-    if (buffer_.size() >= MOST_BYTES) flush();
+void TraceLog::keep(const Entry& entry) {
+    entries_.push_back(entry);
+    if (entries_.size() >= MOST_ENTRIES) flush();
 }
 
 void TraceLog::register_access(uint64_t now_us, bool is_write, uint16_t io_address, uint8_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s %s %02X", is_write ? "write" : "read", register_name(io_address), value);
-    line(now_us, text);
+    keep({now_us, 0, io_address, value, is_write});
 }
 
-void TraceLog::pause(uint64_t now_us, uint32_t microseconds) {
-    char text[24];
-    std::snprintf(text, sizeof text, "pause %u", microseconds);
-    line(now_us, text);
-}
+void TraceLog::pause(uint64_t now_us, uint32_t microseconds) { keep({now_us, microseconds, 0, 0, false}); }
 
 void TraceLog::flush() {
     // A trace that cannot be written does not stop the run it records; the
     // first error is kept for the last line.
+    std::string text;
+    text.reserve(entries_.size() * 32);
+    for (const Entry& entry : entries_) {
+        char line[64];
+        const auto time = static_cast<unsigned long long>(entry.time_us - start_us_);
+        if (entry.io_address == 0) {
+            std::snprintf(line, sizeof line, "%10llu pause %u\n", time, entry.pause_us);
+        } else {
+            std::snprintf(line, sizeof line, "%10llu %s %s %02X\n", time, entry.is_write ? "write" : "read",
+                          register_name(entry.io_address), entry.value);
+        }
+        text += line;
+    }
+    entries_.clear();
     size_t written = 0;
-    while (written < buffer_.size() && write_error_ == 0) {
-        const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
+    while (written < text.size() && write_error_ == 0) {
+        const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             write_error_ = n < 0 ? errno : ENOSPC;
@@ -90,7 +94,6 @@ void TraceLog::flush() {
         }
         written += size_t(n);
     }
-    buffer_.clear();
 }
 
 }  // namespace platform
