@@ -3,15 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "image/text_lines.h"
+
 namespace image {
 namespace {
-
-int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string shown(char c) {
     char text[16];
@@ -42,15 +37,11 @@ struct Record {
 std::optional<std::string> decode(std::string_view line, Record& record) {
     if (line[0] != ':') return "a record starts with ':', not " + shown(line[0]);
     // Blanks after the checksum are tolerated (an editor's leftovers); nothing else.
-    size_t end = line.size();
-    while (end > 1 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
-    const std::string_view digits = line.substr(1, end - 1);
+    const std::string_view digits = without_trailing_blanks(line.substr(1));
     for (const char c : digits) {
-        if (digit_value(c) < 0) return shown(c) + " is not a hexadecimal digit";
+        if (hex_digit_value(c) < 0) return not_hex_message(c);
     }
-    auto byte_at = [&](size_t index) {
-        return static_cast<uint8_t>(digit_value(digits[2 * index]) * 16 + digit_value(digits[2 * index + 1]));
-    };
+    auto byte_at = [&](size_t index) { return hex_byte_at(digits, 2 * index); };
     if (digits.size() < 10) return std::string("record cut short");
     record.count = byte_at(0);
     const size_t wanted = 2 * (5 + static_cast<size_t>(record.count));
