@@ -39,14 +39,7 @@ public:
     }
     int ioctl(int fd, unsigned long request, unsigned char* byte) override {
         const std::string name = request_name(request);
-        if (fd != DESCRIPTOR) {
-            log_.push_back(name + " on a wrong descriptor");
-            return -EBADF;
-        }
-        if (const auto error = errors.find(request); error != errors.end()) {
-            log_.push_back(name + " fails");
-            return -error->second;
-        }
+        if (const int refused = refusal(fd, request, name)) return refused;
         switch (request) {
             case PPWDATA: data = *byte; break;
             case PPWCONTROL: control = *byte; break;
@@ -60,14 +53,7 @@ public:
     }
     int ioctl_int(int fd, unsigned long request, int* value) override {
         const std::string name = request_name(request);
-        if (fd != DESCRIPTOR) {
-            log_.push_back(name + " on a wrong descriptor");
-            return -EBADF;
-        }
-        if (const auto error = errors.find(request); error != errors.end()) {
-            log_.push_back(name + " fails");
-            return -error->second;
-        }
+        if (const int refused = refusal(fd, request, name)) return refused;
         if (request == PPDATADIR) reversed = *value != 0;
         log_.push_back(name + " " + std::to_string(*value));
         return 0;
@@ -81,6 +67,20 @@ public:
     bool reversed = false;
 
 private:
+    // The failure a call meets before it does anything: a descriptor that is
+    // not the device's, or an error the test planted for the request; 0 for none.
+    int refusal(int fd, unsigned long request, const std::string& name) {
+        if (fd != DESCRIPTOR) {
+            log_.push_back(name + " on a wrong descriptor");
+            return -EBADF;
+        }
+        if (const auto error = errors.find(request); error != errors.end()) {
+            log_.push_back(name + " fails");
+            return -error->second;
+        }
+        return 0;
+    }
+
     static std::string request_name(unsigned long request) {
         switch (request) {
             case PPEXCL: return "PPEXCL";
