@@ -8,16 +8,6 @@
 namespace image {
 namespace {
 
-std::string shown(char c) {
-    char text[16];
-    if (c >= 0x20 && c <= 0x7E) {
-        std::snprintf(text, sizeof text, "'%c'", c);
-    } else {
-        std::snprintf(text, sizeof text, "byte %02X", static_cast<unsigned char>(c));
-    }
-    return text;
-}
-
 std::string hex2(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02X", value & 0xFF);
@@ -35,7 +25,7 @@ struct Record {
 };
 
 std::optional<std::string> decode(std::string_view line, Record& record) {
-    if (line[0] != ':') return "a record starts with ':', not " + shown(line[0]);
+    if (line[0] != ':') return "a record starts with ':', not " + shown_character(line[0]);
     // Blanks after the checksum are tolerated (an editor's leftovers); nothing else.
     const std::string_view digits = without_trailing_blanks(line.substr(1));
     for (const char c : digits) {

@@ -35,15 +35,17 @@ int hex_digit_value(char character) {
     return -1;
 }
 
-std::string not_hex_message(char character) {
-    char text[48];
+std::string shown_character(char character) {
+    char text[16];
     if (character >= 0x20 && character <= 0x7E) {
-        std::snprintf(text, sizeof text, "'%c' is not a hexadecimal digit", character);
+        std::snprintf(text, sizeof text, "'%c'", character);
     } else {
-        std::snprintf(text, sizeof text, "byte %02X is not a hexadecimal digit", static_cast<unsigned char>(character));
+        std::snprintf(text, sizeof text, "byte %02X", static_cast<unsigned char>(character));
     }
     return text;
 }
+
+std::string not_hex_message(char character) { return shown_character(character) + " is not a hexadecimal digit"; }
 
 uint8_t hex_byte_at(std::string_view text, size_t at) {
     return static_cast<uint8_t>(hex_digit_value(text[at]) * 16 + hex_digit_value(text[at + 1]));
