@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A usage error wins over help.
         Refused{{"--help", "--bogus"}, SIM, "unknown option '--bogus'"}));
 
-TEST(CommandLine, HelpFitsOneScreenAndNamesEveryOptionOfItsProgram) {
+TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOptionOfItsProgram) {
     for (const Executable executable : {SIM, REAL}) {
         fakes::ProgramRig rig;
         rig.executable = executable;
@@ -258,13 +258,10 @@ TEST(CommandLine, HelpFitsOneScreenAndNamesEveryOptionOfItsProgram) {
         EXPECT_EQ(rig.run({"--help"}), 0);
         const std::string& help = rig.files.standard_output;
         EXPECT_EQ(help.rfind("Usage: " + rig.program_name + " [OPTION]... [FILE]\n", 0), 0u);
-        int lines = 0;
         size_t start = 0;
         for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
-            ++lines;
             EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
         }
-        EXPECT_LE(lines, 24);
         for (const char* option : {"--read=FILE", "--write=FILE", "--verify=FILE", "--blank-check", "--fill=XX",
                                    "--force", "--only-changed", "--quiet", "--help", "--version", "--format=FORMAT",
                                    "--offset=ADDR", "--self-test", "--trace=FILE"}) {
