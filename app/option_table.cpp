@@ -64,7 +64,11 @@ std::string take_offset(CommandLine& line, const char* argument) {
 
 std::string take_chip(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a file name";
-    line.chip = argument;
+    for (const std::string& given : line.chips) {
+        if (given == argument) return "names " + quoted(argument) + " twice: one image a chip";
+    }
+    if (line.chips.empty()) line.chip = argument;
+    line.chips.emplace_back(argument);
     return "";
 }
 
@@ -75,19 +79,36 @@ std::string take_pc_port(CommandLine& line, const char* argument) {
     return "";
 }
 
-std::string take_port(CommandLine& line, const char* argument) {
+platform::PortRequest port_request(const char* argument, std::string& fault) {
     const std::string text = argument;
+    platform::PortRequest request;
     if (!text.empty() && text[0] == '/') {
-        line.port.device = text;
-        return "";
+        request.device = text;
+        return request;
     }
     const auto base = parse_hex(text, 4);
     if (!base || *base < 0x100 || *base > 0xFFFC || *base % 4 != 0) {
-        return "needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 from 0x100 to "
-               "0xfffc), not " +
-               quoted(text);
+        fault = "needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 from 0x100 to "
+                "0xfffc), not " +
+                quoted(text);
+        return request;
     }
-    line.port.io_base = static_cast<uint16_t>(*base);
+    request.io_base = static_cast<uint16_t>(*base);
+    return request;
+}
+
+std::string take_port(CommandLine& line, const char* argument) {
+    std::string fault;
+    const platform::PortRequest request = port_request(argument, fault);
+    if (!fault.empty()) return fault;
+    for (const platform::PortRequest& given : line.ports) {
+        if (given.device == request.device && given.io_base == request.io_base) {
+            return "names " + quoted(argument) + " twice: one programmer a port";
+        }
+    }
+    if (line.ports.empty()) line.port = request;
+    line.ports.push_back(request);
+    line.port_words.emplace_back(argument);
     return "";
 }
 
@@ -97,8 +118,19 @@ std::string take_trace(CommandLine& line, const char* argument) {
     return "";
 }
 
+std::string take_log(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a file name";
+    line.log = argument;
+    line.settings.learn_every_cell = true;
+    return "";
+}
+
 // The operations that show a progress line.
 constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN;
+// The operations on a chip that --repeat runs again on the next chip.
+constexpr Runs REPEATED_RUNS = WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN;
+// The operations that --log writes a line for.
+constexpr Runs LOGGED_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN;
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
@@ -106,10 +138,10 @@ constexpr OptionRow ROWS[] = {
      .help = "read all 2048 cells into FILE and end", .selects = Action::read, .take = take_file,
      .run = [](const CommandLine& l) { return batch::read_chip(l.settings, l.file); }},
     {.name = "write", .letter = 'w', .argument = Argument::required, .argument_name = "FILE",
-     .help = "burn FILE without any prompt and end", .selects = Action::write, .take = take_file,
+     .help = "burn FILE without any prompt and end", .selects = Action::write, .loads_file = true, .take = take_file,
      .run = [](const CommandLine& l) { return batch::write_chip(l.settings, l.file); }},
     {.name = "verify", .letter = 'v', .argument = Argument::required, .argument_name = "FILE",
-     .help = "compare the chip with FILE and end", .selects = Action::verify, .take = take_file,
+     .help = "compare the chip with FILE and end", .selects = Action::verify, .loads_file = true, .take = take_file,
      .run = [](const CommandLine& l) { return batch::verify_chip(l.settings, l.file); }},
     {.name = "blank-check", .letter = 'b', .help = "check that every cell holds FF and end",
      .selects = Action::blank_check, .run = [](const CommandLine& l) { return batch::blank_check(l.settings); }},
@@ -130,16 +162,26 @@ constexpr OptionRow ROWS[] = {
      .help = "the file's address of cell 0, hexadecimal (F800)", .fits = READ_RUN | WRITE_RUN | VERIFY_RUN,
      .take = take_offset},
     {.name = "chip", .argument = Argument::required, .argument_name = "IMAGE",
-     .help = "keep the simulated chip's 2048 cells in the file IMAGE", .programs = Programs::earom_sim_only,
-     .program_note = "the simulated chip", .take = take_chip},
+     .help = "keep the simulated chip's 2048 cells in the file IMAGE;\n"
+             "given several times: every chip at once",
+     .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
+     .take = take_chip},
     {.name = "pc-port", .argument = Argument::required, .argument_name = "KIND",
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
      .program_note = "the simulated PC's port", .take = take_pc_port},
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
-     .help = "/dev/parportN, or an I/O base such as 0x378", .programs = Programs::earom_only,
-     .program_note = "the real printer port", .settings_default = true, .take = take_port},
+     .help = "/dev/parportN, or an I/O base such as 0x378;\ngiven several times: every programmer at once",
+     .programs = Programs::earom_only, .program_note = "the real printer port", .repeatable = true,
+     .settings_default = true, .take = take_port},
     {.name = "trace", .argument = Argument::required, .argument_name = "FILE",
      .help = "write every printer-port access and pause to FILE", .settings_default = true, .take = take_trace},
+    {.name = "repeat", .help = "with --write, --verify, --blank-check, --fill:\n"
+                               "the next chip after Enter on the terminal, until q",
+     .fits = REPEATED_RUNS, .take = [](CommandLine& l, const char*) { return set(l.repeat); }},
+    {.name = "log", .argument = Argument::required, .argument_name = "FILE",
+     .help = "with --read, --write, --verify, --blank-check, --fill:\n"
+             "append a JSON line for every chip to FILE",
+     .fits = LOGGED_RUNS, .settings_default = true, .take = take_log},
     {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "help", .letter = 'h', .help = "show this help and end", .selects = Action::show_help},

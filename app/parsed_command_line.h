@@ -49,6 +49,15 @@ struct CommandLine {
     platform::PortRequest port;     // --port (earom)
     std::string trace;              // --trace: the file of port accesses; empty for none
 
+    // Every --chip and --port in the order given: two or more run the
+    // operation on every programmer at once. chip and port hold the first.
+    std::vector<std::string> chips;
+    std::vector<platform::PortRequest> ports;
+    std::vector<std::string> port_words;  // each --port as typed, to name its programmer
+
+    bool repeat = false;  // --repeat: the operation again on the next chip until q
+    std::string log;      // --log: the JSON Lines file; empty for none
+
     std::string usage_error;  // with Action::usage_error: the line naming the fault
 };
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/main_menu.h"
+#include "batch/chip_operations.h"
+#include "batch/chip_outcome.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
@@ -16,6 +18,8 @@ void RESET_PROGRAM_WIDE_VALUES() {
     INITIALIZE_CONSOLE();
     RESET_CELL_ACCESS();
     FILE_NAME = TEXT79();
+    batch::forget_loaded_file();
+    batch::reset_chip_outcome();
 }
 
 void START_UP(int argument_count, const char* first_argument) {

@@ -20,4 +20,10 @@ int verify_chip(const OperationSettings& settings, const std::string& file);
 int blank_check(const OperationSettings& settings);
 int fill_chip(const OperationSettings& settings, uint8_t value);
 
+// Reads and checks the load file before the first chip of the run (a fault
+// ends the run with its line before any chip is touched); the operations
+// take it from memory after that, however many chips they run on.
+void load_file_once(const OperationSettings& settings, const std::string& file);
+void forget_loaded_file();
+
 }  // namespace batch

@@ -15,6 +15,7 @@ struct OperationSettings {
     bool quiet = false;                   // no progress line
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file
+    bool learn_every_cell = false;        // --log: write and verify read the cells the file does not give
     std::optional<image::FileFormat> format;  // otherwise from the content (from the name for read)
     uint64_t offset = 0;                      // the file's address of cell 0
 };
@@ -23,5 +24,19 @@ struct OperationSettings {
 inline constexpr int DONE_STATUS = 0;
 inline constexpr int FAULT_STATUS = 1;
 inline constexpr int CHIP_DIFFERS_STATUS = 3;
+
+// The worse of two chips' statuses: a chip that differs (3) is better than a
+// fault (1), and the break key and the ending signals (129 and up) are the worst.
+constexpr int worse_status(int a, int b) {
+    const auto rank = [](int status) {
+        switch (status) {
+            case DONE_STATUS: return 0;
+            case CHIP_DIFFERS_STATUS: return 1;
+            case FAULT_STATUS: return 2;
+            default: return status < 128 ? 3 : 4;
+        }
+    };
+    return rank(b) > rank(a) ? b : a;
+}
 
 }  // namespace batch

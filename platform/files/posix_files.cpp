@@ -70,6 +70,20 @@ int PosixFiles::create_new(const char* path, int& handle) {
     return 0;
 }
 
+int PosixFiles::open_for_appending(const char* path, int& handle) {
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file < 0) return errno;
+    // A directory cannot be opened for writing; anything but a regular file
+    // (a FIFO, a terminal) would not keep the lines, nor take an fsync.
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && !S_ISREG(status.st_mode)) {
+        ::close(file);
+        return EINVAL;
+    }
+    handle = file;
+    return 0;
+}
+
 int PosixFiles::flush_to_disk(int handle) {
     while (::fsync(handle) != 0) {
         if (errno != EINTR) return errno;
