@@ -47,12 +47,14 @@ struct OptionRow {
     Runs fits = EVERY_RUN;                 // an option that selects nothing: the runs it applies to
     bool repeatable = false;               // may be given more than once
     bool settings_default = false;         // may be a default in a settings file
-    bool loads_file = false;               // an operation on a load file: read and checked before any chip
     // Takes the option's argument (nullptr when an optional one is absent):
     // "" when taken, otherwise the fault, the usage error after "option '--NAME' ".
     std::string (*take)(CommandLine& line, const char* argument) = nullptr;
     // An operation: runs it on the chip and returns its exit status.
     int (*run)(const CommandLine& line) = nullptr;
+    // An operation's work before the first chip of the run (reading and
+    // checking its load file); a fault ends the run through END_PROGRAM.
+    void (*prepare)(const CommandLine& line) = nullptr;
 };
 
 std::span<const OptionRow> option_table();

@@ -226,8 +226,8 @@ private:
 
 }  // namespace
 
-void load_file_once(const OperationSettings& settings, const std::string& file) {
-    load_image(settings, file, "no chip was touched");
+void load_file_once(const OperationSettings& settings, const std::string& file, const char* what_is_spared) {
+    load_image(settings, file, what_is_spared);
 }
 
 void forget_loaded_file() { loaded_file.reset(); }

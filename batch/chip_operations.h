@@ -23,7 +23,8 @@ int fill_chip(const OperationSettings& settings, uint8_t value);
 // Reads and checks the load file before the first chip of the run (a fault
 // ends the run with its line before any chip is touched); the operations
 // take it from memory after that, however many chips they run on.
-void load_file_once(const OperationSettings& settings, const std::string& file);
+// what_is_spared ends a fault's line: "nothing was written".
+void load_file_once(const OperationSettings& settings, const std::string& file, const char* what_is_spared);
 void forget_loaded_file();
 
 }  // namespace batch

@@ -4,6 +4,7 @@
 // usage error need only the files; the batch operations get no full-screen
 // terminal; the operator's face gets the terminal and the speaker.
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "platform/files/posix_files.h"
@@ -14,6 +15,7 @@
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
+#include "programs/bench_run.h"
 #include "programs/program_run.h"
 #include "programs/traced_run.h"
 
@@ -25,6 +27,21 @@ int main(int argc, char** argv) {
     platform::PosixFiles files;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
+    if (line.action != app::Action::operator_face) {
+        platform::install_ending_signals();
+        // A closed pipe on standard output is a write that fails (status 1 with
+        // its line), not a death by SIGPIPE that a script might not look at.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    if (app::runs_a_bench(line)) {
+        // Each programmer's port opened in its child, released as it ends.
+        return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line,
+                         [](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
+                             platform::LazyPrinterPort port(one.port);
+                             return run(port);
+                         });
+    }
+
     // --trace: created before the terminal takes the screen, completed after it.
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
@@ -37,9 +54,5 @@ int main(int argc, char** argv) {
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
         return RUN_PROGRAM_ON(trace.wrap({&port, &clock, speaker.get(), &console.terminal(), &files}), line);
     }
-    platform::install_ending_signals();
-    // A closed pipe on standard output is a write that fails (status 1 with
-    // its line), not a death by SIGPIPE that a script might not look at.
-    std::signal(SIGPIPE, SIG_IGN);
     return RUN_PROGRAM_ON(trace.wrap({&port, &clock, &silent, nullptr, &files}), line);
 }

@@ -3,8 +3,9 @@
 // The command line is parsed before any backend is built: help, version and a
 // usage error need only the files; --chip decides where the chip's cells live;
 // the batch operations get no full-screen terminal.
-#include <optional>
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/files/posix_files.h"
@@ -14,6 +15,7 @@
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
+#include "programs/bench_run.h"
 #include "programs/program_run.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
@@ -51,33 +53,39 @@ int main(int argc, char** argv) {
     platform::PosixFiles files;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
-    // --trace: created before the terminal takes the screen, completed after it.
-    RunTrace trace(line, clock, files);
-    if (trace.refusal() != 0) return trace.refusal();
-
-    // --chip: the cells live in the image file; without it, a new chip.
-    std::optional<simulator::ChipCellsFile> chip_file;
-    simulator::SimulatedProgrammer programmer(clock);
-    if (!line.chip.empty()) {
-        chip_file.emplace(line.chip);
-        if (!chip_file->open()) return refuse(files, line, chip_file->failure());
-        programmer.keep_cells_in(chip_file->cells());
-    }
-    // --pc-port: today's bidirectional port, or the first PC's.
-    programmer.set_port_kind(line.original_pc_port ? simulator::PcPortKind::ORIGINAL
-                                                   : simulator::PcPortKind::BIDIRECTIONAL);
-    int status;
-    if (line.action == app::Action::operator_face) {
-        platform::OperatorConsole console;
-        const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
-        status = RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, speaker.get(), &console.terminal(), &files}), line);
-    } else {
+    // The simulated board of one --chip: its cells in the image file, or a new chip.
+    const auto on_programmer = [&](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
+        std::optional<simulator::ChipCellsFile> chip_file;
+        simulator::SimulatedProgrammer programmer(clock);
+        if (!one.chip.empty()) {
+            chip_file.emplace(one.chip);
+            if (!chip_file->open()) return refuse(files, one, chip_file->failure());
+            programmer.keep_cells_in(chip_file->cells());
+        }
+        // --pc-port: today's bidirectional port, or the first PC's.
+        programmer.set_port_kind(one.original_pc_port ? simulator::PcPortKind::ORIGINAL
+                                                      : simulator::PcPortKind::BIDIRECTIONAL);
+        const int status = run(programmer);
+        report_breaches(files, one, programmer, start_us);
+        return status;
+    };
+    if (line.action != app::Action::operator_face) {
         platform::install_ending_signals();
         // A closed pipe on standard output is a write that fails (status 1 with
         // its line), not a death by SIGPIPE that a script might not look at.
         std::signal(SIGPIPE, SIG_IGN);
-        status = RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line);
     }
-    report_breaches(files, line, programmer, start_us);
-    return status;
+    if (app::runs_a_bench(line)) return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line, on_programmer);
+
+    // --trace: created before the terminal takes the screen, completed after it.
+    RunTrace trace(line, clock, files);
+    if (trace.refusal() != 0) return trace.refusal();
+    return on_programmer(line, [&](platform::PrinterPort& programmer) {
+        if (line.action != app::Action::operator_face) {
+            return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line);
+        }
+        platform::OperatorConsole console;
+        const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
+        return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, speaker.get(), &console.terminal(), &files}), line);
+    });
 }

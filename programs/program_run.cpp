@@ -69,7 +69,7 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
             if (const int status = batch::open_log(line.settings, line.log, log_handle)) return status;
         }
         const app::OptionRow* row = app::row_selecting(line.action);
-        if (row != nullptr && row->loads_file) batch::load_file_once(line.settings, line.file);
+        if (row != nullptr && row->prepare != nullptr) row->prepare(line);
     } catch (const platform::ProgramEnd& end) {
         return end.status;
     }
