@@ -425,7 +425,7 @@ int Bench::run() {
             write_line(STANDARD_ERROR_HANDLE, line_.program_name +
                                                   ": --repeat needs a controlling terminal (/dev/tty) to ask for "
                                                   "the next chip: " +
-                                                  ERROR_NUMBER_TEXT(error));
+                                                  backends_.files->error_text(error));
             const std::string help = app::try_help_line(line_);
             backends_.files->write(STANDARD_ERROR_HANDLE, help.data(), static_cast<uint32_t>(help.size()));
             return USAGE_STATUS;
