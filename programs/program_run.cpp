@@ -4,7 +4,7 @@
 
 #include "app/startup.h"
 #include "batch/chip_operations.h"
-#include "batch/self_test.h"
+#include "batch/cable_check.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
@@ -45,7 +45,7 @@ int run_operation(const app::CommandLine& line) {
         case app::Action::verify: return batch::verify_chip(settings, line.file);
         case app::Action::blank_check: return batch::blank_check(settings);
         case app::Action::fill: return batch::fill_chip(settings, line.fill_value);
-        case app::Action::self_test: return batch::self_test(settings);
+        case app::Action::self_test: return batch::cable_check(settings);
         default: return 1;
     }
 }

@@ -30,8 +30,6 @@ public:
 // On a machine other than x86, ioperm fails with ENOSYS.
 IoPortCalls& system_io_port_calls();
 
-// The first printer port's base.
-inline constexpr uint16_t FIRST_PORT_BASE = PRINTER_DATA_REGISTER;
 // The ECP extended control register, from the base.
 inline constexpr uint16_t ECP_CONTROL_OFFSET = 0x402;
 // Its bits 7-5 choose the mode; 001 is PS/2 (byte) mode, with interrupts off.
@@ -44,7 +42,7 @@ public:
     // null, with the failure, when it is refused.
     static std::unique_ptr<IopermPort> open(IoPortCalls& calls, uint16_t base, DeviceFailure& failure);
     static std::unique_ptr<IopermPort> open(IoPortCalls& calls, DeviceFailure& failure) {
-        return open(calls, FIRST_PORT_BASE, failure);
+        return open(calls, FIRST_PRINTER_PORT_BASE, failure);
     }
     // Gives the ECP register its old value and the access back.
     ~IopermPort() override;

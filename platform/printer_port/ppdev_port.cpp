@@ -85,9 +85,9 @@ void PpdevPort::write(uint16_t io_address, uint8_t value) {
     if (io_address == PRINTER_CONTROL_REGISTER) {
         // The direction first when the lines are released, last when they are
         // taken back: the PC never drives them while the strobe may be asserted.
-        const bool reverse = (value & DIRECTION_BIT) != 0;
+        const bool reverse = (value & DATA_LINES_RELEASED) != 0;
         if (reverse && !reversed_) set_direction(true);
-        unsigned char byte = value & ~DIRECTION_BIT;
+        unsigned char byte = value & ~DATA_LINES_RELEASED;
         access(PPWCONTROL, "PPWCONTROL", &byte);
         if (!reverse && reversed_) set_direction(false);
     }

@@ -54,8 +54,6 @@ private:
     void set_direction(bool reverse);
     [[noreturn]] void fail(const char* request_name, int result);
 
-    static constexpr uint8_t DIRECTION_BIT = 0x20;
-
     PpdevCalls& calls_;
     int fd_;
     bool reversed_ = false;  // the claim leaves the data lines driven by the PC
