@@ -46,6 +46,8 @@ std::unique_ptr<IopermPort> IopermPort::open(IoPortCalls& calls, uint16_t base, 
         return nullptr;
     }
     std::unique_ptr<IopermPort> port(new IopermPort(calls, base));
+    port->data_found_ = calls.inb(uint16_t(base + DATA_REGISTER_OFFSET));
+    port->control_found_ = calls.inb(uint16_t(base + CONTROL_REGISTER_OFFSET));
     port->take_ecp_register();
     return port;
 }
@@ -71,6 +73,12 @@ void IopermPort::take_ecp_register() {
 }
 
 IopermPort::~IopermPort() {
+    // The data lines forward again, and the data and control registers as
+    // they were found, before the ECP register gets its old mode back.
+    if (written_) {
+        calls_.outb(uint16_t(base_ + DATA_REGISTER_OFFSET), data_found_);
+        calls_.outb(uint16_t(base_ + CONTROL_REGISTER_OFFSET), uint8_t(control_found_ & ~DATA_LINES_RELEASED));
+    }
     if (ecp_taken_) {
         const uint16_t ecr = uint16_t(base_ + ECP_CONTROL_OFFSET);
         calls_.outb(ecr, ecp_saved_);
@@ -81,6 +89,7 @@ IopermPort::~IopermPort() {
 
 void IopermPort::write(uint16_t io_address, uint8_t value) {
     if (io_address == PRINTER_DATA_REGISTER || io_address == PRINTER_CONTROL_REGISTER) {
+        written_ = true;
         calls_.outb(uint16_t(base_ + (io_address - FIRST_PRINTER_PORT_BASE)), value);
     }
 }

@@ -44,7 +44,8 @@ public:
     static std::unique_ptr<IopermPort> open(IoPortCalls& calls, DeviceFailure& failure) {
         return open(calls, FIRST_PRINTER_PORT_BASE, failure);
     }
-    // Gives the ECP register its old value and the access back.
+    // Gives the data and control registers the values found at open (the data
+    // lines forward), the ECP register its old value, and the access back.
     ~IopermPort() override;
     IopermPort(const IopermPort&) = delete;
     IopermPort& operator=(const IopermPort&) = delete;
@@ -59,6 +60,9 @@ private:
 
     IoPortCalls& calls_;
     uint16_t base_;
+    bool written_ = false;  // a port never written is left as it was
+    uint8_t data_found_ = 0;
+    uint8_t control_found_ = 0;
     bool ecp_taken_ = false;
     uint8_t ecp_saved_ = 0;
 };
