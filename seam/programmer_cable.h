@@ -64,8 +64,6 @@ inline constexpr CABLE_LINE SELECT_A1_LINE = {
 inline constexpr CABLE_LINE READY_LINE = {
     "BUSY", PRINTER_STATUS_REGISTER, 7, true, 11, "the chip's ready/busy output", false};
 
-inline constexpr CABLE_LINE CONTROL_LINES[] = {WRITE_STROBE_LINE, READ_STROBE_LINE, SELECT_A0_LINE, SELECT_A1_LINE};
-
 // D0-D7 on pins 2 to 9, not inverted.
 inline constexpr uint8_t DATA_LINE_PINS[8] = {2, 3, 4, 5, 6, 7, 8, 9};
 
