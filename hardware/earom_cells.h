@@ -12,6 +12,12 @@ using EAROM_ADDRESS = int32_t;
 
 inline constexpr EAROM_ADDRESS EAROM_SIZE = 2048;
 
+// The pauses' floor of the cell routines, for estimates of an operation's
+// time: a read is five 8255 writes of 1 ms each; a write is six 1 ms pauses
+// and the chip's write cycle of about 5 ms.
+inline constexpr uint32_t READ_EAROM_FLOOR_US = 5'000;
+inline constexpr uint32_t WRITE_EAROM_FLOOR_US = 6'000 + 5'000;
+
 // Ends the program for an address outside 0 to 2047 (nothing reaches the ports).
 void SET_ADDRESS(EAROM_ADDRESS address);
 void PULSE_WRITE();
