@@ -196,7 +196,7 @@ private:
     void check_ready() {
         const uint64_t until = PLATFORM_NOW_US() + READY_SETTLE_US;
         bool ready = false;
-        while (!(ready = (PORT_READ(PRINTER_STATUS_REGISTER) & STATUS_CHIP_READY) != 0) && PLATFORM_NOW_US() < until) {
+        while (!(ready = CHIP_READY()) && PLATFORM_NOW_US() < until) {
             PLATFORM_PAUSE_US(1000);
         }
         if (ready) {

@@ -19,6 +19,9 @@ inline constexpr uint32_t READY_SLEEP_MARGIN_US = 20;
 inline constexpr uint32_t READY_FAST_POLL_US = 20'000;
 inline constexpr uint32_t READY_SLOW_POLL_INTERVAL_US = 10'000;
 
+// One look at the ready line: true while the chip is ready (BUSY low).
+bool CHIP_READY();
+
 // Polls the ready line until it reads ready; after a write pulse it first
 // sleeps through most of the time the previous write cycle took, and a chip
 // still busy after the fast span is looked at only every slow poll interval.
