@@ -17,6 +17,7 @@ TEXT79 FILE_NAME;
 void RESET_PROGRAM_WIDE_VALUES() {
     INITIALIZE_CONSOLE();
     RESET_CELL_ACCESS();
+    RESET_READY_WAIT();
     FILE_NAME = TEXT79();
     batch::forget_loaded_file();
     batch::reset_chip_outcome();
