@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/process/invoking_user_open.h"
+
 namespace platform {
 
 int PosixFiles::open_for_reading(const char* path, int& handle) {
@@ -71,8 +73,11 @@ int PosixFiles::create_new(const char* path, int& handle) {
 }
 
 int PosixFiles::open_for_appending(const char* path, int& handle) {
-    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
-    if (file < 0) return errno;
+    // As the invoking user: a set-user-ID start must not append to a file
+    // that user could not write.
+    DeviceFailure failure;
+    const int file = open_as_invoking_user(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666, failure);
+    if (file < 0) return failure.error;
     // A directory cannot be opened for writing; anything but a regular file
     // (a FIFO, a terminal) would not keep the lines, nor take an fsync.
     struct stat status {};
