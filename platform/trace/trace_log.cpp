@@ -46,7 +46,14 @@ int open_as_invoking_user(const char* path, DeviceFailure& failure) {
 }  // namespace
 
 std::unique_ptr<TraceLog> TraceLog::open(const char* path, Clock& clock, DeviceFailure& failure) {
-    const int fd = open_as_invoking_user(path, failure);
+    int fd;
+    if (std::string(path) == "-") {
+        // A descriptor of its own on standard error, closed with the log.
+        fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) failure = {"fcntl", errno};
+    } else {
+        fd = open_as_invoking_user(path, failure);
+    }
     if (fd < 0) return nullptr;
     return std::unique_ptr<TraceLog>(new TraceLog(fd, clock.now_us()));
 }
