@@ -161,7 +161,12 @@ TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
     const std::string sample = folder.write("one.hex", fakes::hex_record(5, {0x26}) + "\n" + fakes::end_record() + "\n");
     // Root may write any file: the runs are made as nobody.
     std::vector<std::string> as_user;
-    if (::geteuid() == 0) as_user = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    if (::geteuid() == 0) {
+        as_user = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        std::vector<std::string> version = as_user;
+        version.insert(version.end(), {sim(), "--version"});
+        if (run_child_signalled(version, 0, 0, 10000).status != 0) GTEST_SKIP() << "nobody cannot run " << sim();
+    }
     const struct {
         std::vector<std::string> words;
         int status;

@@ -117,7 +117,8 @@ int PosixFiles::create_replacement(const char* path, REPLACEMENT_FILE& file) {
         struct stat created {};
         if (::fstat(descriptor, &created) == 0 &&
             (created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid)) {
-            (void)::fchown(descriptor, replaced.st_uid, replaced.st_gid);
+            // Refused to a user who may not give a file away: the file is theirs then.
+            if (::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) errno = 0;
         }
         if (::fchmod(descriptor, replaced.st_mode & 0777) != 0) {
             const int error = errno;
