@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
 
     // --port, or the first printer port; opened at the first register access,
     // after the program's first line.
-    platform::LazyPrinterPort port({line.port.device, line.port.io_base});
+    platform::LazyPrinterPort port(line.port);
     int status;
     if (line.action == app::Action::operator_face) {
         // The trace is made before the terminal takes the screen, so that a refusal is a plain line.
