@@ -98,6 +98,16 @@ TEST(RunOutputs, ARefusedRunCreatesAndEmptiesNothing) {
     }
 }
 
+// earom opens its printer port before the trace: a run without a port leaves none.
+TEST(RunOutputs, EaromWithoutAPrinterPortMakesNoTrace) {
+    const TempFolder folder;
+    const std::string trace = (folder.path() / "t.tr").string();
+    const fakes::ChildRun run = run_child_signalled({build_dir() + "/earom", "--trace=" + trace, "-b"}, 0, 0, 10000);
+    if (run.error_output.rfind("earom: No printer port", 0) != 0) GTEST_SKIP() << "this machine has a printer port";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(trace));
+}
+
 TEST(RunOutputs, ATraceOnStandardErrorAndATraceThatIsLost) {
     fakes::ChildRun run = run_child_signalled({sim(), "--trace=-", "-q", "-w", COUNTER}, 0, 0, 20000);
     EXPECT_EQ(run.status, 0);
