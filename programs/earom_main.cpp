@@ -22,7 +22,9 @@
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
-    const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
+    app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
+    // A trace on standard error leaves no room there for the progress line.
+    if (line.trace == "-") line.settings.quiet = true;
     platform::RealClock clock;
     platform::PosixFiles files;
     platform::SilentSpeaker silent;

@@ -53,7 +53,9 @@ bool only_reads_cells(app::Action action) {
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
-    const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
+    app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
+    // A trace on standard error leaves no room there for the progress line.
+    if (line.trace == "-") line.settings.quiet = true;
     platform::RealClock clock;
     const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
