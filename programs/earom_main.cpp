@@ -17,16 +17,18 @@
 #include "platform/terminal/operator_console.h"
 #include "programs/opening_port.h"
 #include "programs/program_run.h"
+#include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
     app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
-    // A trace on standard error leaves no room there for the progress line.
-    if (line.trace == "-") line.settings.quiet = true;
     platform::RealClock clock;
     platform::PosixFiles files;
+    read_settings(line, files, settings_places_of_environment());
+    // A trace on standard error leaves no room there for the progress line.
+    if (line.trace == "-") line.settings.quiet = true;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
     RunTrace trace(line, clock, files);

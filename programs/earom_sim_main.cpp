@@ -17,6 +17,7 @@
 #include "platform/terminal/operator_console.h"
 #include "programs/opening_port.h"
 #include "programs/program_run.h"
+#include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
 #include "simulator/simulated_programmer.h"
@@ -42,10 +43,11 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
     }
 }
 
-// The operations that never store a cell: an image that cannot be written serves them.
-bool only_reads_cells(app::Action action) {
-    return action == app::Action::read || action == app::Action::verify || action == app::Action::blank_check ||
-           action == app::Action::self_test;
+// The runs that never store a cell (a dry run pulses no write): an image that
+// cannot be written serves them.
+bool only_reads_cells(const app::CommandLine& line) {
+    return line.action == app::Action::read || line.action == app::Action::verify ||
+           line.action == app::Action::blank_check || line.action == app::Action::self_test || line.settings.dry_run;
 }
 
 }  // namespace
@@ -54,11 +56,12 @@ int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
     app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
-    // A trace on standard error leaves no room there for the progress line.
-    if (line.trace == "-") line.settings.quiet = true;
     platform::RealClock clock;
     const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
+    read_settings(line, files, settings_places_of_environment());
+    // A trace on standard error leaves no room there for the progress line.
+    if (line.trace == "-") line.settings.quiet = true;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
     RunTrace trace(line, clock, files);
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
     std::optional<simulator::ChipCellsFile> chip_file;
     const auto make_run_files = [&]() -> std::string {
         if (!line.chip.empty()) {
-            chip_file.emplace(line.chip, only_reads_cells(line.action) ? simulator::CellAccess::read_only
+            chip_file.emplace(line.chip, only_reads_cells(line) ? simulator::CellAccess::read_only
                                                                       : simulator::CellAccess::read_and_write);
             if (!chip_file->open()) return chip_file->failure();
             programmer.keep_cells_in(chip_file->cells());

@@ -174,7 +174,8 @@ TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
     if (::geteuid() == 0) {
         as_user = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
         std::vector<std::string> version = as_user;
-        version.insert(version.end(), {sim(), "--version"});
+        // The settings file of root's home cannot be read by nobody: none is read.
+        version.insert(version.end(), {sim(), "--no-config", "--version"});
         if (run_child_signalled(version, 0, 0, 10000).status != 0) GTEST_SKIP() << "nobody cannot run " << sim();
     }
     const struct {
@@ -193,6 +194,7 @@ TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
     for (const auto& c : cases) {
         std::vector<std::string> arguments = as_user;
         arguments.push_back(sim());
+        if (!as_user.empty()) arguments.push_back("--no-config");
         arguments.push_back("--chip=" + image);
         arguments.insert(arguments.end(), c.words.begin(), c.words.end());
         const fakes::ChildRun run = run_child_signalled(arguments, 0, 0, 60000);
