@@ -57,6 +57,7 @@ bool names_a_file_of_the_run(const app::CommandLine& line) {
         named.push_back(line.file == "-" ? of_stream(stream) : of_path(line.file));
     }
     if (!line.chip.empty()) named.push_back(of_path(line.chip));
+    if (!line.config_file.empty()) named.push_back(of_path(line.config_file));
     for (const FileIdentity& other : named) {
         if (same_file(trace, other)) return true;
     }

@@ -69,6 +69,8 @@ TEST(RunOutputs, ARefusedRunCreatesAndEmptiesNothing) {
         {{"--trace=@/dangling", "--chip=@/new.img", "-b"}, 2, "earom-sim: --trace=@/dangling names a file this run reads or writes"},
         {{"--trace=@/same.hex", "-w", "@/sub/../counter.hex"}, 2,
          "earom-sim: --trace=@/same.hex names a file this run reads or writes"},
+        {{"--config=@/s.conf", "--trace=@/s.conf", "-b"}, 2,
+         "earom-sim: --trace=@/s.conf names a file this run reads or writes"},
         // Refused before the chip is reached: the old trace stays, no image is made.
         {{"--trace=@/u.tr", "--chip=@/zz.img", "-w", "@/nonexist.hex"}, 1, "earom-sim: cannot open @/nonexist.hex"},
         {{"--trace=@/u.tr", "--chip=@/zz.img", "-v", "@/bad.hex"}, 1, "@/bad.hex:1:"},
@@ -84,6 +86,7 @@ TEST(RunOutputs, ARefusedRunCreatesAndEmptiesNothing) {
         folder.write("counter.hex", fakes::read_file(COUNTER));
         folder.write("bad.hex", ":10000000zz\n");
         folder.write("small.img", "short");
+        folder.write("s.conf", "# no settings\n");
         std::filesystem::create_symlink("new.img", folder.path() / "dangling");
         std::filesystem::create_symlink("counter.hex", folder.path() / "same.hex");
         const auto before = snapshot(folder);
