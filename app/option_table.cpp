@@ -228,7 +228,8 @@ constexpr OptionRow ROWS[] = {
      .programs = Programs::earom_only, .program_note = "the real printer port", .repeatable = true,
      .settings_default = true, .take = take_port},
     {.name = "trace", .argument = Argument::required, .argument_name = "FILE",
-     .help = "write every printer-port access and pause to FILE", .settings_default = true, .take = take_trace},
+     .help = "every port access and pause to FILE (-: standard error)", .settings_default = true,
+     .take = take_trace},
     {.name = "repeat",
      .help = "after each chip, ask on the terminal for the next one\n"
              "(each operation on the chip but --read, --self-test)",

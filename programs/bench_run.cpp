@@ -83,7 +83,9 @@ public:
     int write(int handle, const void* bytes, uint32_t count) override { return files_.write(handle, bytes, count); }
     void close(int handle) override { files_.close(handle); }
     const char* error_text(int error_number) override { return files_.error_text(error_number); }
-    int create_new(const char* path, int& handle) override { return files_.create_new(path, handle); }
+    int create_replacement(const char* path, REPLACEMENT_FILE& file) override {
+        return files_.create_replacement(path, file);
+    }
     int open_for_appending(const char* path, int& handle) override { return files_.open_for_appending(path, handle); }
     int flush_to_disk(int handle) override { return handle == log_pipe_ ? 0 : files_.flush_to_disk(handle); }
     int rename(const char* from, const char* to, bool replace) override { return files_.rename(from, to, replace); }

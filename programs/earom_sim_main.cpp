@@ -2,7 +2,8 @@
 //
 // The command line is parsed before any backend is built: help, version and a
 // usage error need only the files; --chip decides where the chip's cells live;
-// the batch operations get no full-screen terminal.
+// the batch operations get no full-screen terminal, and make the chip image
+// and the trace only once they reach the chip.
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
 #include "programs/bench_run.h"
+#include "programs/opening_port.h"
 #include "programs/program_run.h"
 #include "programs/settings_reading.h"
 #include "programs/traced_run.h"
@@ -43,6 +45,13 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
     }
 }
 
+// The runs that never store a cell (a dry run pulses no write): an image that
+// cannot be written serves them.
+bool only_reads_cells(const app::CommandLine& line) {
+    return line.action == app::Action::read || line.action == app::Action::verify ||
+           line.action == app::Action::blank_check || line.action == app::Action::self_test || line.settings.dry_run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,41 +62,74 @@ int main(int argc, char** argv) {
     const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
     read_settings(line, files, settings_places_of_environment());
+    // A trace on standard error leaves no room there for the progress line.
+    if (line.trace == "-") line.settings.quiet = true;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
-    // The simulated board of one --chip: its cells in the image file, or a new chip.
-    const auto on_programmer = [&](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
-        std::optional<simulator::ChipCellsFile> chip_file;
-        simulator::SimulatedProgrammer programmer(clock);
-        if (!one.chip.empty()) {
-            chip_file.emplace(one.chip);
-            if (!chip_file->open()) return refuse(files, one, chip_file->failure());
+    if (app::runs_a_bench(line)) {
+        platform::install_ending_signals();
+        std::signal(SIGPIPE, SIG_IGN);
+        // Each --chip's board in its child, its image made at its first access.
+        return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line,
+                         [&](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
+                             simulator::SimulatedProgrammer board(clock);
+                             board.set_port_kind(one.original_pc_port ? simulator::PcPortKind::ORIGINAL
+                                                                      : simulator::PcPortKind::BIDIRECTIONAL);
+                             std::optional<simulator::ChipCellsFile> image;
+                             OpeningPort port(board, [&]() -> std::string {
+                                 if (one.chip.empty()) return "";
+                                 image.emplace(one.chip, only_reads_cells(one) ? simulator::CellAccess::read_only
+                                                                               : simulator::CellAccess::read_and_write);
+                                 if (!image->open()) return image->failure();
+                                 board.keep_cells_in(image->cells());
+                                 return "";
+                             });
+                             const int status = run(port);
+                             report_breaches(files, one, board, start_us);
+                             return status;
+                         });
+    }
+    RunTrace trace(line, clock, files);
+    if (trace.refusal() != 0) return trace.refusal();
+
+    simulator::SimulatedProgrammer programmer(clock);
+    // --pc-port: today's bidirectional port, or the first PC's.
+    programmer.set_port_kind(line.original_pc_port ? simulator::PcPortKind::ORIGINAL
+                                                   : simulator::PcPortKind::BIDIRECTIONAL);
+    // --chip: the cells live in the image file; without it, a new chip. The
+    // image is made before the trace, whose emptying cannot be taken back.
+    std::optional<simulator::ChipCellsFile> chip_file;
+    const auto make_run_files = [&]() -> std::string {
+        if (!line.chip.empty()) {
+            chip_file.emplace(line.chip, only_reads_cells(line) ? simulator::CellAccess::read_only
+                                                                      : simulator::CellAccess::read_and_write);
+            if (!chip_file->open()) return chip_file->failure();
             programmer.keep_cells_in(chip_file->cells());
         }
-        // --pc-port: today's bidirectional port, or the first PC's.
-        programmer.set_port_kind(one.original_pc_port ? simulator::PcPortKind::ORIGINAL
-                                                      : simulator::PcPortKind::BIDIRECTIONAL);
-        const int status = run(programmer);
-        report_breaches(files, one, programmer, start_us);
-        return status;
+        if (!trace.create()) {
+            if (chip_file) chip_file->remove_if_created();
+            return trace.failure();
+        }
+        return "";
     };
-    if (line.action != app::Action::operator_face) {
+    int status;
+    if (line.action == app::Action::operator_face) {
+        // Made before the terminal takes the screen, so that a refusal is a plain line.
+        const std::string failure = make_run_files();
+        if (!failure.empty()) return refuse(files, line, failure);
+        platform::OperatorConsole console;
+        const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
+        status = RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, speaker.get(), &console.terminal(), &files}), line);
+    } else {
         platform::install_ending_signals();
         // A closed pipe on standard output is a write that fails (status 1 with
         // its line), not a death by SIGPIPE that a script might not look at.
         std::signal(SIGPIPE, SIG_IGN);
+        platform::Backends backends = trace.wrap({&programmer, &clock, &silent, nullptr, &files});
+        OpeningPort port(*backends.port, make_run_files);
+        backends.port = &port;
+        status = RUN_PROGRAM_ON(backends, line);
     }
-    if (app::runs_a_bench(line)) return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line, on_programmer);
-
-    // --trace: created before the terminal takes the screen, completed after it.
-    RunTrace trace(line, clock, files);
-    if (trace.refusal() != 0) return trace.refusal();
-    return on_programmer(line, [&](platform::PrinterPort& programmer) {
-        if (line.action != app::Action::operator_face) {
-            return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line);
-        }
-        platform::OperatorConsole console;
-        const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
-        return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, speaker.get(), &console.terminal(), &files}), line);
-    });
+    report_breaches(files, line, programmer, start_us);
+    return trace.finish(status);
 }

@@ -66,11 +66,12 @@ std::optional<std::string> programmer_of(const app::CommandLine& line) {
 int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     log_handle = -1;
     try {
+        // The load file first: a run refused for it creates no log.
+        const app::OptionRow* row = app::row_selecting(line.action);
+        if (row != nullptr && row->prepare != nullptr) row->prepare(line);
         if (!line.log.empty()) {
             if (const int status = batch::open_log(line.settings, line.log, log_handle)) return status;
         }
-        const app::OptionRow* row = app::row_selecting(line.action);
-        if (row != nullptr && row->prepare != nullptr) row->prepare(line);
     } catch (const platform::ProgramEnd& end) {
         return end.status;
     }

@@ -15,7 +15,10 @@ int open_as_invoking_user(const char* path, int flags, mode_t mode, DeviceFailur
     const bool borrowed = real_uid != effective_uid || real_gid != effective_gid;
     if (borrowed && (setresgid(-1, real_gid, -1) != 0 || setresuid(-1, real_uid, -1) != 0)) {
         failure = {"setresuid", errno};
-        setresgid(-1, effective_gid, -1);
+        // The group back as it was where only the user could not be changed;
+        // the failure above is the one reported either way.
+        if (setresgid(-1, effective_gid, -1) != 0) {
+        }
         return -1;
     }
     const int fd = ::open(path, flags, mode);

@@ -24,7 +24,14 @@ const char* register_name(uint16_t io_address) {
 }  // namespace
 
 std::unique_ptr<TraceLog> TraceLog::open(const char* path, Clock& clock, DeviceFailure& failure) {
-    const int fd = open_as_invoking_user(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644, failure);
+    int fd;
+    if (std::string(path) == "-") {
+        // A descriptor of its own on standard error, closed with the log.
+        fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) failure = {"fcntl", errno};
+    } else {
+        fd = open_as_invoking_user(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644, failure);
+    }
     if (fd < 0) return nullptr;
     return std::unique_ptr<TraceLog>(new TraceLog(fd, clock.now_us()));
 }
