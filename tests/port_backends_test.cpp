@@ -147,14 +147,17 @@ TEST(PortBackends, TheBridgeCyclesReachTheKernelInTheirOrderWithTheDirectionBit)
 }
 
 TEST(PpdevPort, APortLeftReversedIsTurnedForwardBeforeItIsReleased) {
+    // The strobe released (the control register as the claim found it) before
+    // the PC drives the data lines again.
     CallLog log;
     fakes::FakePpdev ppdev{log};
     platform::DeviceFailure failure;
     auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
-    port->write(CONTROL, 0x28);
+    port->write(CONTROL, 0x2A);
     log.clear();
     port.reset();
-    EXPECT_EQ(log, (CallLog{"PPDATADIR 0", "PPRELEASE", "close 7"}));
+    EXPECT_EQ(log, (CallLog{"PPWCONTROL 0C", "PPDATADIR 0", "PPRELEASE", "close 7"}));
+    EXPECT_FALSE(ppdev.reversed);
 }
 
 TEST(PpdevPort, AFailedDirectionChangeEndsTheRunWithOneLineNamingIt) {
@@ -180,14 +183,15 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
         CallLog opening, closing;
     } cases[] = {
         {"ECP port at 378h in ECP mode", 0x378, true, 0x75,
-         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34", "inb 77A 35"},
-         {"outb 77A 75", "ioperm 77A 1 0", "ioperm 378 3 0"}},
+         {"ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34", "inb 77A 35"},
+         {"outb 37A 0C", "outb 77A 75", "ioperm 77A 1 0", "ioperm 378 3 0"}},
         {"PCIe card at D010h in standard mode", 0xD010, true, 0x15,
-         {"ioperm D010 3 1", "ioperm D412 1 1", "inb D412 15", "inb D012 0C", "outb D412 34", "inb D412 35"},
-         {"outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
+         {"ioperm D010 3 1", "inb D012 0C", "ioperm D412 1 1", "inb D412 15", "inb D012 0C", "outb D412 34",
+          "inb D412 35"},
+         {"outb D012 0C", "outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
         {"no ECP register: the bus reads FFh", 0x378, false, 0,
-         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
-         {"ioperm 378 3 0"}},
+         {"ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
+         {"outb 37A 0C", "ioperm 378 3 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
@@ -217,6 +221,26 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
     }
 }
 
+TEST(IopermPort, TheControlRegisterIsGivenBackAsItWasFound) {
+    // Strobes, selects, interrupt enable and direction; not the upper bits,
+    // which many ports read as 1 and which do nothing.
+    const struct {
+        uint8_t found, given_back;
+    } cases[] = {{0x0C, 0x0C}, {0xCC, 0x0C}, {0x1C, 0x1C}, {0x2C, 0x2C}, {0xFF, 0x3F}, {0x00, 0x00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hex2(c.found));
+        CallLog log;
+        fakes::FakeIoPorts io{log};
+        io.control = c.found;
+        platform::DeviceFailure failure;
+        auto port = platform::IopermPort::open(io, failure);
+        port->write(CONTROL, 0x2A);
+        port->write(CONTROL, 0x04);
+        port.reset();
+        EXPECT_EQ(io.control, c.given_back);
+    }
+}
+
 TEST(IopermPort, AnAliasOfTheControlRegisterIsNotTakenForAnEcpRegister) {
     // A port decoding ten address lines shows its control register at +402h.
     struct AliasingPorts final : platform::IoPortCalls {
@@ -236,16 +260,34 @@ TEST(IopermPort, AnAliasOfTheControlRegisterIsNotTakenForAnEcpRegister) {
     EXPECT_EQ(io.control, 0x0D);
 }
 
-TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBack) {
+TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBackAsItFoundIt) {
     CallLog log;
     fakes::FakePpdev ppdev{log};
+    ppdev.control = 0x0B;
     platform::DeviceFailure failure;
     auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM"}));
+    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0B"}));
+    port->write(CONTROL, 0x04);
     log.clear();
     port.reset();
-    EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
+    EXPECT_EQ(log, (CallLog{"PPWCONTROL 0B", "PPRELEASE", "close 7"}));
+}
+
+TEST(PpdevPort, WhereAnotherDriverIsRegisteredThePortIsClaimedSharedOnANewOpening) {
+    // lp, loaded on a desktop, makes the kernel refuse the exclusive claim; the
+    // refused request stays with its descriptor, so the device is opened again.
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    ppdev.other_driver_registered = true;
+    platform::DeviceFailure failure;
+    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM refused", "close 7", "open /dev/parport0",
+                            "PPCLAIM", "PPRCONTROL 0C"}));
+    log.clear();
+    port.reset();
+    EXPECT_EQ(log, (CallLog{"PPWCONTROL 0C", "PPRELEASE", "close 7"}));
 }
 
 TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
@@ -260,7 +302,14 @@ TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
         {ENOENT, 0, 0, "open", ENOENT, {"open /dev/parport0"}},
         {EACCES, 0, 0, "open", EACCES, {"open /dev/parport0"}},
         {0, PPEXCL, EBUSY, "PPEXCL", EBUSY, {"open /dev/parport0", "PPEXCL fails", "close 7"}},
-        {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO, {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7"}},
+        // No port there, or another program has it to itself: refused shared too.
+        {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO,
+         {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7", "open /dev/parport0", "PPCLAIM fails",
+          "close 7"}},
+        // Only ENXIO is the refusal of an exclusive claim.
+        {0, PPCLAIM, EINTR, "PPCLAIM", EINTR, {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7"}},
+        {0, PPRCONTROL, EIO, "PPRCONTROL", EIO,
+         {"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL fails", "PPRELEASE", "close 7"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -299,7 +348,7 @@ TEST(IopermPort, AsksForTheThreeRegistersAndGivesThemBack) {
     platform::DeviceFailure failure;
     auto port = platform::IopermPort::open(io, failure);
     ASSERT_NE(port, nullptr);
-    const CallLog opening{"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"};
+    const CallLog opening{"ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"};
     EXPECT_EQ(log, opening);
     // An address the permission does not cover never reaches inb (it would fault).
     EXPECT_EQ(port->read(0x37B), 0xFF);

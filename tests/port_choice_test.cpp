@@ -46,7 +46,7 @@ TEST(PortChoice, NothingIsOpenedBeforeTheFirstRegisterAccess) {
     Machine machine;
     EXPECT_TRUE(machine.log.empty());
     machine.port.write(0x37A, 0x04);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPWCONTROL 04"}));
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPWCONTROL 04"}));
     machine.log.clear();
     EXPECT_EQ(machine.port.read(0x379), 0x80);
     EXPECT_EQ(machine.log, CallLog{"PPRSTATUS 80"});
@@ -57,7 +57,7 @@ TEST(PortChoice, WithoutTheDeviceNodeDirectIoIsGainedThenTheIdentityGivenUpThenT
     machine.without_ppdev_node();
     machine.started_set_user_id_root();
     machine.port.write(0x37A, 0x04);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
                                     "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
 }
@@ -66,7 +66,8 @@ TEST(PortChoice, ASetUserIdStartGivesUpItsIdentityAfterPpdevToo) {
     Machine machine;
     machine.started_set_user_id_root();
     machine.port.write(0x378, 0x80);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "setresgid 1000 1000 1000",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C",
+                                    "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "setresuid -1 0 -1", "PPWDATA 80"}));
 }
 
@@ -83,20 +84,20 @@ TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
     } cases[] = {
         {"no ppdev, a kernel without ioperm", ENOENT, 0, ENOSYS,
          "No printer port: open /dev/parport0: " + enoent + "; ioperm 378h-37Ah: " + enosys +
-             ". Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds "
-             "the port.",
+             ". Load parport_pc and ppdev (modprobe parport_pc ppdev) and join group lp.",
          true},
         {"no ppdev, not root", ENOENT, 0, EPERM,
          "No printer port: open /dev/parport0: " + enoent + "; ioperm 378h-37Ah: " + eperm +
-             " (direct port I/O needs root). Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, "
-             "and rmmod lp if it holds the port.",
+             " (direct port I/O needs root). Load parport_pc and ppdev (modprobe parport_pc ppdev) and join group "
+             "lp.",
          true},
         {"not in group lp", EACCES, 0, 0,
          "No printer port: open /dev/parport0: " + eacces + ". Join group lp (usermod -aG lp NAME, then log in again).",
          false},
-        {"port held by lp, or absent", 0, PPCLAIM, 0,
+        {"port held by another program, or absent", 0, PPCLAIM, 0,
          "No printer port: PPCLAIM /dev/parport0: " + enxio +
-             ". If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there.",
+             ". If another program has the port to itself, let it end first; otherwise this machine has no printer "
+             "port there.",
          false},
     };
     for (const auto& c : cases) {
@@ -128,9 +129,9 @@ TEST(PortChoice, ThePortAskedForIsTheOnlyOneTriedAndItsRegistersAreUsed) {
         platform::PortRequest request;
         CallLog log;
     } cases[] = {
-        {"/dev/parport1", {"/dev/parport1", 0}, {"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPWCONTROL 04"}},
+        {"/dev/parport1", {"/dev/parport1", 0}, {"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPWCONTROL 04"}},
         {"0xd010", {"", 0xD010},
-         {"ioperm D010 3 1", "ioperm D412 1 1", "inb D412 FF", "ioperm D412 1 0", "outb D012 04"}},
+         {"ioperm D010 3 1", "inb D012 0C", "ioperm D412 1 1", "inb D412 FF", "ioperm D412 1 0", "outb D012 04"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
@@ -153,7 +154,7 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
         " /dev/usb/lp0 is a USB printer adapter: it passes print data, not pin levels, and cannot drive the "
         "programmer's lines.";
     const std::string load_modules =
-        "Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds the port.";
+        "Load parport_pc and ppdev (modprobe parport_pc ppdev) and join group lp.";
     const struct {
         const char* machine;
         platform::PortRequest request;
@@ -166,9 +167,10 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
     } cases[] = {
         {"a device that does not exist", {"/dev/parport1", 0}, ENOENT, 0, 0, "", true,
          "No printer port: open /dev/parport1: " + enoent + ". " + load_modules},
-        {"a device held by lp", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
+        {"a device held by another program", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
          "No printer port: PPCLAIM /dev/parport1: " + enxio +
-             ". If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there."},
+             ". If another program has the port to itself, let it end first; otherwise this machine has no printer "
+             "port there."},
         {"a base, not root", {"", 0xD010}, 0, 0, EPERM, "", true,
          "No printer port: ioperm D010h-D012h: " + eperm +
              " (direct port I/O needs root). Run as root for direct port I/O, or name the port's ppdev device "
@@ -218,7 +220,7 @@ TEST(PortChoice, AnIdentityThatCannotBeGivenUpGivesThePortBackAndFails) {
     EXPECT_EQ(machine.failure_of_an_access(),
               "Cannot give up the set-user-ID identity after opening the printer port: setresuid: " +
                   std::string(std::strerror(EPERM)) + ". Run earom as the operator, with /dev/parport0 (group lp).");
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
                                     "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "ioperm 378 3 0"}));
 }
@@ -263,8 +265,8 @@ TEST(PortChoice, TheProgramWithoutAPortWritesItsFirstLineAndTheReasonAndEndsWith
     EXPECT_EQ(program.keyboard.transcript, "Initializing 8255 .................\nNo printer port: open /dev/parport0: " +
                                                std::string(std::strerror(ENOENT)) + "; ioperm 378h-37Ah: " +
                                                std::strerror(ENOSYS) +
-                                               ". Load parport_pc and ppdev (modprobe parport_pc ppdev), join group "
-                                               "lp, and rmmod lp if it holds the port.\n");
+                                               ". Load parport_pc and ppdev (modprobe parport_pc ppdev) and join "
+                                               "group lp.\n");
     EXPECT_EQ(program.machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1"}));
 }
 
@@ -276,9 +278,9 @@ TEST(PortChoice, TheProgramGivesUpRootBeforeItTouchesARegisterOrReadsAKey) {
     // Two arguments: the error screen waits for Enter after the 8255 is set up.
     EXPECT_EQ(program.run({"a", "b"}), 2);
     const CallLog& log = program.machine.log;
-    ASSERT_GE(log.size(), 9u);
-    EXPECT_EQ(CallLog(log.begin(), log.begin() + 9),
-              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+    ASSERT_GE(log.size(), 10u);
+    EXPECT_EQ(CallLog(log.begin(), log.begin() + 10),
+              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
                        "setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
     EXPECT_NE(std::find(log.begin(), log.end(), "key read"), log.end());
     EXPECT_EQ(program.machine.identity.users.effective, 1000u);

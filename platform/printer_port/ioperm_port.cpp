@@ -49,6 +49,9 @@ std::unique_ptr<IopermPort> IopermPort::open(IoPortCalls& calls, uint16_t base, 
         return nullptr;
     }
     std::unique_ptr<IopermPort> port(new IopermPort(calls, base));
+    // Strobes, select lines, interrupt enable and direction as found, to be
+    // given back (the upper bits do nothing and often read as 1).
+    port->found_control_ = calls.inb(uint16_t(base + 2)) & FOUND_CONTROL_BITS;
     port->take_ecp_register();
     return port;
 }
@@ -74,6 +77,9 @@ void IopermPort::take_ecp_register() {
 }
 
 IopermPort::~IopermPort() {
+    // Before the ECP register's old mode, which may ignore the direction bit;
+    // a port that the run never wrote is left alone.
+    if (written_) calls_.outb(uint16_t(base_ + 2), found_control_);
     if (ecp_taken_) {
         const uint16_t ecr = uint16_t(base_ + ECP_CONTROL_OFFSET);
         calls_.outb(ecr, ecp_saved_);
@@ -84,6 +90,7 @@ IopermPort::~IopermPort() {
 
 void IopermPort::write(uint16_t io_address, uint8_t value) {
     if (io_address == PRINTER_DATA_REGISTER || io_address == PRINTER_CONTROL_REGISTER) {
+        written_ = true;
         calls_.outb(uint16_t(base_ + (io_address - PRINTER_DATA_REGISTER)), value);
     }
 }

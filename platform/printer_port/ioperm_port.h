@@ -6,7 +6,8 @@
 // The program's register addresses (378h-37Ah) are moved to the port's own
 // base. Where the port has an ECP control register (base + 402h), it is put
 // in PS/2 (byte) mode for the run, so that control bit 5 turns the data lines
-// around, and its old value is written back when the port is given back.
+// around, and its old value is written back when the port is given back; the
+// control register, too, is left as it was found.
 #pragma once
 
 #include <memory>
@@ -46,7 +47,7 @@ public:
     static std::unique_ptr<IopermPort> open(IoPortCalls& calls, DeviceFailure& failure) {
         return open(calls, FIRST_PORT_BASE, failure);
     }
-    // Gives the ECP register its old value and the access back.
+    // Gives the control and ECP registers their old values and the access back.
     ~IopermPort() override;
     IopermPort(const IopermPort&) = delete;
     IopermPort& operator=(const IopermPort&) = delete;
@@ -59,8 +60,12 @@ private:
     IopermPort(IoPortCalls& calls, uint16_t base) : calls_(calls), base_(base) {}
     void take_ecp_register();
 
+    static constexpr uint8_t FOUND_CONTROL_BITS = 0x3F;
+
     IoPortCalls& calls_;
     uint16_t base_;
+    uint8_t found_control_ = 0;
+    bool written_ = false;
     bool ecp_taken_ = false;
     uint8_t ecp_saved_ = 0;
 };

@@ -33,31 +33,60 @@ PpdevCalls& system_ppdev_calls() {
     return calls;
 }
 
-std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, DeviceFailure& failure) {
+namespace {
+
+// Opens the device and claims the port, exclusively when asked: the descriptor,
+// or minus one with the call that failed.
+int open_and_claim(PpdevCalls& calls, const char* path, bool exclusive, DeviceFailure& failure) {
     const int fd = calls.open_device(path);
     if (fd < 0) {
         failure = {"open", -fd};
-        return nullptr;
+        return -1;
     }
-    // Exclusive access must be asked for before the claim. Claiming gives the
-    // control register 0Ch: both strobes released, harmless to the 8255.
-    const struct {
-        unsigned long request;
-        const char* name;
-    } steps[] = {{PPEXCL, "PPEXCL"}, {PPCLAIM, "PPCLAIM"}};
-    for (const auto& step : steps) {
-        const int result = calls.ioctl(fd, step.request, nullptr);
-        if (result < 0) {
-            failure = {step.name, -result};
+    // Exclusive access must be asked for before the claim.
+    if (exclusive) {
+        if (const int result = calls.ioctl(fd, PPEXCL, nullptr); result < 0) {
+            failure = {"PPEXCL", -result};
             calls.close_device(fd);
-            return nullptr;
+            return -1;
         }
     }
-    return std::unique_ptr<PpdevPort>(new PpdevPort(calls, fd, path));
+    if (const int result = calls.ioctl(fd, PPCLAIM, nullptr); result < 0) {
+        failure = {"PPCLAIM", -result};
+        calls.close_device(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, DeviceFailure& failure) {
+    int fd = open_and_claim(calls, path, true, failure);
+    // The kernel refuses an exclusive claim (ENXIO) while another driver is
+    // registered on the port, as lp is on many desktops. A shared claim still
+    // keeps the port for this process: the others wait until it is released.
+    // The refused request stays with its descriptor, so the device is opened anew.
+    if (fd < 0 && std::strcmp(failure.call, "PPCLAIM") == 0 && failure.error == ENXIO) {
+        fd = open_and_claim(calls, path, false, failure);
+    }
+    if (fd < 0) return nullptr;
+    // The control register as the claim gives it (0Ch for a new device: both
+    // strobes released), so that the release leaves it as it was found.
+    unsigned char control = 0;
+    if (const int result = calls.ioctl(fd, PPRCONTROL, &control); result < 0) {
+        failure = {"PPRCONTROL", -result};
+        calls.ioctl(fd, PPRELEASE, nullptr);
+        calls.close_device(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<PpdevPort>(new PpdevPort(calls, fd, path, control));
 }
 
 PpdevPort::~PpdevPort() {
-    // The next user of the port finds the PC driving its data lines again.
+    // The strobes released first, then the data lines driven by the PC again:
+    // the next user of the port finds it as this run did.
+    calls_.ioctl(fd_, PPWCONTROL, &found_control_);
     if (reversed_) {
         int forward = 0;
         calls_.ioctl_int(fd_, PPDATADIR, &forward);

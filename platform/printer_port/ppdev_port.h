@@ -34,10 +34,12 @@ inline constexpr const char* PPDEV_PATH = "/dev/parport0";
 
 class PpdevPort final : public PrinterPort {
 public:
-    // Opens the device and claims the port exclusively; null, with the call
-    // that failed, when that cannot be done.
+    // Opens the device and claims the port: exclusively, or shared where the
+    // kernel refuses that because another driver (lp) is registered on it;
+    // null, with the call that failed, when it cannot be claimed.
     static std::unique_ptr<PpdevPort> open(PpdevCalls& calls, const char* path, DeviceFailure& failure);
-    // Releases the port and closes the device.
+    // Gives the control register back as the claim found it, the data lines
+    // to the PC, releases the port and closes the device.
     ~PpdevPort() override;
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
@@ -48,7 +50,8 @@ public:
     uint8_t read(uint16_t io_address) override;
 
 private:
-    PpdevPort(PpdevCalls& calls, int fd, const char* path) : calls_(calls), fd_(fd), path_(path) {}
+    PpdevPort(PpdevCalls& calls, int fd, const char* path, unsigned char found_control)
+        : calls_(calls), fd_(fd), found_control_(found_control), path_(path) {}
     // An access failed after the claim (the port went away): ends the run.
     void access(unsigned long request, const char* request_name, unsigned char* byte);
     void set_direction(bool reverse);
@@ -58,6 +61,7 @@ private:
 
     PpdevCalls& calls_;
     int fd_;
+    unsigned char found_control_;
     bool reversed_ = false;  // the claim leaves the data lines driven by the PC
     std::string path_;
     std::string failure_message_;
