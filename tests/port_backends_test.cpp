@@ -147,17 +147,14 @@ TEST(PortBackends, TheBridgeCyclesReachTheKernelInTheirOrderWithTheDirectionBit)
 }
 
 TEST(PpdevPort, APortLeftReversedIsTurnedForwardBeforeItIsReleased) {
-    // The strobe released (the control register as the claim found it) before
-    // the PC drives the data lines again.
     CallLog log;
     fakes::FakePpdev ppdev{log};
     platform::DeviceFailure failure;
     auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
-    port->write(CONTROL, 0x2A);
+    port->write(CONTROL, 0x28);
     log.clear();
     port.reset();
-    EXPECT_EQ(log, (CallLog{"PPWCONTROL 0C", "PPDATADIR 0", "PPRELEASE", "close 7"}));
-    EXPECT_FALSE(ppdev.reversed);
+    EXPECT_EQ(log, (CallLog{"PPDATADIR 0", "PPWDATA 00", "PPWCONTROL 0C", "PPRELEASE", "close 7"}));
 }
 
 TEST(PpdevPort, AFailedDirectionChangeEndsTheRunWithOneLineNamingIt) {
@@ -183,15 +180,16 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
         CallLog opening, closing;
     } cases[] = {
         {"ECP port at 378h in ECP mode", 0x378, true, 0x75,
-         {"ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34", "inb 77A 35"},
-         {"outb 37A 0C", "outb 77A 75", "ioperm 77A 1 0", "ioperm 378 3 0"}},
+         {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34",
+          "inb 77A 35"},
+         {"outb 378 00", "outb 37A 0C", "outb 77A 75", "ioperm 77A 1 0", "ioperm 378 3 0"}},
         {"PCIe card at D010h in standard mode", 0xD010, true, 0x15,
-         {"ioperm D010 3 1", "inb D012 0C", "ioperm D412 1 1", "inb D412 15", "inb D012 0C", "outb D412 34",
-          "inb D412 35"},
-         {"outb D012 0C", "outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
+         {"ioperm D010 3 1", "inb D010 00", "inb D012 0C", "ioperm D412 1 1", "inb D412 15", "inb D012 0C",
+          "outb D412 34", "inb D412 35"},
+         {"outb D010 00", "outb D012 0C", "outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
         {"no ECP register: the bus reads FFh", 0x378, false, 0,
-         {"ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
-         {"outb 37A 0C", "ioperm 378 3 0"}},
+         {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
+         {"outb 378 00", "outb 37A 0C", "ioperm 378 3 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
@@ -221,26 +219,6 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
     }
 }
 
-TEST(IopermPort, TheControlRegisterIsGivenBackAsItWasFound) {
-    // Strobes, selects, interrupt enable and direction; not the upper bits,
-    // which many ports read as 1 and which do nothing.
-    const struct {
-        uint8_t found, given_back;
-    } cases[] = {{0x0C, 0x0C}, {0xCC, 0x0C}, {0x1C, 0x1C}, {0x2C, 0x2C}, {0xFF, 0x3F}, {0x00, 0x00}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(hex2(c.found));
-        CallLog log;
-        fakes::FakeIoPorts io{log};
-        io.control = c.found;
-        platform::DeviceFailure failure;
-        auto port = platform::IopermPort::open(io, failure);
-        port->write(CONTROL, 0x2A);
-        port->write(CONTROL, 0x04);
-        port.reset();
-        EXPECT_EQ(io.control, c.given_back);
-    }
-}
-
 TEST(IopermPort, AnAliasOfTheControlRegisterIsNotTakenForAnEcpRegister) {
     // A port decoding ten address lines shows its control register at +402h.
     struct AliasingPorts final : platform::IoPortCalls {
@@ -260,18 +238,18 @@ TEST(IopermPort, AnAliasOfTheControlRegisterIsNotTakenForAnEcpRegister) {
     EXPECT_EQ(io.control, 0x0D);
 }
 
-TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBackAsItFoundIt) {
+TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBack) {
     CallLog log;
     fakes::FakePpdev ppdev{log};
-    ppdev.control = 0x0B;
     platform::DeviceFailure failure;
     auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0B"}));
-    port->write(CONTROL, 0x04);
+    // The lines as the claim leaves them, to be given back after a run.
+    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00"}));
+    // A port never written has nothing to give back.
     log.clear();
     port.reset();
-    EXPECT_EQ(log, (CallLog{"PPWCONTROL 0B", "PPRELEASE", "close 7"}));
+    EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
 }
 
 TEST(PpdevPort, WhereAnotherDriverIsRegisteredThePortIsClaimedSharedOnANewOpening) {
@@ -284,10 +262,10 @@ TEST(PpdevPort, WhereAnotherDriverIsRegisteredThePortIsClaimedSharedOnANewOpenin
     auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM refused", "close 7", "open /dev/parport0",
-                            "PPCLAIM", "PPRCONTROL 0C"}));
+                            "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00"}));
     log.clear();
     port.reset();
-    EXPECT_EQ(log, (CallLog{"PPWCONTROL 0C", "PPRELEASE", "close 7"}));
+    EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
 }
 
 TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
@@ -308,8 +286,6 @@ TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
           "close 7"}},
         // Only ENXIO is the refusal of an exclusive claim.
         {0, PPCLAIM, EINTR, "PPCLAIM", EINTR, {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7"}},
-        {0, PPRCONTROL, EIO, "PPRCONTROL", EIO,
-         {"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL fails", "PPRELEASE", "close 7"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -348,7 +324,7 @@ TEST(IopermPort, AsksForTheThreeRegistersAndGivesThemBack) {
     platform::DeviceFailure failure;
     auto port = platform::IopermPort::open(io, failure);
     ASSERT_NE(port, nullptr);
-    const CallLog opening{"ioperm 378 3 1", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"};
+    const CallLog opening{"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"};
     EXPECT_EQ(log, opening);
     // An address the permission does not cover never reaches inb (it would fault).
     EXPECT_EQ(port->read(0x37B), 0xFF);

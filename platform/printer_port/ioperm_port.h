@@ -6,8 +6,7 @@
 // The program's register addresses (378h-37Ah) are moved to the port's own
 // base. Where the port has an ECP control register (base + 402h), it is put
 // in PS/2 (byte) mode for the run, so that control bit 5 turns the data lines
-// around, and its old value is written back when the port is given back; the
-// control register, too, is left as it was found.
+// around, and its old value is written back when the port is given back.
 #pragma once
 
 #include <memory>
@@ -31,8 +30,6 @@ public:
 // On a machine other than x86, ioperm fails with ENOSYS.
 IoPortCalls& system_io_port_calls();
 
-// The first printer port's base.
-inline constexpr uint16_t FIRST_PORT_BASE = PRINTER_DATA_REGISTER;
 // The ECP extended control register, from the base.
 inline constexpr uint16_t ECP_CONTROL_OFFSET = 0x402;
 // Its bits 7-5 choose the mode; 001 is PS/2 (byte) mode, with interrupts off.
@@ -45,9 +42,10 @@ public:
     // null, with the failure, when it is refused.
     static std::unique_ptr<IopermPort> open(IoPortCalls& calls, uint16_t base, DeviceFailure& failure);
     static std::unique_ptr<IopermPort> open(IoPortCalls& calls, DeviceFailure& failure) {
-        return open(calls, FIRST_PORT_BASE, failure);
+        return open(calls, FIRST_PRINTER_PORT_BASE, failure);
     }
-    // Gives the control and ECP registers their old values and the access back.
+    // Gives the data and control registers the values found at open (the data
+    // lines forward), the ECP register its old value, and the access back.
     ~IopermPort() override;
     IopermPort(const IopermPort&) = delete;
     IopermPort& operator=(const IopermPort&) = delete;
@@ -60,12 +58,11 @@ private:
     IopermPort(IoPortCalls& calls, uint16_t base) : calls_(calls), base_(base) {}
     void take_ecp_register();
 
-    static constexpr uint8_t FOUND_CONTROL_BITS = 0x3F;
-
     IoPortCalls& calls_;
     uint16_t base_;
-    uint8_t found_control_ = 0;
-    bool written_ = false;
+    bool written_ = false;  // a port never written is left as it was
+    uint8_t data_found_ = 0;
+    uint8_t control_found_ = 0;
     bool ecp_taken_ = false;
     uint8_t ecp_saved_ = 0;
 };

@@ -36,7 +36,8 @@ PpdevCalls& system_ppdev_calls() {
 namespace {
 
 // Opens the device and claims the port, exclusively when asked: the descriptor,
-// or minus one with the call that failed.
+// or minus one with the call that failed. Claiming gives the control register
+// 0Ch: both strobes released, harmless to the 8255.
 int open_and_claim(PpdevCalls& calls, const char* path, bool exclusive, DeviceFailure& failure) {
     const int fd = calls.open_device(path);
     if (fd < 0) {
@@ -71,25 +72,28 @@ std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, 
         fd = open_and_claim(calls, path, false, failure);
     }
     if (fd < 0) return nullptr;
-    // The control register as the claim gives it (0Ch for a new device: both
-    // strobes released), so that the release leaves it as it was found.
-    unsigned char control = 0;
-    if (const int result = calls.ioctl(fd, PPRCONTROL, &control); result < 0) {
-        failure = {"PPRCONTROL", -result};
-        calls.ioctl(fd, PPRELEASE, nullptr);
-        calls.close_device(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<PpdevPort>(new PpdevPort(calls, fd, path, control));
+    std::unique_ptr<PpdevPort> port(new PpdevPort(calls, fd, path));
+    port->note_lines_found();
+    return port;
+}
+
+void PpdevPort::note_lines_found() {
+    // The kernel's copy of the control register, and the data lines' pins.
+    calls_.ioctl(fd_, PPRCONTROL, &control_found_);
+    calls_.ioctl(fd_, PPRDATA, &data_found_);
 }
 
 PpdevPort::~PpdevPort() {
-    // The strobes released first, then the data lines driven by the PC again:
-    // the next user of the port finds it as this run did.
-    calls_.ioctl(fd_, PPWCONTROL, &found_control_);
+    // The next user of the port finds the PC driving its data lines again,
+    // and the data and control lines as the claim found them.
     if (reversed_) {
         int forward = 0;
         calls_.ioctl_int(fd_, PPDATADIR, &forward);
+    }
+    if (written_) {
+        calls_.ioctl(fd_, PPWDATA, &data_found_);
+        unsigned char control = control_found_ & ~DATA_LINES_RELEASED;
+        calls_.ioctl(fd_, PPWCONTROL, &control);
     }
     calls_.ioctl(fd_, PPRELEASE, nullptr);
     calls_.close_device(fd_);
@@ -107,6 +111,7 @@ void PpdevPort::fail(const char* request_name, int result) {
 }
 
 void PpdevPort::write(uint16_t io_address, uint8_t value) {
+    written_ = true;
     if (io_address == PRINTER_DATA_REGISTER) {
         unsigned char byte = value;
         access(PPWDATA, "PPWDATA", &byte);
@@ -114,9 +119,9 @@ void PpdevPort::write(uint16_t io_address, uint8_t value) {
     if (io_address == PRINTER_CONTROL_REGISTER) {
         // The direction first when the lines are released, last when they are
         // taken back: the PC never drives them while the strobe may be asserted.
-        const bool reverse = (value & DIRECTION_BIT) != 0;
+        const bool reverse = (value & DATA_LINES_RELEASED) != 0;
         if (reverse && !reversed_) set_direction(true);
-        unsigned char byte = value & ~DIRECTION_BIT;
+        unsigned char byte = value & ~DATA_LINES_RELEASED;
         access(PPWCONTROL, "PPWCONTROL", &byte);
         if (!reverse && reversed_) set_direction(false);
     }

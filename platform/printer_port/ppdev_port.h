@@ -38,8 +38,8 @@ public:
     // kernel refuses that because another driver (lp) is registered on it;
     // null, with the call that failed, when it cannot be claimed.
     static std::unique_ptr<PpdevPort> open(PpdevCalls& calls, const char* path, DeviceFailure& failure);
-    // Gives the control register back as the claim found it, the data lines
-    // to the PC, releases the port and closes the device.
+    // Turns the data lines forward, gives the data and control registers the
+    // values the claim found, releases the port and closes the device.
     ~PpdevPort() override;
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
@@ -50,19 +50,19 @@ public:
     uint8_t read(uint16_t io_address) override;
 
 private:
-    PpdevPort(PpdevCalls& calls, int fd, const char* path, unsigned char found_control)
-        : calls_(calls), fd_(fd), found_control_(found_control), path_(path) {}
+    PpdevPort(PpdevCalls& calls, int fd, const char* path) : calls_(calls), fd_(fd), path_(path) {}
     // An access failed after the claim (the port went away): ends the run.
     void access(unsigned long request, const char* request_name, unsigned char* byte);
     void set_direction(bool reverse);
+    void note_lines_found();
     [[noreturn]] void fail(const char* request_name, int result);
-
-    static constexpr uint8_t DIRECTION_BIT = 0x20;
 
     PpdevCalls& calls_;
     int fd_;
-    unsigned char found_control_;
     bool reversed_ = false;  // the claim leaves the data lines driven by the PC
+    bool written_ = false;  // a port never written is left as it was
+    unsigned char data_found_ = 0;
+    unsigned char control_found_ = 0;
     std::string path_;
     std::string failure_message_;
 };
