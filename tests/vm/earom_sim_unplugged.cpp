@@ -28,11 +28,15 @@ int main(int argc, char** argv) {
     }
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
+    if (!trace.create()) {
+        std::fprintf(stderr, "earom-sim-unplugged: %s\n", trace.failure().c_str());
+        return 1;
+    }
     simulator::SimulatedProgrammer programmer(clock);
     simulator::CableFaults unplugged;
     unplugged.unplugged = true;
     programmer.set_cable_faults(unplugged);
     platform::install_ending_signals();
     std::signal(SIGPIPE, SIG_IGN);
-    return RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line);
+    return trace.finish(RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line));
 }
