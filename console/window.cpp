@@ -1,5 +1,7 @@
 #include "console/window.h"
 
+#include <cstring>
+
 #include "console/output_failure.h"
 
 namespace {
@@ -20,11 +22,7 @@ void next_row() {
         ++screen.cursor_row;
         return;
     }
-    for (int row = 1; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            screen.cells[row - 1][column] = screen.cells[row][column];
-        }
-    }
+    std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (SCREEN_ROWS - 1));
     blank_row(SCREEN_ROWS);
 }
 
