@@ -3,6 +3,7 @@
 // exit statuses and the files left behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -332,3 +333,45 @@ TEST(MenuFill, ShowsItsProgressOnTheFullScreenOnlyAndRemovesIt) {
 }
 
 }  // namespace
+
+// Every read-back compare sees each data line on its own: the cell at 10h has
+// one bit stuck, and the value written there has that bit the other way.
+TEST(ReadBackCompare, EveryDataLineStuckAtZeroOrOneEndsAWriteAFillAndAMenuBurn) {
+    enum class Operation { WRITE, FILL, MENU_BURN };
+    const TempFolder folder;
+    for (const Operation operation : {Operation::WRITE, Operation::FILL, Operation::MENU_BURN}) {
+        for (int bit = 0; bit < 8; ++bit) {
+            for (const bool stuck_at_one : {false, true}) {
+                const uint8_t line = uint8_t(1u << bit);
+                const uint8_t value = stuck_at_one ? uint8_t(~line) : line;
+                const uint8_t back = stuck_at_one ? 0xFF : 0x00;
+                const std::string name = "operation " + std::to_string(int(operation)) + ", bit " +
+                                         std::to_string(bit) + (stuck_at_one ? " stuck at 1" : " stuck at 0");
+                const std::string path = folder.write("cell.hex", fakes::hex_record(0x10, {value}) + "\r\n" +
+                                                                      fakes::end_record() + "\r\n");
+                ProgramRig rig;
+                rig.programmer.stick_bits(0x10, stuck_at_one ? 0x00 : line, stuck_at_one ? line : 0x00);
+                const std::string wrote = "cell 0x010 reads back 0x" + std::string(back ? "FF" : "00") + ", wrote 0x";
+                char digits[3];
+                std::snprintf(digits, sizeof digits, "%02X", value);
+                switch (operation) {
+                    case Operation::WRITE:
+                        EXPECT_EQ(rig.run({"-q", "-w", path}), 1) << name;
+                        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + wrote + digits + "\n") << name;
+                        break;
+                    case Operation::FILL:
+                        EXPECT_EQ(rig.run({"-q", "-f", digits}), 1) << name;
+                        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + wrote + digits + "\n") << name;
+                        break;
+                    case Operation::MENU_BURN:
+                        rig.keyboard.line("A").line(path).line("Q");
+                        EXPECT_EQ(rig.run(), 1) << name;
+                        EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), "TRY AGAIN, BAD EAROM WRITE !!!!!!!!!")
+                            << name;
+                        break;
+                }
+                EXPECT_EQ(rig.files.standard_output, "") << name;
+            }
+        }
+    }
+}
