@@ -169,6 +169,75 @@ TEST(BatchOperations, AReadEndedBySigtermHalfWayLeavesNoFileUnderAnyName) {
     EXPECT_EQ(rig.files.standard_output, "");
 }
 
+// The break key part-way through each operation that goes over the cells: the
+// run ends within the cell it was at (at most one more data-register read),
+// and a read leaves neither its file nor its temporary file.
+TEST(BatchOperations, TheBreakKeyEndsEachOperationWithinOneCell) {
+    const TempFolder folder;
+    const std::string target = (folder.path() / "cells.hex").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"-q", "-v", COUNTER}, {"-q", "-w", COUNTER}, {"-q", "-r", target}, {"-q", "-f", "00"}, {"-q", "-b"},
+        // Cells that hold their value already: no write, so no ready wait either.
+        {"-q", "-u", "-w", COUNTER}, {"-q", "-u", "-f", "FF"}};
+    for (const std::vector<std::string>& arguments : runs) {
+        const std::string name = arguments[1] + " " + arguments[2];
+        ProgramRig rig;
+        if (arguments[1] != "-w" && arguments.back() == COUNTER) ASSERT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
+        rig.clear_records();
+        rig.files.standard_output.clear();
+        size_t at_break = 0;
+        rig.port.at_each_access = [&] {
+            if (rig.port.trace.size() == 1000) {
+                platform::note_break(255);
+                at_break = rig.port.trace.size();
+            }
+        };
+        EXPECT_EQ(rig.run(arguments), 255) << name;
+        ASSERT_NE(at_break, 0u) << name;
+        int data_reads_after = 0;
+        for (size_t i = at_break; i < rig.port.trace.size(); ++i) {
+            data_reads_after += !rig.port.trace[i].is_write && rig.port.trace[i].address == 0x378;
+        }
+        EXPECT_LE(data_reads_after, 1) << name;
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: ^C\n") << name;
+        EXPECT_EQ(rig.files.standard_output, "") << name;
+        EXPECT_TRUE(files_in(folder).empty()) << name;
+        EXPECT_TRUE(rig.files.open_handles.empty()) << name;
+    }
+}
+
+// The break key or SIGTERM after the file is flushed, before it is renamed
+// into place: nothing under either name.
+TEST(BatchOperations, ABreakOrSigtermBetweenTheFlushAndTheRenameLeavesNoFile) {
+    for (const int status : {255, 143}) {
+        const TempFolder folder;
+        const std::string path = (folder.path() / "out.hex").string();
+        ProgramRig rig;
+        rig.files.after_flush = [&] { platform::note_break(status); };
+        EXPECT_EQ(rig.run({"-q", "-r", path}), status);
+        EXPECT_EQ(rig.files.flushes, 1) << status;
+        EXPECT_TRUE(files_in(folder).empty()) << status;
+        EXPECT_EQ(rig.files.removed, rig.files.created) << status;
+        EXPECT_EQ(rig.files.standard_output, "") << status;
+    }
+}
+
+// Without --force, a file that appears under the name while the chip is being
+// read is not replaced: the run is refused and that file is left as it is.
+TEST(BatchOperations, AReadWithoutForceRefusesAFileThatAppearsWhileTheChipIsRead) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "late.hex").string();
+    ProgramRig rig;
+    rig.port.at_each_access = [&] {
+        if (rig.port.trace.size() == 2048 * 10) folder.write("late.hex", "someone else's\n");
+    };
+    EXPECT_EQ(rig.run({"-q", "-r", path}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: " + path + " exists; give --force to replace it\n");
+    EXPECT_EQ(fakes::read_file(path), "someone else's\n");
+    EXPECT_EQ(files_in(folder), std::vector<std::string>{"late.hex"});
+    EXPECT_EQ(rig.files.standard_output, "");
+}
+
 TEST(BatchOperations, AReadThatCannotFlushOrRenameLeavesNothingAndSaysSo) {
     for (const bool flush_fails : {true, false}) {
         const TempFolder folder;
