@@ -136,6 +136,10 @@ TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
         {"05 is ignored", {R1, hex_record(0, {0, 0, 0x01, 0x00}, 5), end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"06", {R1, hex_record(0, {}, 6), end_record()}, "", 1, TYPE_MESSAGE, R1_CELLS, 3},
         {"04 with a bad checksum", {bad_checksum_04, R1, end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.", {}, 0},
+        {"a checksum off by exactly 80h", {R1, ":01000000116E", end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.",
+         R1_CELLS, 3},
+        // Some tools give the end record the start address.
+        {"an end record at 1234h", {R1, ":00123401B9"}, "", 0, EOF_LINE, R1_CELLS, 3},
         // After the end record.
         {"two empty lines after the end", {R1, end_record(), "", ""}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"blanks, tabs and NULs after the end", {R1, end_record(), "   ", "\t \t", std::string(5, '\0')},
