@@ -282,6 +282,24 @@ TEST(BatchOperations, OnlyChangedWritesOnlyTheCellsThatDiffer) {
     EXPECT_EQ(rig.files.standard_output, "filled 2048 cells with FF; 255 written, 1793 already held it\n");
 }
 
+// A raw image is bytes, not text: a Ctrl-Z near its end, whatever follows it,
+// is a byte to burn like any other.
+TEST(BatchOperations, ARawImageEndingInCtrlZAndPaddingIsBurnedWhole) {
+    const TempFolder folder;
+    const std::string tails[] = {"\x1A" + std::string(15, '\xFF'), "\x1A" + std::string(15, '\0'), "\x1A", "\x1A\r\n",
+                                 "\x1A \t\x1A"};
+    for (const std::string& tail : tails) {
+        std::string bytes;
+        for (int i = 0; i < 200; ++i) bytes.push_back(char(i * 7 + 1));
+        bytes += tail;
+        const std::string path = folder.write("image.bin", bytes);
+        ProgramRig rig;
+        EXPECT_EQ(rig.run({"-q", "-w", path}), 0) << tail.size() << " " << rig.files.standard_error;
+        EXPECT_EQ(rig.programmer.writes_stored(), int(bytes.size())) << tail.size();
+        for (size_t cell = 0; cell < bytes.size(); ++cell) ASSERT_EQ(rig.programmer.cell(int(cell)), uint8_t(bytes[cell]));
+    }
+}
+
 TEST(BatchOperations, FillWritesEveryCellAndReadsItBack) {
     ProgramRig rig;
     EXPECT_EQ(rig.run({"-f", "5a"}), 0);
