@@ -141,6 +141,36 @@ TEST(BatchExecutable, UsageErrorsHelpAndVersionTouchNothing) {
     EXPECT_EQ(run.output.rfind("earom-sim ", 0), 0u);
 }
 
+// A usage error opens none of the files that the run names: a trace, a chip
+// image and a --read target are neither created nor emptied.
+TEST(BatchExecutable, AUsageErrorCreatesAndEmptiesNoFile) {
+    const std::vector<std::string> errors = {"--fill=1FF", "--no-such-option", "--offset=G"};
+    for (const std::string& error : errors) {
+        for (const bool exist : {false, true}) {
+            const TempFolder folder;
+            const std::string trace = (folder.path() / "trace.txt").string();
+            const std::string chip = (folder.path() / "chip.img").string();
+            const std::string target = (folder.path() / "cells.hex").string();
+            if (exist) {
+                folder.write("trace.txt", "old trace\n");
+                folder.write("chip.img", std::string(2048, '\x5A'));
+                folder.write("cells.hex", "old cells\n");
+            }
+            const fakes::ChildRun run =
+                run_child_signalled({sim(), "--trace=" + trace, "--chip=" + chip, "-r", target, error}, 0, 0, 10000);
+            EXPECT_EQ(run.status, 2) << error << run.error_output;
+            if (exist) {
+                EXPECT_EQ(fakes::read_file(trace), "old trace\n") << error;
+                EXPECT_EQ(fakes::read_file(chip), std::string(2048, '\x5A')) << error;
+                EXPECT_EQ(fakes::read_file(target), "old cells\n") << error;
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3) << error;
+            } else {
+                EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << error;
+            }
+        }
+    }
+}
+
 TEST(BatchExecutable, NoProgressThroughAPipeAndStandardOutputHoldsOnlyResults) {
     const fakes::ChildRun run = run_child_signalled({sim(), "-v", "examples/counter-patched.hex"}, 0, 0, 20000);
     EXPECT_EQ(run.status, 3);
