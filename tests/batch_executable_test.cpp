@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,10 +116,31 @@ TEST(BatchExecutable, AChipImageOfAnotherSizeOrNoRegularFileIsRefusedWithOneLine
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(fakes::read_file(small), bytes);
 
+    const std::string longer_bytes(2049, '\xFF');
+    const std::string longer = folder.write("longer.img", longer_bytes);
+    run = run_child_signalled({sim(), "--chip=" + longer, "-f", "00"}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error_output, "earom-sim: chip image " + longer +
+                                    ": holds 2049 bytes, not 2048; name a file of 2048 bytes, or a new name for a "
+                                    "blank chip\n");
+    EXPECT_EQ(fakes::read_file(longer), longer_bytes);
+
     run = run_child_signalled({sim(), "--chip=" + folder.path().string()}, 0, 0, 10000);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.error_output, "earom-sim: chip image " + folder.path().string() +
                                     ": not a regular file; name a file of 2048 bytes, or a new name\n");
+}
+
+// A new chip image that cannot be written whole (here a file size limit of
+// 1 KiB) is refused and removed, not left half-made for the next run to take.
+TEST(BatchExecutable, AChipImageWhoseCreationFailsIsNotLeftBehind) {
+    const TempFolder folder;
+    const std::string image = (folder.path() / "new.img").string();
+    const fakes::ChildRun run = run_child_signalled(
+        {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" --chip=\"$1\" -b", sim(), image}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error_output, "earom-sim: chip image " + image + ": cannot be created: " + std::strerror(EFBIG) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(image));
 }
 
 TEST(BatchExecutable, UsageErrorsHelpAndVersionTouchNothing) {
