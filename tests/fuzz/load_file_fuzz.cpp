@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/fuzz/load_file_reference.h"
+#include "tests/fuzz/checksum_mending.h"
 #include "tests/fuzz/reference_model.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"

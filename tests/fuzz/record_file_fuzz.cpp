@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/fuzz/checksum_mending.h"
 #include "tests/fuzz/reference_model.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
