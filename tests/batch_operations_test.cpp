@@ -180,7 +180,8 @@ TEST(BatchOperations, TheBreakKeyEndsEachOperationWithinOneCell) {
         // Cells that hold their value already: no write, so no ready wait either.
         {"-q", "-u", "-w", COUNTER}, {"-q", "-u", "-f", "FF"}};
     for (const std::vector<std::string>& arguments : runs) {
-        const std::string name = arguments[1] + " " + arguments[2];
+        std::string name;
+        for (const std::string& argument : arguments) name += argument + " ";
         ProgramRig rig;
         if (arguments[1] != "-w" && arguments.back() == COUNTER) ASSERT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
         rig.clear_records();
