@@ -183,7 +183,9 @@ TEST(BatchOperations, TheBreakKeyEndsEachOperationWithinOneCell) {
         std::string name;
         for (const std::string& argument : arguments) name += argument + " ";
         ProgramRig rig;
-        if (arguments[1] != "-w" && arguments.back() == COUNTER) ASSERT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
+        if (arguments[1] != "-w" && arguments.back() == COUNTER) {
+            ASSERT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
+        }
         rig.clear_records();
         rig.files.standard_output.clear();
         size_t at_break = 0;
