@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -139,8 +140,10 @@ TEST(BatchExecutable, AChipImageWhoseCreationFailsIsNotLeftBehind) {
     const fakes::ChildRun run = run_child_signalled(
         {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" --chip=\"$1\" -b", sim(), image}, 0, 0, 10000);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.error_output, "earom-sim: chip image " + image + ": cannot be created: " + std::strerror(EFBIG) + "\n");
-    EXPECT_FALSE(std::filesystem::exists(image));
+    EXPECT_EQ(run.error_output.rfind("earom-sim: chip image " + image + ": " + std::strerror(EFBIG), 0), 0u)
+        << run.error_output;
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "neither the image nor a temporary file is left";
 }
 
 TEST(BatchExecutable, UsageErrorsHelpAndVersionTouchNothing) {
