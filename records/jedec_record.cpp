@@ -15,8 +15,9 @@ constexpr int START_SEGMENT_ADDRESS = 3;
 constexpr int EXTENDED_LINEAR_ADDRESS = 4;
 constexpr int START_LINEAR_ADDRESS = 5;
 
-// What the records so far in this pass set for the ones after them.
-EAROM_ADDRESS ADDRESS_BASE = 0;
+// What the records so far in this pass set for the ones after them. A linear
+// base reaches FFFF0000h, beyond a signed 32-bit address.
+uint32_t ADDRESS_BASE = 0;
 bool AFTER_END_RECORD = false;
 
 struct RECORD_FIELDS {
@@ -86,17 +87,19 @@ bool take_record_kind(TEXT79 record, RECORD_FIELDS fields) {
     switch (fields.type) {
         case DATA_RECORD: return true;
         case END_RECORD: ADDRESS_BASE = 0; return false;  // a file joined after it starts afresh
-        case EXTENDED_SEGMENT_ADDRESS: ADDRESS_BASE = EAROM_ADDRESS(uint16_t(data_word(record))) * 0x10; return false;
-        case EXTENDED_LINEAR_ADDRESS: ADDRESS_BASE = EAROM_ADDRESS(uint16_t(data_word(record))) * 0x10000; return false;
+        case EXTENDED_SEGMENT_ADDRESS: ADDRESS_BASE = uint32_t(uint16_t(data_word(record))) << 4; return false;
+        case EXTENDED_LINEAR_ADDRESS: ADDRESS_BASE = uint32_t(uint16_t(data_word(record))) << 16; return false;
         default: return false;
     }
 }
 
 // The chip address of data byte i. Without a base the 16-bit load address
-// wraps to a negative one past 7FFFh, which is refused just the same.
+// wraps to a negative one past 7FFFh, which is refused just the same; with one,
+// any address past the chip is given as EAROM_SIZE, refused as well.
 EAROM_ADDRESS byte_address(RECORD_FIELDS fields, int i) {
     if (ADDRESS_BASE == 0) return static_cast<int16_t>(fields.address + i);
-    return ADDRESS_BASE + uint16_t(fields.address + i);
+    const uint32_t address = ADDRESS_BASE + uint16_t(fields.address + i);  // at most FFFFFFFFh
+    return address < uint32_t(EAROM_SIZE) ? EAROM_ADDRESS(address) : EAROM_SIZE;
 }
 
 }  // namespace

@@ -121,6 +121,12 @@ TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
         {"04 of base 0", {hex_record(0, {0, 0}, 4), R1, end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"04 of base 1", {hex_record(0, {0, 1}, 4), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
         {"04 of base 1, nothing after it", {hex_record(0, {0, 1}, 4), end_record()}, "", 0, EOF_LINE, {}, 0},
+        // Bases whose linear address does not fit a signed 32-bit number.
+        {"04 of base 8000", {hex_record(0, {0x80, 0x00}, 4), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
+        {"04 of base F00A", {hex_record(0, {0xF0, 0x0A}, 4), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
+        {"04 of base FFFF, last address", {hex_record(0, {0xFF, 0xFF}, 4), hex_record(0xFFFF, {0x12}), end_record()},
+         "", 1, ADDRESS_MESSAGE, {}, 0},
+        {"02 of segment FFFF", {hex_record(0, {0xFF, 0xFF}, 2), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
         {"02 of segment 007F, 16 bytes at 0000", {hex_record(0, {0x00, 0x7F}, 2), hex_record(0, sixteen), end_record()},
          "", 0, EOF_LINE, top_cells, 16},
         {"02 of segment 007F, 17 bytes at 0000",
@@ -130,6 +136,10 @@ TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
         {"05 is ignored", {R1, hex_record(0, {0, 0, 0x01, 0x00}, 5), end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"06", {R1, hex_record(0, {}, 6), end_record()}, "", 1, TYPE_MESSAGE, R1_CELLS, 3},
         {"04 with a bad checksum", {bad_checksum_04, R1, end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.", {}, 0},
+        {"a checksum off by exactly 80h", {R1, ":01000000116E", end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.",
+         R1_CELLS, 3},
+        // Some tools give the end record the start address.
+        {"an end record at 1234h", {R1, ":00123401B9"}, "", 0, EOF_LINE, R1_CELLS, 3},
         // After the end record.
         {"two empty lines after the end", {R1, end_record(), "", ""}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"blanks, tabs and NULs after the end", {R1, end_record(), "   ", "\t \t", std::string(5, '\0')},

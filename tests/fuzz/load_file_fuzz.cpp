@@ -6,10 +6,12 @@
 // single write pulse.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/fuzz/load_file_reference.h"
+#include "tests/fuzz/checksum_mending.h"
 #include "tests/fuzz/reference_model.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
@@ -25,6 +27,8 @@ void judge_write(const std::string& path, const std::string& bytes, const std::v
     const reference::LoadOutcome expected = reference::read_load_file(bytes, format, offset);
     const int free_descriptor = lowest_free_descriptor();
     fakes::ProgramRig rig;
+    rig.port.keeps_trace = false;
+    rig.keyboard.keeps_screens = false;
     rig.programmer.set_write_time_us(100);  // a fast chip: fewer polls of the ready line
     const reference::Chip blank = chip_of(rig);
     std::vector<std::string> arguments = options;
@@ -62,6 +66,8 @@ void judge_write(const std::string& path, const std::string& bytes, const std::v
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fakes::TempFolder folder;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // A new file each time: ext4 writes a file rewritten in place out to the disk when it is closed.
+    std::filesystem::remove(folder.path() / "load.file");
     const std::string path = folder.write("load.file", bytes);
 
     judge_write(path, bytes, {}, reference::detected_format(bytes), 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,7 +81,9 @@ public:
     }
     int flush_to_disk(int handle) override {
         ++flushes;
-        return flush_error != 0 ? flush_error : real_.flush_to_disk(handle);
+        const int error = flush_error != 0 ? flush_error : real_.flush_to_disk(handle);
+        if (after_flush) after_flush();
+        return error;
     }
     int rename(const char* from, const char* to, bool replace) override {
         return rename_error != 0 ? rename_error : real_.rename(from, to, replace);
@@ -114,6 +117,8 @@ public:
     std::vector<std::string> created;
     std::vector<std::string> removed;
     int flushes = 0;
+    // Called after each flush to disk (a test lets a signal arrive there).
+    std::function<void()> after_flush;
 
 private:
     platform::PosixFiles real_;
