@@ -15,6 +15,8 @@
 using EAROM_ADDRESS = int32_t;
 
 inline constexpr EAROM_ADDRESS EAROM_SIZE = 2048;
+// The fatal report for an address outside 0 to EAROM_SIZE - 1.
+inline constexpr const char ADDRESS_BITS_MESSAGE[] = "Current hardware only supports up to 11 address bits.";
 
 // A chip that has not signalled ready after this long is taken to be absent or
 // unpowered.

@@ -140,6 +140,11 @@ TEST(Examples, SrecCatsDefaultRecordsAreTooLongForTheMenuOnly) {
     ProgramRig rig;
     EXPECT_EQ(rig.run({"examples/counter-srec_cat.hex"}), 1);
     EXPECT_NE(rig.keyboard.transcript.find("BYTE COUNT > 24. BYTE_CNT = >32<"), std::string::npos);
+    EXPECT_NE(rig.keyboard.transcript.find(
+                  "BAD BYTE COUNT.\nNothing was written to the chip; earom --write FILE takes records of up to 255 bytes.\n"),
+              std::string::npos)
+        << rig.keyboard.transcript;
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
 }
 
 // The chip read into a file and written from it again, in each format and
