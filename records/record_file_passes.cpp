@@ -140,6 +140,13 @@ bool BURN_FILE(TEXT79 name, bool name_was_cut) {
     return true;
 }
 
+void BURN_OPERATOR_RECORDS() {
+    RECORD_SOURCE source;
+    OPEN_RECORD_SOURCE(TEXT79(), source);
+    RUN_PASS(source, PASS::BURN);
+    CLOSE_RECORD_SOURCE(source);
+}
+
 void VERIFY_FILE() {
     const TEXT79 name = ASK_FOR_NAME();
     RECORD_SOURCE source;

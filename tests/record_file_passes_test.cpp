@@ -9,6 +9,7 @@
 #include <deque>
 #include <sstream>
 
+#include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
@@ -485,6 +486,32 @@ TEST(OperatorInput, AnEmptyNameReadsTypedRecordsUntilALineStartingWithCtrlZ) {
     EXPECT_TRUE(holds(rig, R1_CELLS) && holds(rig, R2_CELLS));
     EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1);
     EXPECT_EQ(rig.keyboard.keys_left(), 0u);
+}
+
+// The operand "-" burns the records of standard input as the keyboard's are
+// read; any other name, "/path/-" among them, is a file.
+TEST(OperatorInput, TheOperandDashBurnsTheRecordsOfStandardInput) {
+    ProgramRig rig;
+    rig.keyboard.line(R1).line(R2).type("\x1A").key(KEY_CODE_ENTER);
+    EXPECT_EQ(rig.run({"-"}), 0);
+    EXPECT_EQ(echoed(rig.keyboard.transcript), (std::vector<std::string>{R1, R2}));
+    EXPECT_TRUE(holds(rig, R1_CELLS) && holds(rig, R2_CELLS));
+    EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), EOF_LINE);
+
+    TempFolder folder;
+    const std::string dash = folder.write("-", R3 + "\r\n");
+    ProgramRig file;
+    EXPECT_EQ(file.run({dash}), 0);
+    EXPECT_TRUE(holds(file, R3_CELLS));
+    EXPECT_EQ(file.keyboard.keys_left(), 0u);
+
+    // On the executable, standard input a file of CR LF lines.
+    const fakes::ChildRun piped = fakes::run_child({fakes::build_dir() + "/earom-sim", "-"},
+                                                   fakes::read_file("examples/counter.hex"), 20000);
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_EQ(count_of(piped.output, ">>" + std::string(":10000000030A11181F262D343B424950575E656C78") + "<<"), 1)
+        << piped.output;
+    EXPECT_EQ(count_of(piped.output, EOF_LINE), 1) << piped.output;
 }
 
 // Typed records go one at a time: those before a bad one are burned.
