@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/main_menu.h"
+#include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
@@ -15,6 +16,7 @@ TEXT79 FILE_NAME;
 void RESET_PROGRAM_WIDE_VALUES() {
     INITIALIZE_CONSOLE();
     RESET_CELL_ACCESS();
+    NOTE_PROGRESS_ROW(0);
     FILE_NAME = TEXT79();
 }
 

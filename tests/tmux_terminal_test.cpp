@@ -316,6 +316,26 @@ TEST(TmuxTerminal, CtrlCAtTheMenuEndsWithStatus255) {
     session.expect_end(255);
 }
 
+// Ctrl-C during the menu's fill: the progress line is erased, and "^C"
+// stands alone at the start of its row.
+TEST(TmuxTerminal, CtrlCDuringTheFillErasesTheProgressLineThenWritesItsMark) {
+    START_SESSION(session, 80, 25);
+    session.start(sim());
+    ASSERT_TRUE(wait_for_menu(session)) << session.pane.picture();
+    session.pane.type("D");
+    session.pane.press({"Enter"});
+    ASSERT_TRUE(session.pane.wait_for("INPUT HEX DATA TO FILL EAROM WITH.")) << session.pane.picture();
+    session.pane.type("5A");
+    session.pane.press({"Enter"});
+    ASSERT_TRUE(session.pane.wait_for("/2048 cells ", 20000)) << session.pane.picture();
+    session.pane.press({"C-c"});
+    ASSERT_TRUE(session.pane.wait_for("^C")) << session.pane.picture();
+    // The progress stood on the last row: the mark's line end has scrolled it up one.
+    EXPECT_EQ(session.row(session.row_of("^C")), "^C") << session.pane.picture();
+    EXPECT_EQ(session.row_of("cells"), 0) << session.pane.picture();
+    session.expect_end(255);
+}
+
 TEST(TmuxTerminal, TheMenuInA40By10WindowComesBackWithTheKeysTypedMeanwhile) {
     START_SESSION(session, 40, 10);
     session.start(sim());
