@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/output_lines.h"
 #include "platform/trace/tracing_backends.h"
 
 namespace {
@@ -37,7 +38,7 @@ RunTrace::RunTrace(const app::CommandLine& line, platform::Clock& clock, platfor
     : line_(line), files_(files) {
     if (line.trace.empty()) return;
     if (names_a_file_of_the_run(line.trace, line)) {
-        write_line(files, line.program_name + ": --trace=" + line.trace +
+        write_line(files, line.program_name + ": --trace=" + batch::shown_file_name(line.trace) +
                               " names a file this run reads or writes; give the trace a file of its own\n" +
                               app::try_help_line(line));
         refusal_ = 2;
@@ -46,7 +47,8 @@ RunTrace::RunTrace(const app::CommandLine& line, platform::Clock& clock, platfor
     platform::DeviceFailure failure;
     log_ = platform::TraceLog::open(line.trace.c_str(), clock, failure);
     if (!log_) {
-        write_line(files, line.program_name + ": cannot write the trace " + line.trace + ": " + failure.call + ": " +
+        write_line(files, line.program_name + ": cannot write the trace " + batch::shown_file_name(line.trace) + ": " +
+                              failure.call + ": " +
                               std::strerror(failure.error) + "\n");
         refusal_ = 1;
         return;
@@ -58,7 +60,7 @@ RunTrace::~RunTrace() {
     if (!log_) return;
     log_->flush();
     if (log_->write_error() != 0) {
-        write_line(files_, line_.program_name + ": the trace " + line_.trace + " is incomplete: " +
+        write_line(files_, line_.program_name + ": the trace " + batch::shown_file_name(line_.trace) + " is incomplete: " +
                                std::strerror(log_->write_error()) + "\n");
     }
 }

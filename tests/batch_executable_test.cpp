@@ -175,6 +175,25 @@ TEST(BatchExecutable, ProgressOnATerminalIsRewrittenInPlaceAndRemoved) {
     EXPECT_EQ(pane.picture().find("cells"), std::string::npos) << pane.picture();
 }
 
+// A chip image or a trace that cannot be opened is named with its control
+// bytes as \xNN: a name never drives the terminal.
+TEST(BatchExecutable, NamesThatCannotBeOpenedShowTheirControlBytesByValue) {
+    const struct {
+        std::string option;
+        std::string line;
+    } cases[] = {
+        {"--chip=no\x1B[2J\n/c.img",
+         "earom-sim: chip image no\\x1B[2J\\x0A/c.img: No such file or directory; name a file that can be read and "
+         "written\n"},
+        {"--trace=no\r\x07/t", "earom-sim: cannot write the trace no\\x0D\\x07/t: open: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const fakes::ChildRun run = fakes::run_child({sim(), c.option, "-b"}, "", 10000, {}, true);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output, c.line);
+    }
+}
+
 // Ctrl-C during a read with its progress line on standard error: the line
 // is removed (with the terminal's own "^C" echo after it), then one
 // "earom-sim: ^C" stands alone on its row.
