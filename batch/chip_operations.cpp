@@ -100,8 +100,9 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
     if (!result.fault && result.image.given_count() == 0) result.fault = image::LoadFault{0, "no data record"};
     if (result.fault) {
         std::string text = result.fault->message + "; " + what_is_spared;
-        if (from_content && *format != image::FileFormat::raw_binary && may_be_a_raw_image(content)) {
-            text += " (read as text from its first bytes; give -F bin for a raw image)";
+        if (!settings.format && *format != image::FileFormat::raw_binary && may_be_a_raw_image(content)) {
+            text += from_content ? " (read as text from its first bytes; give -F bin for a raw image)"
+                                 : " (read as text from its name; give -F bin for a raw image)";
         }
         write_file_fault_line(file, result.fault->line, text);
         END_PROGRAM(FAULT_STATUS);

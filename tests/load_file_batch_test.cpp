@@ -235,6 +235,7 @@ TEST(RoundTrip, ARawImageThatStartsLikeTextIsRefusedWithTheWayToWriteIt) {
         uint8_t other_cells;
     } cases[] = {
         {"backup.dat", "S1", 0x80},        // a byte that no record file holds
+        {"backup.hex", "AB", 0x80},        // a text format by name, a raw image by content
         {"backup", "\r\n:10\x01", 'A'},
     };
     for (const auto& c : cases) {
@@ -249,8 +250,9 @@ TEST(RoundTrip, ARawImageThatStartsLikeTextIsRefusedWithTheWayToWriteIt) {
 
         ProgramRig refused;
         EXPECT_EQ(refused.run({"--write=" + path}), 1) << c.name;
-        EXPECT_NE(refused.files.standard_error.find(
-                      "; nothing was written (read as text from its first bytes; give -F bin for a raw image)\n"),
+        const std::string read_as = std::string(c.name) == "backup.hex" ? "its name" : "its first bytes";
+        EXPECT_NE(refused.files.standard_error.find("; nothing was written (read as text from " + read_as +
+                                                    "; give -F bin for a raw image)\n"),
                   std::string::npos)
             << c.name << refused.files.standard_error;
         EXPECT_EQ(refused.programmer.write_pulses(), 0) << c.name;
