@@ -29,9 +29,10 @@ inline constexpr Runs VERIFY_RUN = run_of(Action::verify);
 inline constexpr Runs BLANK_CHECK_RUN = run_of(Action::blank_check);
 inline constexpr Runs FILL_RUN = run_of(Action::fill);
 inline constexpr Runs SELF_TEST_RUN = run_of(Action::self_test);
+inline constexpr Runs SET_RUN = run_of(Action::set);
 // Every run that reaches the chip: the operator's face and every operation.
 inline constexpr Runs EVERY_RUN = MENU_RUN | BURN_RUN | READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN |
-                                  FILL_RUN | SELF_TEST_RUN;
+                                  FILL_RUN | SELF_TEST_RUN | SET_RUN;
 
 struct OptionRow {
     const char* name;                      // the long name, without "--"
@@ -55,6 +56,12 @@ struct OptionRow {
 };
 
 std::span<const OptionRow> option_table();
+
+// Whether the executable takes the option at all.
+bool taken_by(const OptionRow& row, Executable executable);
+
+// The run a parsed command line asks for: its operation, the burn of FILE or the menu.
+Runs run_of_line(const CommandLine& line);
 
 // The row of the option that selects the action, or nullptr.
 const OptionRow* row_selecting(Action action);

@@ -23,6 +23,7 @@ enum class Action {
     blank_check,
     fill,
     self_test,
+    set,
     show_help,
     show_version,
     usage_error,
@@ -39,6 +40,8 @@ struct CommandLine {
 
     std::string file;        // --read, --write, --verify; "-" for a standard stream
     uint8_t fill_value = 0;  // --fill
+    uint16_t set_address = 0;          // --set: the first cell
+    std::vector<uint8_t> set_values;   // --set: the bytes from set_address on
 
     // What the operation reads: --force, --only-changed, --quiet, --format,
     // --offset (and the program's name for its lines).
@@ -49,7 +52,18 @@ struct CommandLine {
     platform::PortRequest port;     // --port (earom)
     std::string trace;              // --trace: the file of port accesses; empty for none
 
+    // The long names of the options given on the command line, in order; a
+    // settings file's default never takes the place of one of them.
+    std::vector<std::string> given_options;
+    std::string config_file;  // --config: the one settings file to read
+    bool no_config = false;   // --no-config: no settings file
+    // For --help: each settings file sought, "PATH (read)" or "PATH (not found)".
+    std::vector<std::string> settings_files;
+
     std::string usage_error;  // with Action::usage_error: the line naming the fault
+    // The fault is a settings file's ("FILE:LINE: ..."): it stands without
+    // the program's name before it.
+    bool usage_error_in_file = false;
 };
 
 }  // namespace app
