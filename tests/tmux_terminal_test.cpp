@@ -329,10 +329,16 @@ TEST(TmuxTerminal, CtrlCDuringTheFillErasesTheProgressLineThenWritesItsMark) {
     session.pane.press({"Enter"});
     ASSERT_TRUE(session.pane.wait_for("/2048 cells ", 20000)) << session.pane.picture();
     session.pane.press({"C-c"});
-    ASSERT_TRUE(session.pane.wait_for("^C")) << session.pane.picture();
-    // The progress stood on the last row: the mark's line end has scrolled it up one.
-    EXPECT_EQ(session.row(session.row_of("^C")), "^C") << session.pane.picture();
-    EXPECT_EQ(session.row_of("cells"), 0) << session.pane.picture();
+    // The screen is drawn in one refresh, which a capture may cut: wait until
+    // the row of the mark (one up, as its line end scrolled the last row)
+    // holds it alone.
+    bool alone = false;
+    for (int waited = 0; waited < 10000 && !alone; waited += 20) {
+        const int row = session.row_of("^C");
+        alone = row != 0 && session.row(row) == "^C" && session.row_of("cells") == 0;
+        if (!alone) usleep(20000);
+    }
+    EXPECT_TRUE(alone) << session.pane.picture();
     session.expect_end(255);
 }
 
