@@ -3,6 +3,8 @@
 // refused chip images, and the progress line on a real terminal (tmux).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -226,6 +228,44 @@ TEST(BatchExecutable, ProgressOnATerminalIsRewrittenInPlaceAndRemoved) {
     const bool ended = pane.wait_for("quiet=0", 20000);
     EXPECT_TRUE(ended) << pane.picture();
     EXPECT_EQ(pane.picture().find("cells"), std::string::npos) << pane.picture();
+}
+
+// A chip image or a trace that cannot be opened is named with its control
+// bytes as \xNN: a name never drives the terminal.
+TEST(BatchExecutable, NamesThatCannotBeOpenedShowTheirControlBytesByValue) {
+    const struct {
+        std::string option;
+        std::string line;
+    } cases[] = {
+        {"--chip=no\x1B[2J\n/c.img",
+         "earom-sim: chip image no\\x1B[2J\\x0A/c.img: No such file or directory; name a file that can be read and "
+         "written\n"},
+        {"--trace=no\r\x07/t", "earom-sim: cannot write the trace no\\x0D\\x07/t: open: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const fakes::ChildRun run = fakes::run_child({sim(), c.option, "-b"}, "", 10000, {}, true);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output, c.line);
+    }
+}
+
+// Ctrl-C during a read with its progress line on standard error: the line
+// is removed (with the terminal's own "^C" echo after it), then one
+// "earom-sim: ^C" stands alone on its row.
+TEST(BatchExecutable, CtrlCDuringProgressLeavesOneMarkAlone) {
+    NEEDS_TMUX();
+    const TempFolder folder;
+    fakes::TmuxPane pane(80, 10);
+    ASSERT_TRUE(pane.started());
+    const std::string out = (folder.path() / "out.hex").string();
+    pane.run("clear; " + sim() + " -r " + out + "; echo status=$?");
+    ASSERT_TRUE(pane.wait_for("/2048 cells ", 10000)) << pane.picture();
+    pane.press({"C-c"});
+    ASSERT_TRUE(pane.wait_for("status=255", 10000)) << pane.picture();
+    const std::vector<std::string> rows = pane.rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "earom-sim: ^C"), rows.end()) << pane.picture();
+    EXPECT_EQ(pane.picture().find("cells"), std::string::npos) << pane.picture();
+    EXPECT_EQ(pane.picture().find("^C ") , std::string::npos) << pane.picture();
 }
 
 }  // namespace

@@ -432,6 +432,97 @@ TEST(BatchOperations, FormatAndOffsetReachTheLoadFile) {
     EXPECT_EQ(fakes::read_file(back), fakes::read_file(path));
 }
 
+// A file that gives no cell is refused like an empty one, by a write and a
+// verify alike, before the port is touched.
+TEST(BatchOperations, AFileOfNoDataRecordIsRefused) {
+    const struct {
+        const char* name;
+        const char* content;
+    } files[] = {
+        {"end.hex", ":00000001FF\r\n"},
+        {"empty-data.hex", ":0000000000\n:00000001FF\n"},
+        {"end.s19", "S0030000FC\nS9030000FC\n"},
+        {"end.dat", "\n:00000001FF\n"},  // found from the content
+    };
+    for (const auto& f : files) {
+        for (const auto& [option, spared] : {std::pair{"-w", "nothing was written"}, std::pair{"-v", "nothing was compared"}}) {
+            const TempFolder folder;
+            const std::string path = folder.write(f.name, f.content);
+            ProgramRig rig;
+            EXPECT_EQ(rig.run({option, path}), 1) << f.name << option;
+            EXPECT_EQ(rig.files.standard_error, path + ": no data record; " + spared + "\n") << f.name << option;
+            EXPECT_EQ(rig.files.standard_output, "") << f.name;
+            EXPECT_TRUE(rig.port.trace.empty()) << f.name;
+        }
+    }
+}
+
+TEST(BatchOperations, OnlyChangedWithEveryCellRightSaysNothingWasWritten) {
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"-w", COUNTER}), 0);
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"-u", "-w", COUNTER}), 0);
+    EXPECT_EQ(rig.files.standard_output, "all 256 bytes already held their value; nothing written\n");
+    EXPECT_EQ(rig.programmer.writes_stored(), 256);
+}
+
+// With --offset a difference names the file's address as well as the chip's.
+TEST(BatchOperations, AVerifyAtAnOffsetGivesTheFilesAddressToo) {
+    const TempFolder folder;
+    image::ChipImage chip;
+    chip.cells[0x101] = 0x01;
+    chip.given[0x101] = true;
+    const std::string path = folder.write("high.hex", image::write_intel_hex(chip, 0xF800));
+    ProgramRig rig;
+    rig.programmer.set_cell(0x101, 0x00);
+    EXPECT_EQ(rig.run({"--offset=F800", "-v", path}), 3);
+    EXPECT_EQ(rig.files.standard_output, "101: chip 00, file 01 (file address F901)\n1 of 2048 bytes differ\n");
+}
+
+// A raw image is never sent to a terminal; the text formats are.
+TEST(BatchOperations, ARawImageIsNotWrittenToATerminal) {
+    ProgramRig rig;
+    rig.files.standard_output_is_terminal = true;
+    EXPECT_EQ(rig.run({"-F", "bin", "-r", "-"}), 1);
+    EXPECT_EQ(rig.files.standard_error,
+              "earom-sim: a raw image is not written to a terminal; redirect standard output, or give -F ihex\n");
+    EXPECT_EQ(rig.files.standard_output, "");
+    EXPECT_TRUE(rig.port.trace.empty());
+
+    EXPECT_EQ(rig.run({"-r", "-"}), 0);
+    EXPECT_EQ(rig.files.standard_output.substr(0, 11), ":10000000FF");
+
+    ProgramRig piped;
+    EXPECT_EQ(piped.run({"-F", "bin", "-r", "-"}), 0);
+    EXPECT_EQ(piped.files.standard_output, std::string(2048, '\xFF'));
+}
+
+// A file's name in a fault or a result line shows its control bytes, line
+// ends and escapes as \xNN: no name can split a line or drive the terminal.
+TEST(BatchOperations, FileNamesInLinesShowControlBytesByTheirValue) {
+    const TempFolder folder;
+    const std::string name = "a\nb\x1B[2J\r.hex";
+    const std::string shown = (folder.path() / "a\\x0Ab\\x1B[2J\\x0D.hex").string();
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-v", (folder.path() / name).string()}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot open " + shown + ": No such file or directory\n");
+
+    const std::string bad = folder.write(name, ":0100000011EF\n");
+    rig.files.standard_error.clear();
+    EXPECT_EQ(rig.run({"-w", bad}), 1);
+    EXPECT_EQ(rig.files.standard_error, shown + ":1: bad checksum; nothing was written\n");
+
+    rig.files.standard_error.clear();
+    EXPECT_EQ(rig.run({"-r", bad}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: " + shown + " exists; give --force to replace it\n");
+
+    const std::string good = folder.write(name, fakes::read_file(COUNTER));
+    EXPECT_EQ(rig.run({"-w", good}), 0);
+    EXPECT_EQ(rig.run({"--force", "-r", good}), 0);
+    EXPECT_EQ(rig.files.standard_output,
+              "wrote 256 bytes from " + shown + ", every byte read back\nread 2048 cells into " + shown + "\n");
+}
+
 // The progress line: on standard error when it is a terminal, rewritten in
 // place and removed at the end; never with --quiet, never on standard output.
 TEST(BatchOperations, ProgressOnlyOnATerminalAndNotWhenQuiet) {

@@ -110,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const CommandLine& l) { return l.settings.offset == 0xFFFFF800; }},
         Accepted{{"--port=/dev/parport1", "-b"}, REAL, Action::blank_check, "",
                  [](const CommandLine& l) { return l.port.device == "/dev/parport1" && l.port.io_base == 0; }},
+        Accepted{{"-p", "parport0", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "/dev/parport0" && l.port.io_base == 0; }},
+        Accepted{{"--port=parport12", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "/dev/parport12"; }},
+        Accepted{{"--port=./lp-link", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "./lp-link"; }},
+        Accepted{{"--port=dev/parport0", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "dev/parport0"; }},
         Accepted{{"-p", "0xd010"}, REAL, Action::operator_face, "",
                  [](const CommandLine& l) { return l.port.io_base == 0xD010 && l.port.device.empty(); }},
         Accepted{{"-p", "378", "--self-test"}, REAL, Action::self_test, "",
@@ -220,6 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--port=10000"}, REAL,
                 "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
                 "from 0x100 to 0xfffc), not '10000'"},
+        Refused{{"--port=parport"}, REAL,
+                "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
+                "from 0x100 to 0xfffc), not 'parport'"},
+        Refused{{"--port=parport0x"}, REAL,
+                "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
+                "from 0x100 to 0xfffc), not 'parport0x'"},
         Refused{{"--port=lp0"}, REAL,
                 "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
                 "from 0x100 to 0xfffc), not 'lp0'"},

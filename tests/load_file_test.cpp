@@ -254,6 +254,48 @@ TEST(FormatNames, OptionNamesAndFileExtensions) {
         {"a.bin/backup", FileFormat::intel_hex}, {"-", FileFormat::intel_hex},
     };
     for (const auto& c : cases) EXPECT_EQ(image::format_for_file_name(c.name), c.format) << c.name;
+
+    // The extensions that name a format for --write and --verify too; any
+    // other name leaves it to the content.
+    const struct {
+        const char* name;
+        std::optional<FileFormat> format;
+        int address_bytes;
+    } extensions[] = {
+        {"a.bin", FileFormat::raw_binary, 2},   {"a.Rom", FileFormat::raw_binary, 2},  {"a.img", FileFormat::raw_binary, 2},
+        {"a.RAW", FileFormat::raw_binary, 2},   {"a.s19", FileFormat::s_records, 2},   {"a.s28", FileFormat::s_records, 3},
+        {"a.S37", FileFormat::s_records, 4},    {"a.srec", FileFormat::s_records, 2},  {"a.mot", FileFormat::s_records, 2},
+        {"a.sx", FileFormat::s_records, 2},     {"a.hex", FileFormat::intel_hex, 2},   {"a.IHX", FileFormat::intel_hex, 2},
+        {"a.ihex", FileFormat::intel_hex, 2},   {"a.dat", std::nullopt, 2},            {"a", std::nullopt, 2},
+        {"a.hex/b", std::nullopt, 2},           {"a.s28.txt", std::nullopt, 2},        {"-", std::nullopt, 2},
+        {".hex", FileFormat::intel_hex, 2},
+    };
+    for (const auto& e : extensions) {
+        EXPECT_EQ(image::format_of_extension(e.name), e.format) << e.name;
+        EXPECT_EQ(image::s_record_address_bytes_for_file_name(e.name), e.address_bytes) << e.name;
+    }
+}
+
+// .s28 and .s37 ask for S2 and S3 records even where 16-bit addresses would
+// do, and read back the same.
+TEST(SRecordWriter, TakesTheLeastAddressLengthAsked) {
+    image::ChipImage chip;
+    for (int cell = 0; cell < 2048; ++cell) {
+        chip.cells[size_t(cell)] = uint8_t(cell * 3);
+        chip.given[size_t(cell)] = true;
+    }
+    for (const int bytes : {2, 3, 4}) {
+        const std::string file = image::write_load_file(chip, FileFormat::s_records, 0x100, bytes);
+        const std::string second_line = file.substr(file.find('\n') + 1, 2);
+        EXPECT_EQ(second_line, std::string("S") + char('1' + bytes - 2)) << bytes;
+        EXPECT_EQ(file.substr(file.rfind('S'), 2), std::string("S") + char('9' - (bytes - 2))) << bytes;
+        const image::LoadResult back = image::read_load_file(file, FileFormat::s_records, 0x100);
+        ASSERT_FALSE(back.fault) << back.fault->message;
+        EXPECT_EQ(back.image.cells, chip.cells);
+    }
+    // Addresses that need more than asked get more.
+    const std::string high = image::write_load_file(chip, FileFormat::s_records, 0x10000, 2);
+    EXPECT_EQ(high.substr(high.find('\n') + 1, 2), "S2");
 }
 
 // Every writer's file read back by its reader gives every cell, at every

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a load file for the command line's write: once with the
 // format found from the content, once with the --format (and --offset) that
-// the first bytes choose. Each run is judged against the reference reading of
+// the last byte chooses, once under a name whose extension it chooses. Each run is judged against the reference reading of
 // the same bytes: the cells it gives written and nothing else, or one fault
 // line naming the file and the line of the first fault, status 1 and not a
 // single write pulse.
@@ -81,5 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> options{"--format=" + std::string(names[choice % 3])};
     if (offset != 0) options.push_back("--offset=F800");
     judge_write(path, bytes, options, format, offset);
+
+    // The format that a known extension names, whatever the content.
+    static const struct {
+        const char* name;
+        reference::Format format;
+    } named[] = {{"load.HEX", reference::Format::intel_hex}, {"load.ihx", reference::Format::intel_hex},
+                 {"load.s37", reference::Format::s_records}, {"load.sx", reference::Format::s_records},
+                 {"load.bin", reference::Format::raw},       {"load.raw", reference::Format::raw}};
+    const auto& by_name = named[(choice >> 2) % 6];
+    const std::string named_path = folder.write(by_name.name, bytes);
+    judge_write(named_path, bytes, {}, by_name.format, 0);
     return 0;
 }

@@ -93,7 +93,10 @@ public:
         return real_.remove(path);
     }
     int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
-    bool is_terminal(int handle) override { return handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal; }
+    bool is_terminal(int handle) override {
+        return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
+               (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
+    }
 
     std::set<int> open_handles;
 
@@ -106,6 +109,7 @@ public:
     // An error number that every write to standard output fails with, 0 for none.
     int standard_output_error = 0;
     bool standard_error_is_terminal = false;
+    bool standard_output_is_terminal = false;
 
     // Errors that every creation, flush to disk, rename fails with (0: none),
     // and what was created, flushed and removed.
