@@ -80,11 +80,24 @@ std::string take_pc_port(CommandLine& line, const char* argument) {
     return "";
 }
 
+// "parport0" as /sys/class/parport and dmesg name a port: its ppdev node.
+bool is_port_name(const std::string& text) {
+    const std::string stem = "parport";
+    if (text.size() <= stem.size() || text.compare(0, stem.size(), stem) != 0) return false;
+    return text.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+}
+
+// A path (absolute, or relative with a '/': ./lp-link, dev/parport0) names
+// the device, a port's name its node in /dev, anything else an I/O base.
 platform::PortRequest port_request(const char* argument, std::string& fault) {
     const std::string text = argument;
     platform::PortRequest request;
-    if (!text.empty() && text[0] == '/') {
+    if (text.find('/') != std::string::npos) {
         request.device = text;
+        return request;
+    }
+    if (is_port_name(text)) {
+        request.device = "/dev/" + text;
         return request;
     }
     const auto base = parse_hex(text, 4);
@@ -224,7 +237,8 @@ constexpr OptionRow ROWS[] = {
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
      .program_note = "the simulated PC's port", .take = take_pc_port},
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
-     .help = "/dev/parportN, or an I/O base such as 0x378;\ngiven several times: every programmer at once",
+     .help = "/dev/parportN, parportN or a device's path,\nor an I/O base such as 0x378;\n"
+             "given several times: every programmer at once",
      .programs = Programs::earom_only, .program_note = "the real printer port", .repeatable = true,
      .settings_default = true, .take = take_port},
     {.name = "trace", .argument = Argument::required, .argument_name = "FILE",

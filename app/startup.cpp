@@ -5,6 +5,7 @@
 #include "app/main_menu.h"
 #include "batch/chip_operations.h"
 #include "batch/chip_outcome.h"
+#include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
@@ -18,6 +19,7 @@ void RESET_PROGRAM_WIDE_VALUES() {
     INITIALIZE_CONSOLE();
     RESET_CELL_ACCESS();
     RESET_READY_WAIT();
+    NOTE_PROGRESS_ROW(0);
     FILE_NAME = TEXT79();
     batch::forget_loaded_file();
     batch::reset_chip_outcome();
@@ -46,6 +48,11 @@ void START_UP(int argument_count, const char* first_argument) {
     }
     if (argument_count == 0) MAIN_MENU();
 
+    // "-" is standard input, read as the keyboard's records are ("./-" names a file called -).
+    if (std::strcmp(first_argument, "-") == 0) {
+        BURN_OPERATOR_RECORDS();
+        END_PROGRAM(0);
+    }
     FILE_NAME = TEXT79(first_argument);
     const bool name_was_cut = std::strlen(first_argument) > TEXT79::CAPACITY;
     END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? 0 : 1);
