@@ -46,11 +46,19 @@ std::string take_fill(CommandLine& line, const char* argument) {
     return "";
 }
 
-std::string take_format(CommandLine& line, const char* argument) {
-    const auto format = image::format_named(argument);
+std::string take_format_into(std::optional<image::FileFormat>& format, const char* argument) {
+    format = image::format_named(argument);
     if (!format) return "needs ihex, srec or bin, not " + quoted(argument);
-    line.settings.format = format;
     return "";
+}
+
+std::string take_format(CommandLine& line, const char* argument) {
+    return take_format_into(line.settings.format, argument);
+}
+
+// A default format never overrides a name's extension: a .bin backup restores.
+std::string take_default_format(CommandLine& line, const char* argument) {
+    return take_format_into(line.settings.default_format, argument);
 }
 
 std::string take_offset(CommandLine& line, const char* argument) {
@@ -224,7 +232,8 @@ constexpr OptionRow ROWS[] = {
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
-     .fits = READ_RUN | WRITE_RUN | VERIFY_RUN, .settings_default = true, .take = take_format},
+     .fits = READ_RUN | WRITE_RUN | VERIFY_RUN, .settings_default = true, .take = take_format,
+     .take_default = take_default_format},
     {.name = "offset", .argument = Argument::required, .argument_name = "ADDR",
      .help = "the file's address of cell 0, hexadecimal (F800)", .fits = READ_RUN | WRITE_RUN | VERIFY_RUN,
      .take = take_offset},
