@@ -80,7 +80,8 @@ TEST(BatchOperations, VerifyOfAFileThatDiffersInThreeBytesListsThemAndEndsWithSt
     rig.files.standard_output.clear();
     EXPECT_EQ(rig.run({"-v", PATCHED}), 3);
     EXPECT_EQ(rig.files.standard_output,
-              "005: chip 26, file 00\n040: chip C3, file A5\n0E0: chip 45, file 65\n3 of 256 bytes differ\n");
+              "005: chip 26, file 00\n040: chip C3, file A5\n0E0: chip 45, file 65\n3 of 256 bytes differ\n"
+              "bits: 5 read 1 where the file has 0, 3 read 0 where the file has 1\n");
     EXPECT_EQ(rig.files.standard_error, "");
 }
 
