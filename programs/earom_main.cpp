@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
 
     // --port, or the first printer port; opened at the first register access,
     // after the program's first line.
-    platform::LazyPrinterPort port({line.port.device, line.port.io_base});
+    platform::LazyPrinterPort port(line.port);
     if (line.action == app::Action::operator_face) {
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());

@@ -1,8 +1,10 @@
 // Arbitrary bytes as command-line words (split at NUL bytes; the first byte
-// picks earom or earom-sim): parsing never fails on its own state, a usage
-// error, help or version never reaches the port, and a usage error ends with
-// status 2 and exactly its two lines on standard error.
+// picks earom or earom-sim): parsing never fails on its own state, a run that
+// goes on holds only options that fit it, a usage error, help or version never
+// reaches the port, and a usage error ends with status 2 and exactly its two
+// lines on standard error.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,7 +51,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.port.io_base != 0) {
         require(line.port.io_base % 4 == 0 && line.port.io_base >= 0x100, "an I/O base outside the allowed range");
     }
-    if (app::reaches_chip(line)) return 0;  // operations are judged by the other targets
+    if (app::reaches_chip(line)) {
+        // A run that goes on holds only options that fit it.
+        const app::Action action = line.action;
+        const bool on_file = action == app::Action::read || action == app::Action::write || action == app::Action::verify;
+        if (!on_file) require(!line.settings.format && line.settings.offset == 0, "--format or --offset taken without a file");
+        if (action != app::Action::read) require(!line.settings.force, "--force taken without --read");
+        if (action != app::Action::write && action != app::Action::fill) {
+            require(!line.settings.only_changed, "--only-changed taken without a write or a fill");
+        }
+        if (action == app::Action::operator_face || action == app::Action::self_test) {
+            require(!line.settings.quiet, "--quiet taken where no progress line is shown");
+        }
+        if (executable == app::Executable::earom) require(!line.original_pc_port, "--pc-port taken by earom");
+        return 0;  // operations are judged by the other targets
+    }
+    // An ambiguous abbreviation lists two or more options that it begins.
+    const size_t ambiguous = line.usage_error.find('\'', 8);  // the quote that ends "option '--ABBREVIATION"
+    if (ambiguous != std::string::npos && line.usage_error.rfind("option '--", 0) == 0 &&
+        line.usage_error.compare(ambiguous, 16, "' is ambiguous: ") == 0) {
+        const std::string prefix = line.usage_error.substr(8, ambiguous - 8);  // after "option '"
+        const std::string names = line.usage_error.substr(ambiguous + 16);
+        require(names.find(", ") != std::string::npos, "an ambiguity of one option");
+        for (size_t at = 0; at < names.size();) {
+            const size_t end = std::min(names.find(", ", at), names.size());
+            require(names.compare(at, prefix.size(), prefix) == 0, "an ambiguity lists an option it does not begin");
+            at = end + 2;
+        }
+    }
 
     fakes::ProgramRig rig;
     rig.clear_records();
