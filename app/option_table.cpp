@@ -5,6 +5,7 @@
 #include "app/quoted_word.h"
 #include "batch/chip_operations.h"
 #include "batch/self_test.h"
+#include "batch/stability_check.h"
 #include "hextext/hex_conversions.h"
 #include "image/load_file.h"
 
@@ -97,8 +98,53 @@ std::string take_trace(CommandLine& line, const char* argument) {
     return "";
 }
 
+std::optional<uint64_t> parse_decimal(const std::string& text, uint64_t most) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > most) return std::nullopt;
+    return value;
+}
+
+std::string take_stability(CommandLine& line, const char* argument) {
+    if (argument == nullptr) {
+        line.stability_reads = batch::DEFAULT_STABILITY_READS;
+        return "";
+    }
+    const auto reads = parse_decimal(argument, batch::MOST_STABILITY_READS);
+    if (!reads || *reads < static_cast<uint64_t>(batch::LEAST_STABILITY_READS)) {
+        return "needs a number of reads from 2 to 10000, not " + quoted(argument);
+    }
+    line.stability_reads = static_cast<int>(*reads);
+    return "";
+}
+
+std::string take_checksum(CommandLine& line, const char* argument) {
+    if (argument == nullptr) return "";
+    return take_file(line, argument);
+}
+
+std::string take_chip_fault(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a fault such as stuck:1A3:1:0 or flaky:1A3:1 (see man earom)";
+    line.chip_faults.emplace_back(argument);
+    return "";
+}
+
+std::string take_seed(CommandLine& line, const char* argument) {
+    const auto seed = parse_decimal(argument, 0xFFFFFFFFu);
+    if (!seed) return "needs a number from 0 to 4294967295, not " + quoted(argument);
+    line.seed = static_cast<uint32_t>(*seed);
+    return "";
+}
+
 // The operations that show a progress line.
-constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN;
+constexpr Runs PROGRESS_RUNS =
+    READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
+// The runs that read a load file.
+constexpr Runs LOAD_FILE_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | CHECKSUM_FILE_RUN;
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
@@ -118,6 +164,19 @@ constexpr OptionRow ROWS[] = {
      .run = [](const CommandLine& l) { return batch::fill_chip(l.settings, l.fill_value); }},
     {.name = "self-test", .help = "check the port and the cable (writes no cell) and end",
      .selects = Action::self_test, .run = [](const CommandLine& l) { return batch::self_test(l.settings); }},
+    {.name = "stability", .argument = Argument::optional, .argument_name = "N",
+     .help = "read every cell N times (2 to 10000, default 64), write\nnothing, name each cell and bit that changed, and end",
+     .selects = Action::stability, .take = take_stability,
+     .run = [](const CommandLine& l) { return batch::stability_check(l.settings, l.stability_reads); }},
+    {.name = "checksum", .argument = Argument::optional, .argument_name = "FILE",
+     .help = "print the chip's sum16, CRC-32 and SHA-1 and end; with\nFILE, those of FILE's image (the port untouched)",
+     .selects = Action::checksum, .selects_with_argument = Action::checksum_file, .take = take_checksum,
+     .run = [](const CommandLine& l) {
+         return l.action == Action::checksum_file ? batch::checksum_file(l.settings, l.file)
+                                                  : batch::checksum_chip(l.settings);
+     }},
+    {.name = "dump", .help = "show the 2048 cells as hexdump -C shows a file and end", .selects = Action::dump,
+     .run = [](const CommandLine& l) { return batch::dump_chip(l.settings); }},
     {.name = "force", .help = "let --read replace an existing FILE", .fits = READ_RUN,
      .take = [](CommandLine& l, const char*) { return set(l.settings.force); }},
     {.name = "only-changed", .letter = 'u', .help = "with --write, --fill: write only the cells that differ",
@@ -125,9 +184,9 @@ constexpr OptionRow ROWS[] = {
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
-     .fits = READ_RUN | WRITE_RUN | VERIFY_RUN, .settings_default = true, .take = take_format},
+     .fits = LOAD_FILE_RUNS, .settings_default = true, .take = take_format},
     {.name = "offset", .argument = Argument::required, .argument_name = "ADDR",
-     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = READ_RUN | WRITE_RUN | VERIFY_RUN,
+     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = LOAD_FILE_RUNS,
      .take = take_offset},
     {.name = "chip", .argument = Argument::required, .argument_name = "IMAGE",
      .help = "keep the simulated chip's 2048 cells in the file IMAGE", .programs = Programs::earom_sim_only,
@@ -135,6 +194,15 @@ constexpr OptionRow ROWS[] = {
     {.name = "pc-port", .argument = Argument::required, .argument_name = "KIND",
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
      .program_note = "the simulated PC's port", .take = take_pc_port},
+    {.name = "chip-fault", .argument = Argument::required, .argument_name = "SPEC",
+     .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
+             "fading:ADDR:BIT, slow:MS, unplugged, unpowered,\nready-stuck, data-stuck:LINE:0|1, "
+             "data-short:LINE:LINE,\nselect-open[:init|select-in]",
+     .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
+     .take = take_chip_fault},
+    {.name = "seed", .argument = Argument::required, .argument_name = "N",
+     .help = "the flaky bits' random source (default 1: a run repeats)", .programs = Programs::earom_sim_only,
+     .program_note = "the simulated chip", .take = take_seed},
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
      .help = "/dev/parportN, or an I/O base such as 0x378", .programs = Programs::earom_only,
      .program_note = "the real printer port", .settings_default = true, .take = take_port},
@@ -153,7 +221,9 @@ std::span<const OptionRow> option_table() { return ROWS; }
 const OptionRow* row_selecting(Action action) {
     if (action == Action::operator_face) return nullptr;
     for (const OptionRow& row : ROWS) {
-        if (row.selects == action) return &row;
+        if (row.selects == action || (row.selects_with_argument == action && action != Action::operator_face)) {
+            return &row;
+        }
     }
     return nullptr;
 }
@@ -163,6 +233,10 @@ std::string run_phrase(Runs run) {
     if (run == BURN_RUN) return "to the burn of FILE";
     for (const OptionRow& row : ROWS) {
         if (row.run != nullptr && run_of(row.selects) == run) return std::string("to --") + row.name;
+        if (row.run != nullptr && row.selects_with_argument != Action::operator_face &&
+            run_of(row.selects_with_argument) == run) {
+            return std::string("to --") + row.name + "=" + row.argument_name;
+        }
     }
     return "to this run";
 }

@@ -23,6 +23,10 @@ enum class Action {
     blank_check,
     fill,
     self_test,
+    stability,
+    checksum,       // of the chip
+    checksum_file,  // of a file's image: the port is not touched
+    dump,
     show_help,
     show_version,
     usage_error,
@@ -39,6 +43,7 @@ struct CommandLine {
 
     std::string file;        // --read, --write, --verify; "-" for a standard stream
     uint8_t fill_value = 0;  // --fill
+    int stability_reads = 0; // --stability: reads of each cell
 
     // What the operation reads: --force, --only-changed, --quiet, --format,
     // --offset (and the program's name for its lines).
@@ -48,6 +53,10 @@ struct CommandLine {
     bool original_pc_port = false;  // --pc-port=original (earom-sim): the first PC's port
     platform::PortRequest port;     // --port (earom)
     std::string trace;              // --trace: the file of port accesses; empty for none
+    // --chip-fault (earom-sim), as given: the simulator's own parser reads
+    // them (simulator/fault_spec.h) before anything reaches the port.
+    std::vector<std::string> chip_faults;
+    uint32_t seed = 1;  // --seed (earom-sim): the flaky bits' random source
 
     std::string usage_error;  // with Action::usage_error: the line naming the fault
 };

@@ -17,6 +17,7 @@
 #include "programs/program_run.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
+#include "simulator/fault_spec.h"
 #include "simulator/simulated_programmer.h"
 
 namespace {
@@ -45,7 +46,19 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
-    const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
+    app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
+    // --chip-fault: a bad SPEC is a usage error like any other, before
+    // anything reaches the port.
+    simulator::FaultPlan faults;
+    if (app::reaches_chip(line)) {
+        for (const std::string& spec : line.chip_faults) {
+            const std::string fault = simulator::add_fault(faults, spec);
+            if (fault.empty()) continue;
+            line.action = app::Action::usage_error;
+            line.usage_error = fault;
+            break;
+        }
+    }
     platform::RealClock clock;
     const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
@@ -63,6 +76,7 @@ int main(int argc, char** argv) {
         if (!chip_file->open()) return refuse(files, line, chip_file->failure());
         programmer.keep_cells_in(chip_file->cells());
     }
+    simulator::apply_faults(faults, programmer, line.seed);
     // --pc-port: today's bidirectional port, or the first PC's.
     programmer.set_port_kind(line.original_pc_port ? simulator::PcPortKind::ORIGINAL
                                                    : simulator::PcPortKind::BIDIRECTIONAL);
