@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "image/checksums.h"
 #include "image/hex_dump.h"
 #include "simulator/fault_spec.h"
+#include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
@@ -280,4 +282,86 @@ TEST(ChipFaultSpecs, ASlowChipTakesItsTimeAndOneTooSlowMeetsTheReadyLimit) {
     ProgramRig late;
     plan_faults(late, {"slow:6000"});
     EXPECT_EQ(late.run({"--fill=00"}), 1);
+}
+
+TEST(ChipHealthRuns, ChecksumAndDumpOfTheChipEqualSha1sumCrc32AndHexdumpOfItsRawBackup) {
+    const fakes::TempFolder folder;
+    const std::string backup = (folder.path() / "backup.bin").string();
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"-w", "examples/counter.hex"}), 0);
+    rig.programmer.set_cell(0x7FF, 0x00);
+    ASSERT_EQ(rig.run({"--read=" + backup}), 0);
+    rig.files.standard_output.clear();
+    ASSERT_EQ(rig.run({"--checksum"}), 0);
+    const std::string crc = command_output(
+        "python3 -c 'import sys, zlib; d = open(sys.argv[1], \"rb\").read(); "
+        "print(\"%04x %08x\" % (sum(d) % 65536, zlib.crc32(d)))' " + backup);
+    EXPECT_EQ(rig.files.standard_output, "chip: sum16 " + crc.substr(0, 4) + ", crc32 " + crc.substr(5, 8) +
+                                             ", sha1 " + command_output("sha1sum " + backup).substr(0, 40) + "\n");
+    rig.files.standard_output.clear();
+    ASSERT_EQ(rig.run({"--dump"}), 0);
+    EXPECT_EQ(rig.files.standard_output, command_output("hexdump -C " + backup));
+    // And the backup's own line says the same of the file, with no port access.
+    rig.files.standard_output.clear();
+    rig.clear_records();
+    ASSERT_EQ(rig.run({"--checksum=" + backup}), 0);
+    EXPECT_TRUE(rig.port.trace.empty());
+    EXPECT_EQ(rig.files.standard_output, backup + ": sum16 " + crc.substr(0, 4) + ", crc32 " + crc.substr(5, 8) +
+                                             ", sha1 " + command_output("sha1sum " + backup).substr(0, 40) + "\n");
+}
+
+TEST(ChipHealthRuns, EaromSimTakesItsFaultsFromTheCommandLineAndRefusesABadOne) {
+    const std::string sim = fakes::build_dir() + "/earom-sim";
+    const fakes::ChildRun bad = fakes::run_child({sim, "--chip-fault=stuck:5:3:1", "--chip-fault=flaky:800:1", "-b"},
+                                                 "", 5000, {}, true);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.output,
+              "earom-sim: option '--chip-fault' needs flaky:ADDR:BIT[:PERCENT] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, "
+              "PERCENT 1 to 100), not 'flaky:800:1'\nTry 'earom-sim --help' for more information.\n");
+
+    const fakes::TempFolder folder;
+    const std::string file = folder.write("ff.hex", fakes::hex_record(0, std::vector<uint8_t>(16, 0xFF)) +
+                                                         "\n:00000001FF\n");
+    const fakes::ChildRun stuck =
+        fakes::run_child({sim, "--chip-fault=stuck:5:3:0", "--chip-fault=stuck:0xA:0:0", "--verify=" + file}, "",
+                         5000, {}, true);
+    EXPECT_EQ(stuck.status, 3);
+    EXPECT_EQ(stuck.output,
+              "005: chip F7, file FF\n00A: chip FE, file FF\n2 of 16 bytes differ\n"
+              "bits: 0 read 1 where the file has 0, 2 read 0 where the file has 1\n");
+}
+
+TEST(ChipHealthRuns, AFlakyBitOnEaromSimIsNamedWithStatus3AndNoWritePulseInTheTrace) {
+    const std::string sim = fakes::build_dir() + "/earom-sim";
+    const fakes::TempFolder folder;
+    const std::string trace = (folder.path() / "port.log").string();
+    const fakes::ChildRun run = fakes::run_child(
+        {sim, "--chip-fault=flaky:1A3:1:5", "--stability=64", "--trace=" + trace}, "", 60000, {}, true);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.output.rfind("1A3: read FF ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(", FD "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("; unstable bits 1\n1 of 2048 cells unstable over 64 reads each\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("breached"), std::string::npos) << run.output;
+    // Control word 0Dh (the write pulse) never reaches the 8255: no data
+    // byte 0D follows a select of the control register.
+    const std::string log = fakes::read_file(trace);
+    ASSERT_FALSE(log.empty());
+    std::istringstream lines(log);
+    bool control_selected = false;
+    int control_words = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("write control 04") != std::string::npos) {
+            control_selected = true;
+            continue;
+        }
+        if (control_selected && line.find("write data ") != std::string::npos) {
+            const std::string value = line.substr(line.find("write data ") + 11);
+            EXPECT_NE(value, "0D");
+            EXPECT_NE(value, "0C");
+            if (value != "FF") ++control_words;
+        }
+        control_selected = false;
+    }
+    EXPECT_EQ(control_words, 1 + 2 * 2048 * 3);  // start; per hold 90h and 0Bh, then 80h
 }
