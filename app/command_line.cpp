@@ -32,14 +32,6 @@ const OptionRow* row_of_value(int value) {
 
 std::string long_name(const OptionRow& row) { return std::string("--") + row.name; }
 
-bool taken_by(const OptionRow& row, Executable executable) {
-    switch (row.programs) {
-        case Programs::earom_only: return executable == Executable::earom;
-        case Programs::earom_sim_only: return executable == Executable::earom_sim;
-        default: return true;
-    }
-}
-
 bool informs(const OptionRow& row) { return row.selects == Action::show_help || row.selects == Action::show_version; }
 
 // A leading ':' lets getopt tell a missing argument (':') from an unknown option ('?').
@@ -140,6 +132,7 @@ public:
             if (!fault.empty()) return "option '" + name + "' " + fault;
         }
         given_.push_back(&row);
+        line_.given_options.emplace_back(row.name);
         return "";
     }
 
@@ -154,9 +147,7 @@ public:
                 }
             }
         }
-        const Runs run = line_.action != Action::operator_face ? run_of(line_.action)
-                         : line_.operands.empty()              ? MENU_RUN
-                                                               : BURN_RUN;
+        const Runs run = run_of_line(line_);
         for (const OptionRow* row : given_) {
             if (row->run == nullptr && !informs(*row) && (row->fits & run) == 0) {
                 return long_name(*row) + " does not apply " + run_phrase(run);
@@ -270,6 +261,10 @@ std::string usage_text(const CommandLine& line) {
     text += "Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (verify,\n";
     text += "blank check) or reads unstable, 255 the break key, 143 SIGTERM, 129 SIGHUP.\n";
     text += "See man earom.\n";
+    text += "Settings files, for defaults (see FILES in man earom):";
+    if (line.settings_files.empty()) text += line.no_config ? " none (--no-config)" : " none";
+    text += "\n";
+    for (const std::string& file : line.settings_files) text += "  " + file + "\n";
     return text;
 }
 

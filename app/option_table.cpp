@@ -1,6 +1,7 @@
 #include "app/option_table.h"
 
 #include <optional>
+#include <vector>
 
 #include "app/quoted_word.h"
 #include "batch/chip_operations.h"
@@ -92,6 +93,48 @@ std::string take_port(CommandLine& line, const char* argument) {
     return "";
 }
 
+// ADDR=XX[,XX...]: the first cell, then at least one byte; all within the chip.
+std::string take_set(CommandLine& line, const char* argument) {
+    const std::string text = argument;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) return "needs ADDR=XX[,XX...] (such as 1F0=00,3A), not " + quoted(text);
+    const auto address = parse_hex(text.substr(0, equals), 8);
+    if (!address || *address > 0x7FF) {
+        return "needs a hexadecimal cell address from 0 to 7FF before '=', not " + quoted(text.substr(0, equals));
+    }
+    std::vector<uint8_t> values;
+    size_t start = equals + 1;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const auto value = parse_hex(word, 8);
+        if (!value || *value > 0xFF) return "needs hexadecimal bytes 00 to FF after '=', not " + quoted(word);
+        values.push_back(static_cast<uint8_t>(*value));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (*address + values.size() > 0x800) {
+        return "writes past the chip: " + std::to_string(values.size()) + " bytes from " +
+               quoted(text.substr(0, equals)) + " go beyond the last cell, 7FF";
+    }
+    line.set_address = static_cast<uint16_t>(*address);
+    line.set_values = values;
+    return "";
+}
+
+std::string take_config(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a file name";
+    if (line.no_config) return "cannot go with --no-config";
+    line.config_file = argument;
+    return "";
+}
+
+std::string take_no_config(CommandLine& line, const char*) {
+    if (!line.config_file.empty()) return "cannot go with --config";
+    line.no_config = true;
+    return "";
+}
+
 std::string take_trace(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a file name";
     line.trace = argument;
@@ -141,8 +184,10 @@ std::string take_seed(CommandLine& line, const char* argument) {
 }
 
 // The operations that show a progress line.
-constexpr Runs PROGRESS_RUNS =
-    READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
+constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN |
+                               STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
+// The operations that write cells.
+constexpr Runs WRITING_RUNS = WRITE_RUN | FILL_RUN | SET_RUN;
 // The runs that read a load file.
 constexpr Runs LOAD_FILE_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | CHECKSUM_FILE_RUN;
 
@@ -164,6 +209,13 @@ constexpr OptionRow ROWS[] = {
      .run = [](const CommandLine& l) { return batch::fill_chip(l.settings, l.fill_value); }},
     {.name = "self-test", .help = "check the port and the cable (writes no cell) and end",
      .selects = Action::self_test, .run = [](const CommandLine& l) { return batch::self_test(l.settings); }},
+    {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
+     .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Action::set,
+     .take = take_set,
+     .run = [](const CommandLine& l) { return batch::set_cells(l.settings, l.set_address, l.set_values); }},
+    {.name = "dry-run", .letter = 'n',
+     .help = "with --write, --fill, --set: say what would be written\nand how long it would take; write nothing",
+     .fits = WRITING_RUNS, .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
     {.name = "stability", .argument = Argument::optional, .argument_name = "N",
      .help = "read every cell N times (2 to 10000, default 64), write\nnothing, name each cell and bit that changed, and end",
      .selects = Action::stability, .take = take_stability,
@@ -179,8 +231,8 @@ constexpr OptionRow ROWS[] = {
      .run = [](const CommandLine& l) { return batch::dump_chip(l.settings); }},
     {.name = "force", .help = "let --read replace an existing FILE", .fits = READ_RUN,
      .take = [](CommandLine& l, const char*) { return set(l.settings.force); }},
-    {.name = "only-changed", .letter = 'u', .help = "with --write, --fill: write only the cells that differ",
-     .fits = WRITE_RUN | FILL_RUN, .settings_default = true,
+    {.name = "only-changed", .letter = 'u', .help = "with --write, --fill, --set: write only the cells\nthat differ",
+     .fits = WRITING_RUNS, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
@@ -210,6 +262,9 @@ constexpr OptionRow ROWS[] = {
      .help = "write every printer-port access and pause to FILE", .settings_default = true, .take = take_trace},
     {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
+    {.name = "config", .argument = Argument::required, .argument_name = "FILE",
+     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .take = take_config},
+    {.name = "no-config", .help = "read no settings file", .take = take_no_config},
     {.name = "help", .letter = 'h', .help = "show this help and end", .selects = Action::show_help},
     {.name = "version", .letter = 'V', .help = "show the version and end", .selects = Action::show_version},
 };
@@ -217,6 +272,19 @@ constexpr OptionRow ROWS[] = {
 }  // namespace
 
 std::span<const OptionRow> option_table() { return ROWS; }
+
+bool taken_by(const OptionRow& row, Executable executable) {
+    switch (row.programs) {
+        case Programs::earom_only: return executable == Executable::earom;
+        case Programs::earom_sim_only: return executable == Executable::earom_sim;
+        default: return true;
+    }
+}
+
+Runs run_of_line(const CommandLine& line) {
+    if (line.action != Action::operator_face) return run_of(line.action);
+    return line.operands.empty() ? MENU_RUN : BURN_RUN;
+}
 
 const OptionRow* row_selecting(Action action) {
     if (action == Action::operator_face) return nullptr;

@@ -29,6 +29,7 @@ inline constexpr Runs VERIFY_RUN = run_of(Action::verify);
 inline constexpr Runs BLANK_CHECK_RUN = run_of(Action::blank_check);
 inline constexpr Runs FILL_RUN = run_of(Action::fill);
 inline constexpr Runs SELF_TEST_RUN = run_of(Action::self_test);
+inline constexpr Runs SET_RUN = run_of(Action::set);
 inline constexpr Runs STABILITY_RUN = run_of(Action::stability);
 inline constexpr Runs CHECKSUM_RUN = run_of(Action::checksum);
 inline constexpr Runs CHECKSUM_FILE_RUN = run_of(Action::checksum_file);
@@ -36,7 +37,7 @@ inline constexpr Runs DUMP_RUN = run_of(Action::dump);
 // Every run that reaches the chip: the operator's face and every operation
 // but the checksum of a file.
 inline constexpr Runs EVERY_RUN = MENU_RUN | BURN_RUN | READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN |
-                                  FILL_RUN | SELF_TEST_RUN | STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
+                                  FILL_RUN | SELF_TEST_RUN | SET_RUN | STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
 
 struct OptionRow {
     const char* name;                      // the long name, without "--"
@@ -63,6 +64,12 @@ struct OptionRow {
 };
 
 std::span<const OptionRow> option_table();
+
+// Whether the executable takes the option at all.
+bool taken_by(const OptionRow& row, Executable executable);
+
+// The run a parsed command line asks for: its operation, the burn of FILE or the menu.
+Runs run_of_line(const CommandLine& line);
 
 // The row of the option that selects the action, or nullptr.
 const OptionRow* row_selecting(Action action);

@@ -23,6 +23,7 @@ enum class Action {
     blank_check,
     fill,
     self_test,
+    set,
     stability,
     checksum,       // of the chip
     checksum_file,  // of a file's image: the port is not touched
@@ -43,6 +44,8 @@ struct CommandLine {
 
     std::string file;        // --read, --write, --verify; "-" for a standard stream
     uint8_t fill_value = 0;  // --fill
+    uint16_t set_address = 0;          // --set: the first cell
+    std::vector<uint8_t> set_values;   // --set: the bytes from set_address on
     int stability_reads = 0; // --stability: reads of each cell
 
     // What the operation reads: --force, --only-changed, --quiet, --format,
@@ -58,7 +61,18 @@ struct CommandLine {
     std::vector<std::string> chip_faults;
     uint32_t seed = 1;  // --seed (earom-sim): the flaky bits' random source
 
+    // The long names of the options given on the command line, in order; a
+    // settings file's default never takes the place of one of them.
+    std::vector<std::string> given_options;
+    std::string config_file;  // --config: the one settings file to read
+    bool no_config = false;   // --no-config: no settings file
+    // For --help: each settings file sought, "PATH (read)" or "PATH (not found)".
+    std::vector<std::string> settings_files;
+
     std::string usage_error;  // with Action::usage_error: the line naming the fault
+    // The fault is a settings file's ("FILE:LINE: ..."): it stands without
+    // the program's name before it.
+    bool usage_error_in_file = false;
 };
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
 #include "programs/program_run.h"
+#include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
 #include "simulator/fault_spec.h"
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
     app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
+    platform::RealClock clock;
+    const uint64_t start_us = clock.now_us();
+    platform::PosixFiles files;
+    read_settings(line, files, settings_places_of_environment());
     // --chip-fault: a bad SPEC is a usage error like any other, before
     // anything reaches the port.
     simulator::FaultPlan faults;
@@ -59,9 +64,6 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    platform::RealClock clock;
-    const uint64_t start_us = clock.now_us();
-    platform::PosixFiles files;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
     // --trace: created before the terminal takes the screen, completed after it.

@@ -7,6 +7,7 @@
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
+#include "programs/settings_reading.h"
 #include "records/record_source.h"
 
 namespace {
@@ -38,7 +39,8 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     switch (line.action) {
         case app::Action::usage_error:
             write_text(files, STANDARD_ERROR_HANDLE,
-                       line.program_name + ": " + line.usage_error + "\n" + app::try_help_line(line));
+                       (line.usage_error_in_file ? "" : line.program_name + ": ") + line.usage_error + "\n" +
+                           app::try_help_line(line));
             return 2;
         case app::Action::show_help: return show(files, line, app::usage_text(line));
         case app::Action::show_version: return show(files, line, app::version_text(line));
@@ -84,6 +86,9 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     return status;
 }
 
-int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv, app::Executable executable) {
-    return RUN_PROGRAM_ON(backends, app::parse_command_line(argc, argv, executable));
+int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv, app::Executable executable,
+                   const SettingsPlaces* settings_places) {
+    app::CommandLine line = app::parse_command_line(argc, argv, executable);
+    if (settings_places != nullptr) read_settings(line, *backends.files, *settings_places);
+    return RUN_PROGRAM_ON(backends, line);
 }

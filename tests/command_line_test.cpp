@@ -65,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--blank-check"}, SIM, Action::blank_check, "", nothing_else},
         Accepted{{"-b"}, SIM, Action::blank_check, "", nothing_else},
         Accepted{{"--fill=5A"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0x5A; }},
+        Accepted{{"--set=1F0=00,3a,FF"}, SIM, Action::set, "",
+                 [](const CommandLine& l) {
+                     return l.set_address == 0x1F0 && l.set_values == std::vector<uint8_t>{0x00, 0x3A, 0xFF};
+                 }},
+        Accepted{{"-u", "-n", "--set=0x7FF=1"}, SIM, Action::set, "",
+                 [](const CommandLine& l) {
+                     return l.set_address == 0x7FF && l.set_values.size() == 1 && l.settings.dry_run &&
+                            l.settings.only_changed;
+                 }},
+        Accepted{{"--dry-run", "-f", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.settings.dry_run; }},
         Accepted{{"-f", "0"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0; }},
         Accepted{{"-f", "0xff"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0xFF; }},
         Accepted{{"--self-test"}, SIM, Action::self_test, "", nothing_else},
@@ -239,6 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--offset=FFFFFC00"}, SIM,
                 "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not 'FFFFFC00'"},
         Refused{{"--trace="}, SIM, "option '--trace' needs a file name"},
+        Refused{{"--set=7FE=1,2,3"}, SIM, "option '--set' writes past the chip: 3 bytes from '7FE' go beyond the last "
+                                         "cell, 7FF"},
+        Refused{{"--set=800=1"}, SIM, "option '--set' needs a hexadecimal cell address from 0 to 7FF before '=', not '800'"},
+        Refused{{"--set=10=1,100"}, SIM, "option '--set' needs hexadecimal bytes 00 to FF after '=', not '100'"},
+        Refused{{"--set=10=1,"}, SIM, "option '--set' needs hexadecimal bytes 00 to FF after '=', not ''"},
+        Refused{{"--set=10"}, SIM, "option '--set' needs ADDR=XX[,XX...] (such as 1F0=00,3A), not '10'"},
+        Refused{{"-n", "-v", "a.hex"}, SIM, "--dry-run does not apply to --verify"},
+        Refused{{"--offset=F800", "--set=0=1"}, SIM, "--offset does not apply to --set"},
         // An option that does not apply to the run: the first such, by its long name.
         Refused{{"--offset=F800", "prog.ihx"}, SIM, "--offset does not apply to the burn of FILE"},
         Refused{{"-F", "srec", "counter.s19"}, SIM, "--format does not apply to the burn of FILE"},

@@ -1,5 +1,6 @@
 // Arbitrary bytes as command-line words (split at NUL bytes; the first byte
-// picks earom or earom-sim): parsing never fails on its own state, a run that
+// picks earom or earom-sim, and whether the last word is instead the text of
+// a settings file): parsing never fails on its own state, a run that
 // goes on holds only options that fit it, a usage error, help or version never
 // reaches the port, and a usage error ends with status 2 and exactly its two
 // lines on standard error. earom-sim's --chip-fault SPECs go through the
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/settings_file.h"
 #include "programs/program_run.h"
 #include "simulator/fault_spec.h"
 #include "simulator/simulated_programmer.h"
@@ -36,14 +38,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (size > 1) words.push_back(word);
+    std::vector<app::SettingsText> settings;
+    if ((data[0] & 2) != 0 && words.size() > 1) {
+        settings.push_back({"u.conf", true, "", words.back()});
+        words.pop_back();
+    }
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
 
-    app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), executable);
-    const app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    const app::CommandLine bare = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    app::CommandLine line = bare;
+    app::apply_settings(line, settings);
+    app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    app::apply_settings(again, settings);
     require(line.action == again.action && line.usage_error == again.usage_error && line.file == again.file &&
                 line.operands == again.operands,
             "parsing the same words twice gave two results");
+    // A settings file changes no operation and no option given on the command
+    // line; its fault names the file and the line.
+    if (line.action != app::Action::usage_error) {
+        require(line.action == bare.action && line.file == bare.file && line.operands == bare.operands,
+                "a settings file changed the run");
+        if (bare.settings.format) require(line.settings.format == bare.settings.format, "a default beat -F");
+        if (bare.port.given()) require(line.port.device == bare.port.device && line.port.io_base == bare.port.io_base,
+                                       "a default beat -p");
+        if (!bare.trace.empty()) require(line.trace == bare.trace, "a default beat --trace");
+    }
+    if (line.usage_error_in_file) require(line.usage_error.rfind("u.conf:", 0) == 0, "a settings fault without its place");
     require((line.action == app::Action::usage_error) == !line.usage_error.empty(), "a usage error without its line");
     require(line.usage_error.find('\n') == std::string::npos, "a usage error of more than one line");
     if (app::is_batch_operation(line.action)) {
@@ -91,8 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              action == app::Action::verify || action == app::Action::checksum_file;
         if (!on_file) require(!line.settings.format && line.settings.offset == 0, "--format or --offset taken without a file");
         if (action != app::Action::read) require(!line.settings.force, "--force taken without --read");
-        if (action != app::Action::write && action != app::Action::fill) {
-            require(!line.settings.only_changed, "--only-changed taken without a write or a fill");
+        if (action != app::Action::write && action != app::Action::fill && action != app::Action::set) {
+            require(!line.settings.only_changed, "--only-changed taken without a write, a fill or a set");
+            require(!line.settings.dry_run, "--dry-run taken without a write, a fill or a set");
+        }
+        if (action == app::Action::set) {
+            require(!line.set_values.empty() && line.set_address + line.set_values.size() <= 0x800,
+                    "--set past the chip");
         }
         if (action == app::Action::operator_face || action == app::Action::self_test ||
             action == app::Action::checksum_file) {
@@ -122,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(rig.keyboard.transcript.empty(), "a usage error, help or version wrote to the operator's terminal");
     if (line.action == app::Action::usage_error) {
         require(status == 2, "a usage error did not end with status 2");
-        const std::string expected = words[0] + ": " + line.usage_error + "\nTry '" + words[0] +
+        const std::string expected = (line.usage_error_in_file ? "" : words[0] + ": ") + line.usage_error +
+                                     "\nTry '" + words[0] +
                                      " --help' for more information.\n";
         require(rig.files.standard_error == expected, "a usage error's lines are not the two lines");
         require(rig.files.standard_output.empty(), "a usage error wrote to standard output");
