@@ -263,8 +263,9 @@ constexpr OptionRow ROWS[] = {
     {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",
-     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .take = take_config},
-    {.name = "no-config", .help = "read no settings file", .take = take_no_config},
+     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .fits = ANY_RUN,
+     .take = take_config},
+    {.name = "no-config", .help = "read no settings file", .fits = ANY_RUN, .take = take_no_config},
     {.name = "help", .letter = 'h', .help = "show this help and end", .selects = Action::show_help},
     {.name = "version", .letter = 'V', .help = "show the version and end", .selects = Action::show_version},
 };

@@ -38,6 +38,8 @@ inline constexpr Runs DUMP_RUN = run_of(Action::dump);
 // but the checksum of a file.
 inline constexpr Runs EVERY_RUN = MENU_RUN | BURN_RUN | READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN |
                                   FILL_RUN | SELF_TEST_RUN | SET_RUN | STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
+// Every run at all, the port reached or not.
+inline constexpr Runs ANY_RUN = EVERY_RUN | CHECKSUM_FILE_RUN;
 
 struct OptionRow {
     const char* name;                      // the long name, without "--"

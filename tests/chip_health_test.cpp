@@ -331,6 +331,16 @@ TEST(ChipHealthRuns, EaromSimTakesItsFaultsFromTheCommandLineAndRefusesABadOne) 
               "bits: 0 read 1 where the file has 0, 2 read 0 where the file has 1\n");
 }
 
+TEST(ChipHealthRuns, TheChecksumOfAFileNeedsNoPrinterPort) {
+    // earom itself, on a machine whose port may be missing: a file's checksum never opens it.
+    const fakes::ChildRun run =
+        fakes::run_child({fakes::build_dir() + "/earom", "--no-config", "--checksum=examples/counter.bin"}, "", 5000, {},
+                         true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("examples/counter.bin: sum16 ", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+}
+
 TEST(ChipHealthRuns, AFlakyBitOnEaromSimIsNamedWithStatus3AndNoWritePulseInTheTrace) {
     const std::string sim = fakes::build_dir() + "/earom-sim";
     const fakes::TempFolder folder;

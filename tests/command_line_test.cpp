@@ -159,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--checksum=a.bin", "-F", "bin", "--offset=F800"}, SIM, Action::checksum_file, "a.bin",
                  [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
         Accepted{{"--checksum=-"}, REAL, Action::checksum_file, "-", nothing_else},
+        Accepted{{"--checksum=a.hex", "--no-config"}, REAL, Action::checksum_file, "a.hex", nothing_else},
+        Accepted{{"--config=e.conf", "--checksum=a.hex"}, SIM, Action::checksum_file, "a.hex", nothing_else},
         Accepted{{"--dump", "--trace=t"}, REAL, Action::dump, "", [](const CommandLine& l) { return l.trace == "t"; }},
         Accepted{{"--chip-fault=stuck:1:1:1", "--chip-fault=slow:10", "--seed=7", "--stability"}, SIM,
                  Action::stability, "",
