@@ -3,6 +3,7 @@
 // faults that let an operator rehearse them.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -374,4 +375,20 @@ TEST(ChipHealthRuns, AFlakyBitOnEaromSimIsNamedWithStatus3AndNoWritePulseInTheTr
         control_selected = false;
     }
     EXPECT_EQ(control_words, 1 + 2 * 2048 * 3);  // start; per hold 90h and 0Bh, then 80h
+}
+
+TEST(ChipHealthRuns, TheBreakKeyAndTheEndingSignalsEndAStabilityCheckAsARead) {
+    const std::string sim = fakes::build_dir() + "/earom-sim";
+    struct Case {
+        int signal_number;
+        int status;
+        const char* error_output;
+    };
+    for (const Case& c : {Case{SIGINT, 255, "earom-sim: ^C\n"}, Case{SIGTERM, 143, ""}, Case{SIGHUP, 129, ""}}) {
+        const fakes::ChildRun run =
+            fakes::run_child_signalled({sim, "--no-config", "--stability"}, c.signal_number, 300, 20000);
+        EXPECT_EQ(run.status, c.status) << c.signal_number;
+        EXPECT_EQ(run.output, "") << c.signal_number;
+        EXPECT_EQ(run.error_output, c.error_output) << c.signal_number;
+    }
 }
