@@ -207,43 +207,36 @@ image::ChipImage read_every_cell(const OperationSettings& settings, const char* 
     return chip;
 }
 
-// A file being written under a temporary name in the folder of its final
-// name; removed on every way out unless it was renamed into place.
+// A file being written under a temporary name beside the file it is to
+// replace; removed on every way out unless it was renamed into place.
 class TemporaryFile {
 public:
     TemporaryFile(const OperationSettings& settings, const std::string& final_name) {
-        const size_t slash = final_name.rfind('/');
-        const std::string folder = slash == std::string::npos ? "" : final_name.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? final_name : final_name.substr(slash + 1);
-        int error = EEXIST;
-        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            path_ = folder + "." + name + "." + hex(static_cast<unsigned>((PLATFORM_NOW_US() + attempt * 7919u) & 0xFFFFFF), 6) +
-                    ".part";
-            error = FILE_CREATE_NEW(path_.c_str(), handle_);
-        }
-        if (error != 0) {
-            path_.clear();
+        if (const int error = FILE_CREATE_REPLACEMENT(final_name.c_str(), file_)) {
             fail(settings, "cannot create a temporary file beside " + final_name + ": " + ERROR_NUMBER_TEXT(error));
         }
+        created_ = true;
     }
     ~TemporaryFile() {
         close();
-        if (!path_.empty()) FILE_REMOVE(path_.c_str());
+        if (created_) FILE_REMOVE(file_.temporary);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    int handle() const { return handle_; }
-    const std::string& path() const { return path_; }
+    int handle() const { return file_.handle; }
+    std::string path() const { return file_.temporary; }
+    // What the file replaces: the file that the name given names, through its links.
+    const char* target() const { return file_.target; }
     void close() {
-        if (handle_ >= 0) FILE_CLOSE(handle_);
-        handle_ = -1;
+        if (file_.handle >= 0) FILE_CLOSE(file_.handle);
+        file_.handle = -1;
     }
-    void renamed() { path_.clear(); }
+    void renamed() { created_ = false; }
 
 private:
-    std::string path_;
-    int handle_ = -1;
+    REPLACEMENT_FILE file_{-1, {}, {}};
+    bool created_ = false;
 };
 
 }  // namespace
@@ -416,7 +409,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     }
     temporary.close();
     ACT_ON_BREAK();
-    if (const int error = FILE_RENAME(temporary.path().c_str(), file.c_str(), settings.force)) {
+    if (const int error = FILE_RENAME(temporary.path().c_str(), temporary.target(), settings.force)) {
         if (error == EEXIST) fail(settings, file + " exists; give --force to replace it");
         fail(settings, "cannot rename " + temporary.path() + " to " + file + ": " + ERROR_NUMBER_TEXT(error));
     }

@@ -3,6 +3,10 @@
 // exit statuses and the files left behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -151,6 +155,72 @@ TEST(BatchOperations, ReadRefusesWhatIsNotARegularFileWithOrWithoutForce) {
         EXPECT_TRUE(rig.port.trace.empty()) << force;
         EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "sub"));
     }
+}
+
+// A backup named through a symbolic link replaces the file the link names,
+// and keeps that file's permission bits; a new file gets 0666 less the umask.
+TEST(BatchOperations, ReadWithForceReplacesTheFileALinkNamesAndKeepsItsPermissionBits) {
+    namespace fs = std::filesystem;
+    const struct {
+        bool through_link;
+        int old_mode;  // -1: no file yet
+        mode_t umask_bits;
+        int mode_after;
+    } cases[] = {
+        {false, 0600, 022, 0600},
+        {true, 0640, 022, 0640},
+        {true, 0444, 077, 0444},
+        {false, -1, 027, 0640},
+        {true, -1, 022, 0644},  // a link to a file still to be made
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        fs::create_directory(folder.path() / "real");
+        const fs::path target = folder.path() / "real" / "target.hex";
+        if (c.old_mode >= 0) {
+            folder.write("real/target.hex", "old backup\n");
+            fs::permissions(target, fs::perms(c.old_mode));
+        }
+        const fs::path named = c.through_link ? folder.path() / "link.hex" : target;
+        if (c.through_link) fs::create_symlink("real/target.hex", named);
+        ProgramRig rig;
+        const mode_t saved = ::umask(c.umask_bits);
+        const int status = rig.run({"--force", "-r", named.string()});
+        ::umask(saved);
+        const std::string shown = std::to_string(c.old_mode) + (c.through_link ? " through a link" : "");
+        EXPECT_EQ(status, 0) << shown << rig.files.standard_error;
+        EXPECT_EQ(fakes::read_file(target.string()), image::write_intel_hex(image::ChipImage(), 0)) << shown;
+        EXPECT_EQ(int(fs::status(target).permissions() & fs::perms::mask), c.mode_after) << shown;
+        if (c.through_link) {
+            EXPECT_TRUE(fs::is_symlink(named)) << shown;
+            EXPECT_EQ(fs::read_symlink(named), "real/target.hex") << shown;
+        }
+        EXPECT_EQ(files_in(folder), (c.through_link ? std::vector<std::string>{"link.hex", "real"}
+                                                     : std::vector<std::string>{"real"})) << shown;
+        EXPECT_EQ(fs::directory_iterator(folder.path() / "real")->path().filename(), "target.hex") << shown;
+    }
+}
+
+// A read that was killed leaves .NAME.PID.part; the next read of NAME removes
+// it once that process is gone, and leaves the files of live processes and
+// of other names alone.
+TEST(BatchOperations, AReadRemovesTheTemporaryFilesOfReadsWhoseProcessIsGone) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const TempFolder folder;
+    const std::string own = ".out.hex." + std::to_string(::getpid()) + ".part";
+    for (const std::string& name : {".out.hex." + std::to_string(gone) + ".part", own, std::string(".out.hex.1.part"),
+                                    ".other.hex." + std::to_string(gone) + ".part", std::string(".out.hex.x.part")}) {
+        folder.write(name, "half a backup");
+    }
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-r", (folder.path() / "out.hex").string()}), 0) << rig.files.standard_error;
+    ASSERT_EQ(rig.files.created.size(), 1u);
+    EXPECT_EQ(rig.files.created[0], (folder.path() / own).string());
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{".other.hex." + std::to_string(gone) + ".part",
+                                                          ".out.hex.1.part", ".out.hex.x.part", "out.hex"}));
 }
 
 TEST(BatchOperations, AReadEndedBySigtermHalfWayLeavesNoFileUnderAnyName) {

@@ -69,12 +69,12 @@ public:
         real_.close(handle);
     }
     const char* error_text(int error_number) override { return real_.error_text(error_number); }
-    int create_new(const char* path, int& handle) override {
+    int create_replacement(const char* path, REPLACEMENT_FILE& file) override {
         if (create_error != 0) return create_error;
-        const int error = real_.create_new(path, handle);
+        const int error = real_.create_replacement(path, file);
         if (error == 0) {
-            open_handles.insert(handle);
-            created.push_back(path);
+            open_handles.insert(file.handle);
+            created.push_back(file.temporary);
         }
         return error;
     }
