@@ -252,6 +252,22 @@ TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBack) {
     EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
 }
 
+TEST(PpdevPort, WhereAnotherDriverIsRegisteredThePortIsClaimedSharedOnANewOpening) {
+    // lp, loaded on a desktop, makes the kernel refuse the exclusive claim; the
+    // refused request stays with its descriptor, so the device is opened again.
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    ppdev.other_driver_registered = true;
+    platform::DeviceFailure failure;
+    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM refused", "close 7", "open /dev/parport0",
+                            "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00"}));
+    log.clear();
+    port.reset();
+    EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
+}
+
 TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
     const struct {
         int open_error;
@@ -264,7 +280,12 @@ TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
         {ENOENT, 0, 0, "open", ENOENT, {"open /dev/parport0"}},
         {EACCES, 0, 0, "open", EACCES, {"open /dev/parport0"}},
         {0, PPEXCL, EBUSY, "PPEXCL", EBUSY, {"open /dev/parport0", "PPEXCL fails", "close 7"}},
-        {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO, {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7"}},
+        // No port there, or another program has it to itself: refused shared too.
+        {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO,
+         {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7", "open /dev/parport0", "PPCLAIM fails",
+          "close 7"}},
+        // Only ENXIO is the refusal of an exclusive claim.
+        {0, PPCLAIM, EINTR, "PPCLAIM", EINTR, {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

@@ -24,10 +24,10 @@ const char* advice_for(const DeviceFailure& ppdev) {
         return "Join group lp (usermod -aG lp NAME, then log in again).";
     }
     if (!in_open && (ppdev.error == ENXIO || ppdev.error == EBUSY)) {
-        return "If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there.";
+        return "If another program has the port to itself, let it end first; otherwise this machine has no printer "
+               "port there.";
     }
-    return "Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds the "
-           "port.";
+    return "Load parport_pc and ppdev (modprobe parport_pc ppdev) and join group lp.";
 }
 
 }  // namespace
