@@ -77,10 +77,23 @@ std::string take_pc_port(CommandLine& line, const char* argument) {
     return "";
 }
 
+// "parport0" as /sys/class/parport and dmesg name a port: its ppdev node.
+bool is_port_name(const std::string& text) {
+    const std::string stem = "parport";
+    if (text.size() <= stem.size() || text.compare(0, stem.size(), stem) != 0) return false;
+    return text.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+}
+
+// A path (absolute, or relative with a '/': ./lp-link, dev/parport0) names
+// the device, a port's name its node in /dev, anything else an I/O base.
 std::string take_port(CommandLine& line, const char* argument) {
     const std::string text = argument;
-    if (!text.empty() && text[0] == '/') {
+    if (text.find('/') != std::string::npos) {
         line.port.device = text;
+        return "";
+    }
+    if (is_port_name(text)) {
+        line.port.device = "/dev/" + text;
         return "";
     }
     const auto base = parse_hex(text, 4);
@@ -256,7 +269,7 @@ constexpr OptionRow ROWS[] = {
      .help = "the flaky bits' random source (default 1: a run repeats)", .programs = Programs::earom_sim_only,
      .program_note = "the simulated chip", .take = take_seed},
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
-     .help = "/dev/parportN, or an I/O base such as 0x378", .programs = Programs::earom_only,
+     .help = "/dev/parportN, parportN or a device's path,\nor an I/O base such as 0x378", .programs = Programs::earom_only,
      .program_note = "the real printer port", .settings_default = true, .take = take_port},
     {.name = "trace", .argument = Argument::required, .argument_name = "FILE",
      .help = "every port access and pause to FILE (-: standard error)", .settings_default = true,

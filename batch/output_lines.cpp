@@ -12,6 +12,22 @@ int write_all(int handle, const std::string& text) {
 }
 }  // namespace
 
+std::string shown_file_name(const std::string& file) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += digits[byte >> 4];
+            shown += digits[byte & 15];
+        }
+    }
+    return shown;
+}
+
 void write_result_line(const OperationSettings& settings, const std::string& text) {
     const int error = write_all(STANDARD_OUTPUT_HANDLE, text + "\n");
     if (error == 0) return;
@@ -24,7 +40,7 @@ void write_fault_line(const OperationSettings& settings, const std::string& text
 }
 
 void write_file_fault_line(const std::string& file, int line, const std::string& text) {
-    const std::string where = file == "-" ? std::string("(standard input)") : file;
+    const std::string where = file == "-" ? std::string("standard input") : shown_file_name(file);
     write_all(STANDARD_ERROR_HANDLE,
               line > 0 ? where + ":" + std::to_string(line) + ": " + text + "\n" : where + ": " + text + "\n");
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <string>
 
+#include "batch/output_lines.h"
 #include "platform/files/posix_files.h"
 #include "platform/process/ending_signals.h"
 #include "platform/process/real_clock.h"
@@ -26,7 +27,8 @@
 namespace {
 
 int refuse(platform::Files& files, const app::CommandLine& line, const std::string& fault) {
-    const std::string text = line.program_name + ": " + fault + "\n";
+    // The fault names the chip image: its control bytes as \xNN.
+    const std::string text = line.program_name + ": " + batch::shown_file_name(fault) + "\n";
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     return 1;
 }

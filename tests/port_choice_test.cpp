@@ -163,7 +163,12 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
         std::string usb_printer;
         bool parallel_port;
         std::string message;
+        int request_error = ENXIO;  // of the failing request
     } cases[] = {
+        {"a file that is no parallel port", {"/dev/null", 0}, 0, PPEXCL, 0, "", true,
+         "No printer port: PPEXCL /dev/null: " + std::string(std::strerror(ENOTTY)) +
+             ". /dev/null is not a parallel port: name a port's ppdev device, /dev/parportN (ls /sys/class/parport/).",
+         ENOTTY},
         {"a device that does not exist", {"/dev/parport1", 0}, ENOENT, 0, 0, "", true,
          "No printer port: open /dev/parport1: " + enoent + ". " + load_modules},
         {"a device held by another program", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
@@ -191,7 +196,7 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
         FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
         fakes::FakeInventory inventory;
         ppdev.open_error = c.open_error;
-        if (c.failing_request != 0) ppdev.errors[c.failing_request] = ENXIO;
+        if (c.failing_request != 0) ppdev.errors[c.failing_request] = c.request_error;
         io.ioperm_error = c.ioperm_error;
         inventory.usb_printer = c.usb_printer;
         inventory.parallel_port = c.parallel_port;

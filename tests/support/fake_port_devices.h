@@ -125,7 +125,10 @@ public:
     void outb(uint16_t io_address, uint8_t value) override {
         if (io_address == base) data = value;
         if (io_address == base + 2) control = value;
-        if (has_ecp && io_address == base + 0x402) ecp = uint8_t((value & 0xFC) | 0x01);
+        if (has_ecp && io_address == base + 0x402) {
+            const uint8_t mode = ecp_mode_fixed ? uint8_t(ecp & 0xE0) : uint8_t(value & 0xE0);
+            ecp = uint8_t(mode | (value & 0x1C) | 0x01);
+        }
         log_.push_back("outb " + hex3(io_address) + " " + hex2(value));
     }
     uint8_t inb(uint16_t io_address) override {
@@ -143,6 +146,8 @@ public:
     uint8_t data = 0, status = 0x80, control = 0x0C;
     bool has_ecp = false;
     uint8_t ecp = 0x15;  // standard mode, interrupts off, FIFO empty
+    // A register whose mode bits (7-5) keep their value whatever is written.
+    bool ecp_mode_fixed = false;
 
 private:
     static std::string hex3(unsigned value) {

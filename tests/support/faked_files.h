@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,7 +81,9 @@ public:
     }
     int flush_to_disk(int handle) override {
         ++flushes;
-        return flush_error != 0 ? flush_error : real_.flush_to_disk(handle);
+        const int error = flush_error != 0 ? flush_error : real_.flush_to_disk(handle);
+        if (after_flush) after_flush();
+        return error;
     }
     int rename(const char* from, const char* to, bool replace) override {
         return rename_error != 0 ? rename_error : real_.rename(from, to, replace);
@@ -90,7 +93,10 @@ public:
         return real_.remove(path);
     }
     int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
-    bool is_terminal(int handle) override { return handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal; }
+    bool is_terminal(int handle) override {
+        return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
+               (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
+    }
 
     std::set<int> open_handles;
 
@@ -103,6 +109,7 @@ public:
     // An error number that every write to standard output fails with, 0 for none.
     int standard_output_error = 0;
     bool standard_error_is_terminal = false;
+    bool standard_output_is_terminal = false;
 
     // Errors that every creation, flush to disk, rename fails with (0: none),
     // and what was created, flushed and removed.
@@ -114,6 +121,8 @@ public:
     std::vector<std::string> created;
     std::vector<std::string> removed;
     int flushes = 0;
+    // Called after each flush to disk (a test lets a signal arrive there).
+    std::function<void()> after_flush;
 
 private:
     platform::PosixFiles real_;
