@@ -47,11 +47,19 @@ std::string take_fill(CommandLine& line, const char* argument) {
     return "";
 }
 
-std::string take_format(CommandLine& line, const char* argument) {
-    const auto format = image::format_named(argument);
+std::string take_format_into(std::optional<image::FileFormat>& format, const char* argument) {
+    format = image::format_named(argument);
     if (!format) return "needs ihex, srec or bin, not " + quoted(argument);
-    line.settings.format = format;
     return "";
+}
+
+std::string take_format(CommandLine& line, const char* argument) {
+    return take_format_into(line.settings.format, argument);
+}
+
+// A default format never overrides a name's extension: a .bin backup restores.
+std::string take_default_format(CommandLine& line, const char* argument) {
+    return take_format_into(line.settings.default_format, argument);
 }
 
 std::string take_offset(CommandLine& line, const char* argument) {
@@ -249,7 +257,8 @@ constexpr OptionRow ROWS[] = {
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
-     .fits = LOAD_FILE_RUNS, .settings_default = true, .take = take_format},
+     .fits = LOAD_FILE_RUNS, .settings_default = true, .take = take_format,
+     .take_default = take_default_format},
     {.name = "offset", .argument = Argument::required, .argument_name = "ADDR",
      .help = "the file's address of cell 0, hexadecimal (F800)", .fits = LOAD_FILE_RUNS,
      .take = take_offset},

@@ -92,19 +92,26 @@ bool may_be_a_raw_image(std::string_view content) {
 image::ChipImage load_image(const OperationSettings& settings, const std::string& file, const char* what_is_spared) {
     const std::string content = read_whole_file(settings, file);
     // -F, else the name's extension (as --read chose it, so that a backup
-    // whose first cell holds ':' restores), else the content.
+    // whose first cell holds ':' restores), else a settings file's default,
+    // else the content; for the hint of a refusal, what decided.
     std::optional<image::FileFormat> format = settings.format;
+    const char* decided_by = "its name";
     if (!format && file != "-") format = image::format_of_extension(file);
-    const bool from_content = !format;
-    if (from_content) format = image::format_of_content(content);
+    if (!format && settings.default_format) {
+        format = settings.default_format;
+        decided_by = "the settings' format";
+    }
+    if (!format) {
+        format = image::format_of_content(content);
+        decided_by = "its first bytes";
+    }
     image::LoadResult result = image::read_load_file(content, *format, settings.offset);
     // A file of nothing but an end record burns nothing: refused like an empty one.
     if (!result.fault && result.image.given_count() == 0) result.fault = image::LoadFault{0, "no data record"};
     if (result.fault) {
         std::string text = result.fault->message + "; " + what_is_spared;
         if (!settings.format && *format != image::FileFormat::raw_binary && may_be_a_raw_image(content)) {
-            text += from_content ? " (read as text from its first bytes; give -F bin for a raw image)"
-                                 : " (read as text from its name; give -F bin for a raw image)";
+            text += std::string(" (read as text from ") + decided_by + "; give -F bin for a raw image)";
         }
         write_file_fault_line(file, result.fault->line, text);
         END_PROGRAM(FAULT_STATUS);
@@ -394,7 +401,11 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 }
 
 int read_chip(const OperationSettings& settings, const std::string& file) {
-    const image::FileFormat format = settings.format ? *settings.format : image::format_for_file_name(file);
+    // -F, else the name's extension, else a settings file's default, else Intel hex.
+    std::optional<image::FileFormat> chosen = settings.format;
+    if (!chosen && file != "-") chosen = image::format_of_extension(file);
+    if (!chosen) chosen = settings.default_format;
+    const image::FileFormat format = chosen ? *chosen : image::format_for_file_name(file);
     const int address_bytes = image::s_record_address_bytes_for_file_name(file);
     if (file == "-") {
         // A raw image holds escape bytes and control characters that would drive the terminal.

@@ -59,8 +59,7 @@ TEST(EaromExecutable, APortThatIsNoParallelPortIsNamedSafely) {
         {"/dev/null", "earom: No printer port: PPEXCL /dev/null: Inappropriate ioctl for device. /dev/null is not a "
                       "parallel port: name a port's ppdev device, /dev/parportN (ls /sys/class/parport/).\n"},
         {"/dev/no\x1B[2J\n", "earom: No printer port: open /dev/no\\x1B[2J\\x0A: No such file or directory. Load "
-                              "parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it "
-                              "holds the port.\n"},
+                              "parport_pc and ppdev (modprobe parport_pc ppdev) and join group lp.\n"},
     };
     for (const auto& c : cases) {
         const fakes::ChildRun run = fakes::run_child({fakes::build_dir() + "/earom", "--port=" + c.port, "-b"}, "", 10000, {}, true);

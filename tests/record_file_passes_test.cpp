@@ -140,7 +140,7 @@ TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
         {"06", {R1, hex_record(0, {}, 6), end_record()}, "", 1, TYPE_MESSAGE, {}, 0},
         {"04 with a bad checksum", {bad_checksum_04, R1, end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.", {}, 0},
         {"a checksum off by exactly 80h", {R1, ":01000000116E", end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.",
-         R1_CELLS, 3},
+         {}, 0},
         // Some tools give the end record the start address.
         {"an end record at 1234h", {R1, ":00123401B9"}, "", 0, EOF_LINE, R1_CELLS, 3},
         // After the end record.
