@@ -45,9 +45,17 @@ std::vector<app::CommandLine> lines_of_programmers(const app::CommandLine& line)
     one.repeat = false;
     std::vector<app::CommandLine> lines;
     if (line.executable == app::Executable::earom_sim && line.chips.size() > 1) {
-        for (const std::string& chip : line.chips) {
-            one.chip = chip;
-            one.chips = {chip};
+        for (size_t i = 0; i < line.chips.size(); ++i) {
+            one.chip = line.chips[i];
+            one.chips = {line.chips[i]};
+            // A --chip-fault belongs to the --chip given just before it.
+            one.chip_faults.clear();
+            one.chip_fault_chips.clear();
+            for (size_t f = 0; f < line.chip_faults.size(); ++f) {
+                if (line.chip_fault_chips[f] != static_cast<int>(i)) continue;
+                one.chip_faults.push_back(line.chip_faults[f]);
+                one.chip_fault_chips.push_back(0);
+            }
             lines.push_back(one);
         }
     } else if (line.executable == app::Executable::earom && line.ports.size() > 1) {

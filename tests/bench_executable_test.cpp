@@ -122,6 +122,29 @@ TEST(BenchExecutable, AChipThatFailsLeavesTheOthersAndTheStatusIsTheWorst) {
     EXPECT_EQ(lines[2]["message"].get<std::string>().rfind("chip image " + bench.chip(3), 0), 0u) << lines[2];
 }
 
+TEST(BenchExecutable, AStuckBitFailsItsOwnChipAloneWithItsReadBackMessage) {
+    const Bench bench;
+    // The fault follows the --chip it is for: the second of four.
+    const fakes::ChildRun run = run_child_signalled(
+        {sim(), "--chip=" + bench.chip(1), "--chip=" + bench.chip(2), "--chip-fault=stuck:101:1:0",
+         "--chip=" + bench.chip(3), "--chip=" + bench.chip(4), "-q", "-w", bench.file, "--log=" + bench.log},
+        0, 0, 60000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(sorted_lines(run.output).size(), 3u) << run.output;
+    EXPECT_EQ(run.output.find(bench.chip(2)), std::string::npos) << run.output;
+    EXPECT_EQ(run.error_output, bench.chip(2) + ": earom-sim: cell 0x101 reads back 0x58, wrote 0x5A\n");
+    const std::vector<json> lines = log_lines(bench.log);
+    ASSERT_EQ(lines.size(), 4u);
+    for (int n : {1, 3, 4}) {
+        EXPECT_EQ(lines[static_cast<size_t>(n - 1)]["result"], "good");
+        EXPECT_EQ(lines[static_cast<size_t>(n - 1)]["status"], 0);
+    }
+    EXPECT_EQ(lines[1]["programmer"], bench.chip(2));
+    EXPECT_EQ(lines[1]["result"], "failed");
+    EXPECT_EQ(lines[1]["status"], 1);
+    EXPECT_EQ(lines[1]["message"], "cell 0x101 reads back 0x58, wrote 0x5A");
+}
+
 TEST(BenchExecutable, AChipThatDiffersAmongGoodOnesGivesStatus3) {
     const Bench bench;
     ASSERT_EQ(run_child_signalled({sim(), "--chip=" + bench.chip(2), "-q", "-w", bench.file}, 0, 0, 30000).status, 0);

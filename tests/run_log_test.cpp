@@ -104,6 +104,22 @@ TEST(RunLog, EachOperationAppendsOneLineWithItsFieldsInOrder) {
     EXPECT_GT(rig.files.flushes, 0);
 }
 
+TEST(RunLog, TheStabilityCheckCountsItsUnstableCellsAndTheChecksumKnowsTheChip) {
+    const TempFolder folder;
+    const std::string log = (folder.path() / "run.jsonl").string();
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"--log=" + log, "--stability=2"}), 0);
+    EXPECT_EQ(rig.run({"--log=" + log, "--checksum"}), 0);
+    const std::vector<json> lines = lines_of(log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["operation"], "stability");
+    EXPECT_EQ(lines[0]["unstable_cells"], 0);
+    EXPECT_EQ(lines[0]["chip_sha1"], image::sha1_text(std::string(2048, '\xFF')));
+    EXPECT_EQ(lines[1]["operation"], "checksum");
+    EXPECT_EQ(lines[1]["unstable_cells"], nullptr);
+    EXPECT_EQ(lines[1]["chip_sha1"], lines[0]["chip_sha1"]);
+}
+
 TEST(RunLog, AWriteOfSomeCellsReadsTheOthersForTheChipsSha1) {
     const TempFolder folder;
     const std::string file = folder.write("a.hex", fakes::hex_record(0, {0x12}) + "\n" + fakes::end_record() + "\n");
