@@ -15,7 +15,6 @@
 #include "app/startup.h"
 #include "batch/chip_outcome.h"
 #include "batch/next_chip_prompt.h"
-#include "batch/output_lines.h"
 #include "batch/run_log.h"
 #include "console/output_failure.h"
 #include "platform/terminal/controlling_terminal.h"
