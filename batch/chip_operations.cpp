@@ -1,7 +1,6 @@
 #include "batch/chip_operations.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
 
 #include "batch/output_lines.h"
@@ -10,6 +9,7 @@
 #include "console/keyboard.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
+#include "hextext/hex_digits.h"
 #include "image/load_file.h"
 #include "seam/seam.h"
 
@@ -19,12 +19,6 @@ namespace {
 // No load file for a 2 KiB chip comes near this; a larger one (a device, a
 // wrong name) is refused before it fills the memory.
 constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
-
-std::string hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 std::string shown_name(const std::string& file) { return file == "-" ? "standard input" : file; }
 
@@ -122,8 +116,8 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
     WRITE_EAROM(static_cast<int16_t>(address), value);
     const int back = READ_EAROM(address);
     if (back != value) {
-        fail(settings, "cell 0x" + hex(static_cast<unsigned>(address), 3) + " reads back 0x" +
-                           hex(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex(value, 2));
+        fail(settings, "cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
+                           hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2));
     }
     ++counts.written;
 }
@@ -155,7 +149,7 @@ public:
         const std::string name = slash == std::string::npos ? final_name : final_name.substr(slash + 1);
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            path_ = folder + "." + name + "." + hex(static_cast<unsigned>((PLATFORM_NOW_US() + attempt * 7919u) & 0xFFFFFF), 6) +
+            path_ = folder + "." + name + "." + hex_digits(static_cast<unsigned>((PLATFORM_NOW_US() + attempt * 7919u) & 0xFFFFFF), 6) +
                     ".part";
             error = FILE_CREATE_NEW(path_.c_str(), handle_);
         }
@@ -220,8 +214,8 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
             if (held == wanted) continue;
             ++differ;
             progress.finish();
-            write_result_line(settings, hex(static_cast<unsigned>(address), 3) + ": chip " +
-                                            hex(static_cast<unsigned>(held), 2) + ", file " + hex(wanted, 2));
+            write_result_line(settings, hex_digits(static_cast<unsigned>(address), 3) + ": chip " +
+                                            hex_digits(static_cast<unsigned>(held), 2) + ", file " + hex_digits(wanted, 2));
         }
     }
     const std::string total = std::to_string(chip.given_count());
@@ -248,7 +242,7 @@ int blank_check(const OperationSettings& settings) {
         return DONE_STATUS;
     }
     write_result_line(settings, "not blank: " + std::to_string(differ) + " cells differ from FF, the first at 0x" +
-                                    hex(static_cast<unsigned>(first), 3));
+                                    hex_digits(static_cast<unsigned>(first), 3));
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -262,7 +256,7 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
             write_cell(settings, address, value, counts);
         }
     }
-    std::string line = "filled 2048 cells with " + hex(value, 2);
+    std::string line = "filled 2048 cells with " + hex_digits(value, 2);
     if (settings.only_changed) {
         line += "; " + std::to_string(counts.written) + " written, " + std::to_string(counts.already_held) +
                 " already held it";

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/process/write_fully.h"
 #include "simulator/chip_faults.h"
 
 namespace simulator {
@@ -38,18 +39,11 @@ ChipCellsFile::ChipCellsFile(const std::string& path) {
     if (created) {
         uint8_t erased[EAROM_CELLS];
         std::memset(erased, 0xFF, sizeof erased);
-        size_t written = 0;
-        while (written < sizeof erased) {
-            const ssize_t now = ::write(descriptor, erased + written, sizeof erased - written);
-            if (now < 0 && errno == EINTR) continue;
-            if (now <= 0) {
-                const int error = errno;
-                ::close(descriptor);
-                ::unlink(path.c_str());
-                fail(std::string("cannot be created: ") + std::strerror(error));
-                return;
-            }
-            written += static_cast<size_t>(now);
+        if (const int error = platform::write_fully(descriptor, reinterpret_cast<const char*>(erased), sizeof erased)) {
+            ::close(descriptor);
+            ::unlink(path.c_str());
+            fail(std::string("cannot be created: ") + std::strerror(error));
+            return;
         }
     } else if (status.st_size != EAROM_CELLS) {
         ::close(descriptor);
