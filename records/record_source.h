@@ -32,6 +32,10 @@ void CLOSE_RECORD_SOURCE(RECORD_SOURCE& source);
 // calls it, so that a run leaves no file open behind it.
 void CLOSE_RECORD_FILE_LEFT_OPEN();
 
+// As at the start of a run: no record file open. A file an earlier run left
+// open belonged to that run's files and is forgotten, not closed.
+void RESET_RECORD_SOURCE();
+
 // The next line into line, or false when no data is left. A failure to read the
 // file ends the program with the run-time error report.
 bool READ_RECORD_LINE(RECORD_SOURCE& source, TEXT79& line);
