@@ -74,6 +74,28 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     EXPECT_EQ(rig.files.standard_output, "all 2048 bytes match\n");
 }
 
+TEST(BatchOperations, EveryLoadFileIsClosedAndStandardInputStaysOpen) {
+    const TempFolder folder;
+    const std::string bad = folder.write("bad.hex", ":0100000055\r\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--write", COUNTER}, 0},
+        {{"--verify", COUNTER}, 3},  // a new chip differs
+        {{"--write", bad}, 1},
+        {{"--verify", "-"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        ProgramRig rig;
+        rig.files.standard_input = fakes::hex_record(0, {1, 2}) + "\r\n" + fakes::end_record() + "\r\n";
+        EXPECT_EQ(rig.run(c.arguments), c.status);
+        EXPECT_TRUE(rig.files.open_handles.empty());
+        EXPECT_EQ(std::count(rig.files.closed.begin(), rig.files.closed.end(), STANDARD_INPUT_HANDLE), 0);
+    }
+}
+
 TEST(BatchOperations, VerifyOfAFileThatDiffersInThreeBytesListsThemAndEndsWithStatus3) {
     ProgramRig rig;
     ASSERT_EQ(rig.run({"-w", COUNTER}), 0);

@@ -66,7 +66,8 @@ public:
     }
     void close(int handle) override {
         open_handles.erase(handle);
-        real_.close(handle);
+        closed.push_back(handle);
+        if (handle > STANDARD_ERROR_HANDLE) real_.close(handle);  // the test's own streams stay open
     }
     const char* error_text(int error_number) override { return real_.error_text(error_number); }
     int create_new(const char* path, int& handle) override {
@@ -93,6 +94,8 @@ public:
     bool is_terminal(int handle) override { return handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal; }
 
     std::set<int> open_handles;
+    // Every handle closed, in order.
+    std::vector<int> closed;
 
     // The standard streams stay in memory: what the program wrote to standard
     // output and error, and what it reads from standard input.
