@@ -96,6 +96,32 @@ TEST(BatchOperations, EveryLoadFileIsClosedAndStandardInputStaysOpen) {
     }
 }
 
+TEST(BatchOperations, TheBreakKeyDuringTheLoadFilesReadEndsTheRunBeforeAnyCell) {
+    for (const char* operation : {"--write", "--verify"}) {
+        ProgramRig rig;
+        rig.files.read_script = {{0, 100}, {EINTR, 0, 255}};
+        EXPECT_EQ(rig.run({operation, COUNTER}), 255) << operation;
+        EXPECT_TRUE(rig.port.trace.empty()) << operation;
+        EXPECT_TRUE(rig.files.open_handles.empty()) << operation;
+    }
+}
+
+TEST(BatchOperations, ALoadFileOf16MiBIsReadAndOneByteMoreIsRefused) {
+    const TempFolder folder;
+    std::string content = fakes::hex_record(0, {0x5A}) + "\n" + fakes::end_record() + "\n";
+    content += std::string((16u << 20) - content.size(), ' ');  // blanks after the end record
+    const std::string largest = folder.write("largest.hex", content);
+    const std::string larger = folder.write("larger.hex", content + " ");
+    ProgramRig taken;
+    EXPECT_EQ(taken.run({"--write", largest}), 0);
+    EXPECT_EQ(fakes::changed_cells(taken.programmer), (std::map<int, int>{{0, 0x5A}}));
+    ProgramRig refused;
+    EXPECT_EQ(refused.run({"--write", larger}), 1);
+    EXPECT_EQ(refused.files.standard_error,
+              "earom-sim: " + larger + " is larger than 16 MiB: no load file for a 2048-byte chip is\n");
+    EXPECT_TRUE(refused.port.trace.empty());
+}
+
 TEST(BatchOperations, VerifyOfAFileThatDiffersInThreeBytesListsThemAndEndsWithStatus3) {
     ProgramRig rig;
     ASSERT_EQ(rig.run({"-w", COUNTER}), 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/posix_files.h"
+#include "seam/backends.h"
 
 namespace fakes {
 
@@ -21,6 +22,7 @@ public:
     struct ScriptedRead {
         int error;           // returned as the read's error number, nothing read
         uint32_t at_most;    // with error 0: the read takes at most this many bytes
+        int break_status = 0;  // when not 0: the break key (or a signal) arrives during this read
     };
     std::deque<ScriptedRead> read_script;
     // An error number that every open fails with, 0 for none.
@@ -42,6 +44,7 @@ public:
         if (handle > STANDARD_ERROR_HANDLE && !read_script.empty()) {
             const ScriptedRead next = read_script.front();
             read_script.pop_front();
+            if (next.break_status != 0) platform::note_break(next.break_status);
             if (next.error != 0) {
                 count = 0;
                 return next.error;
