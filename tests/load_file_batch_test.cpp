@@ -192,6 +192,7 @@ TEST(RoundTrip, ARawImageThatStartsLikeTextIsRefusedWithTheWayToWriteIt) {
     } cases[] = {
         {"backup.bin", ":", 'A'},          // only the name says raw
         {"backup.dat", "S1", 0x80},        // a byte that no record file holds
+        {"backup.dat", "S1", 0x7F},        // DEL is one too
         {"backup", "\r\n:10\x01", 'A'},
     };
     for (const auto& c : cases) {
