@@ -229,6 +229,25 @@ TEST(BatchOperations, AReadThatCannotFlushOrRenameLeavesNothingAndSaysSo) {
     }
 }
 
+TEST(BatchOperations, AReadWhoseCellsCannotBeWrittenOutSaysWhereAndLeavesNothing) {
+    {
+        const TempFolder folder;
+        const std::string path = (folder.path() / "out.hex").string();
+        ProgramRig rig;
+        rig.files.write_error = 28;  // ENOSPC
+        EXPECT_EQ(rig.run({"-r", path}), 1);
+        ASSERT_EQ(rig.files.created.size(), 1u);
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot write " + rig.files.created[0] +
+                                                ": No space left on device; " + path + " is unchanged\n");
+        EXPECT_TRUE(files_in(folder).empty());
+    }
+    ProgramRig rig;
+    rig.files.standard_output_error = 28;
+    EXPECT_EQ(rig.run({"-r", "-"}), 1);
+    EXPECT_EQ(rig.files.standard_error,
+              "earom-sim: cannot write the cells to standard output: No space left on device\n");
+}
+
 TEST(BatchOperations, ReadToStandardOutputGivesTheFileOnlyAndWriteTakesStandardInput) {
     ProgramRig rig;
     ASSERT_EQ(rig.run({"-w", COUNTER}), 0);
