@@ -2,8 +2,12 @@
 
 #include <getopt.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "app/option_table.h"
+#include "app/quoted_word.h"
 
 #ifndef EAROM_VERSION
 #define EAROM_VERSION "unknown"
@@ -12,107 +16,60 @@
 namespace app {
 namespace {
 
-// Values of the options that have no short form.
-enum : int {
-    FORCE_OPTION = 0x100,
-    CHIP_OPTION,
-    OFFSET_OPTION,
-    SELF_TEST_OPTION,
-    TRACE_OPTION,
-    PC_PORT_OPTION,
-};
+// getopt's value of a row without a short letter: this plus the row's index.
+constexpr int LONG_ONLY_VALUE = 0x100;
 
-struct OptionEntry {
-    const char* name;
-    int has_argument;
-    int value;
-    const char* argument_name;  // for messages; nullptr for an option without argument
-};
+int value_of(const OptionRow& row) {
+    return row.letter != 0 ? row.letter : LONG_ONLY_VALUE + static_cast<int>(&row - option_table().data());
+}
 
-constexpr OptionEntry OPTION_TABLE[] = {
-    {"read", required_argument, 'r', "FILE"},
-    {"write", required_argument, 'w', "FILE"},
-    {"verify", required_argument, 'v', "FILE"},
-    {"blank-check", no_argument, 'b', nullptr},
-    {"fill", required_argument, 'f', "XX"},
-    {"self-test", no_argument, SELF_TEST_OPTION, nullptr},
-    {"force", no_argument, FORCE_OPTION, nullptr},
-    {"only-changed", no_argument, 'u', nullptr},
-    {"quiet", no_argument, 'q', nullptr},
-    {"help", no_argument, 'h', nullptr},
-    {"version", no_argument, 'V', nullptr},
-    {"format", required_argument, 'F', "FORMAT"},
-    {"offset", required_argument, OFFSET_OPTION, "ADDR"},
-    {"chip", required_argument, CHIP_OPTION, "IMAGE"},
-    {"port", required_argument, 'p', "PORT"},
-    {"trace", required_argument, TRACE_OPTION, "FILE"},
-    {"pc-port", required_argument, PC_PORT_OPTION, "KIND"},
-};
-// A leading ':' lets getopt tell a missing argument (':') from an unknown option ('?').
-constexpr const char SHORT_OPTIONS[] = ":r:w:v:bf:uqhVF:p:";
-
-const OptionEntry* entry_of(int value) {
-    for (const OptionEntry& entry : OPTION_TABLE) {
-        if (entry.value == value) return &entry;
+const OptionRow* row_of_value(int value) {
+    for (const OptionRow& row : option_table()) {
+        if (value_of(row) == value) return &row;
     }
     return nullptr;
 }
 
-std::string option_name(int value) {
-    const OptionEntry* entry = entry_of(value);
-    return entry == nullptr ? std::string("?") : std::string("--") + entry->name;
-}
+std::string long_name(const OptionRow& row) { return std::string("--") + row.name; }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+bool informs(const OptionRow& row) { return row.selects == Action::show_help || row.selects == Action::show_version; }
 
-// Hexadecimal digits, with or without 0x, at most max_digits of them.
-std::optional<uint64_t> parse_hex(const std::string& text, size_t max_digits) {
-    size_t start = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) start = 2;
-    if (text.size() == start || text.size() - start > max_digits) return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        const int digit = hex_digit(text[i]);
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<uint64_t>(digit);
+// A leading ':' lets getopt tell a missing argument (':') from an unknown option ('?').
+std::string short_options() {
+    std::string text = ":";
+    for (const OptionRow& row : option_table()) {
+        if (row.letter == 0) continue;
+        text += row.letter;
+        if (row.argument == Argument::required) text += ":";
+        if (row.argument == Argument::optional) text += "::";
     }
-    return value;
+    return text;
 }
 
-Action operation_of(int value) {
-    switch (value) {
-        case 'r': return Action::read;
-        case 'w': return Action::write;
-        case 'v': return Action::verify;
-        case 'b': return Action::blank_check;
-        case 'f': return Action::fill;
-        case SELF_TEST_OPTION: return Action::self_test;
-        default: return Action::operator_face;
+std::vector<option> long_options() {
+    std::vector<option> options;
+    for (const OptionRow& row : option_table()) {
+        const int has_argument = row.argument == Argument::required   ? required_argument
+                                 : row.argument == Argument::optional ? optional_argument
+                                                                      : no_argument;
+        options.push_back({row.name, has_argument, nullptr, value_of(row)});
     }
+    options.push_back({nullptr, 0, nullptr, 0});
+    return options;
 }
 
-// A word of the command line as a message quotes it: on one line, control
-// and non-ASCII bytes as \xNN, a long word cut.
-std::string quoted(const std::string& word) {
-    std::string text = "'";
-    for (size_t i = 0; i < word.size() && i < 60; ++i) {
-        const unsigned char c = static_cast<unsigned char>(word[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            text += static_cast<char>(c);
-        } else {
-            static const char digits[] = "0123456789ABCDEF";
-            text += "\\x";
-            text += digits[c >> 4];
-            text += digits[c & 15];
-        }
+// The long names that an abbreviation refused by getopt could mean ("--ver":
+// --verify, --version), in alphabetical order; empty for none or for one.
+std::vector<std::string> meanings_of(const std::string& word) {
+    std::vector<std::string> names;
+    if (word.size() <= 2 || word.compare(0, 2, "--") != 0) return names;
+    const std::string prefix = word.substr(2);
+    for (const OptionRow& row : option_table()) {
+        if (std::strncmp(row.name, prefix.c_str(), prefix.size()) == 0) names.push_back(long_name(row));
     }
-    if (word.size() > 60) text += "...";
-    return text + "'";
+    std::sort(names.begin(), names.end());
+    if (names.size() < 2) names.clear();
+    return names;
 }
 
 std::string base_name(const char* path) {
@@ -130,113 +87,79 @@ std::string word_before(const std::vector<char*>& words, int index) {
     return word;
 }
 
+// The usage error for getopt's '?' or ':'.
+std::string refusal(int value, const std::vector<char*>& words) {
+    const OptionRow* known = optopt == 0 ? nullptr : row_of_value(optopt);
+    if (value == ':' && known != nullptr) {
+        return "option '" + long_name(*known) + "' needs an argument (" +
+               (known->argument_name != nullptr ? known->argument_name : "a value") + ")";
+    }
+    if (known != nullptr) return "option '" + long_name(*known) + "' takes no argument";
+    if (optopt != 0) return "unknown option " + quoted(std::string("-") + static_cast<char>(optopt));
+    const std::string word = word_before(words, optind);
+    const std::vector<std::string> meanings = meanings_of(word);
+    if (meanings.empty()) return "unknown option " + quoted(word);
+    std::string text = "option " + quoted(word) + " is ambiguous:";
+    for (size_t i = 0; i < meanings.size(); ++i) text += (i == 0 ? " " : ", ") + meanings[i];
+    return text;
+}
+
+// Takes the options one at a time, then judges the whole: an option given
+// twice, two operations, an option that does not fit the run.
 class Parser {
 public:
-    Parser(CommandLine& line) : line_(line) {}
+    explicit Parser(CommandLine& line) : line_(line), counts_(option_table().size(), 0) {}
 
     // The empty string when the option was taken; otherwise the usage error.
-    std::string take(int value, const char* argument) {
-        const std::string text = argument == nullptr ? "" : argument;
-        const Action operation = operation_of(value);
-        if (operation != Action::operator_face) {
-            if (operation_option_ != 0) {
-                if (operation_option_ == value) return "option '" + option_name(value) + "' given twice";
-                return "at most one operation per run: '" + option_name(operation_option_) + "' and '" +
-                       option_name(value) + "' given";
+    std::string take(const OptionRow& row, const char* argument) {
+        const std::string name = long_name(row);
+        if (!taken_by(row, line_.executable)) {
+            return "option '" + name + "' is for " +
+                   (row.programs == Programs::earom_only ? "earom" : "earom-sim") + " only (" + row.program_note + ")";
+        }
+        int& count = counts_[static_cast<size_t>(&row - option_table().data())];
+        if (++count > 1 && !row.repeatable) return "option '" + name + "' given twice";
+        if (row.run != nullptr) {
+            if (operation_ != nullptr) {
+                return "at most one operation per run: '" + long_name(*operation_) + "' and '" + name + "' given";
             }
-            operation_option_ = value;
-            line_.action = operation;
+            operation_ = &row;
+            line_.action = row.selects;
         }
-        switch (value) {
-            case 'r':
-            case 'w':
-            case 'v':
-                if (text.empty()) return "option '" + option_name(value) + "' needs a file name (or - )";
-                line_.file = text;
-                return "";
-            case 'f': {
-                const auto byte = parse_hex(text, 2);
-                if (!byte) return "option '--fill' needs a hexadecimal byte 00 to FF, not " + quoted(text);
-                line_.fill_value = static_cast<uint8_t>(*byte);
-                return "";
-            }
-            case 'b':
-            case SELF_TEST_OPTION: return "";
-            case FORCE_OPTION: line_.force = true; return "";
-            case 'u': line_.only_changed = true; return "";
-            case 'q': line_.quiet = true; return "";
-            case 'h': help_ = true; return "";
-            case 'V': version_ = true; return "";
-            case 'F': {
-                const auto format = image::format_named(text);
-                if (!format) return "option '--format' needs ihex, srec or bin, not " + quoted(text);
-                line_.format = format;
-                return "";
-            }
-            case OFFSET_OPTION: {
-                // The last cell's address must fit in 32 bits, as every format writes it.
-                const auto offset = parse_hex(text, 8);
-                if (!offset || *offset > 0xFFFFF800) {
-                    return "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not " +
-                           quoted(text);
-                }
-                line_.offset = *offset;
-                return "";
-            }
-            case CHIP_OPTION:
-                if (line_.executable != Executable::earom_sim) {
-                    return "option '--chip' is for earom-sim only (the simulated chip)";
-                }
-                if (text.empty()) return "option '--chip' needs a file name";
-                line_.chip = text;
-                return "";
-            case 'p': return take_port(text);
-            case PC_PORT_OPTION:
-                if (line_.executable != Executable::earom_sim) {
-                    return "option '--pc-port' is for earom-sim only (the simulated PC's port)";
-                }
-                if (text == "bidirectional") {
-                    line_.original_pc_port = false;
-                } else if (text == "original") {
-                    line_.original_pc_port = true;
-                } else {
-                    return "option '--pc-port' needs bidirectional or original, not " + quoted(text);
-                }
-                return "";
-            case TRACE_OPTION:
-                if (text.empty()) return "option '--trace' needs a file name";
-                line_.trace = text;
-                return "";
-            default: return "unknown option";
+        if (row.take != nullptr) {
+            const std::string fault = row.take(line_, argument);
+            if (!fault.empty()) return "option '" + name + "' " + fault;
         }
-    }
-
-    bool help() const { return help_; }
-    bool version() const { return version_; }
-
-private:
-    std::string take_port(const std::string& text) {
-        if (line_.executable != Executable::earom) {
-            return "option '--port' is for earom only (the real printer port)";
-        }
-        if (!text.empty() && text[0] == '/') {
-            line_.port.device = text;
-            return "";
-        }
-        const auto base = parse_hex(text, 4);
-        if (!base || *base < 0x100 || *base > 0xFFFC || *base % 4 != 0) {
-            return "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 "
-                   "(a multiple of 4 from 0x100 to 0xfffc), not " +
-                   quoted(text);
-        }
-        line_.port.io_base = static_cast<uint16_t>(*base);
+        given_.push_back(&row);
+        line_.given_options.emplace_back(row.name);
         return "";
     }
 
+    // After the operands: the action help or version select, or the first
+    // option that does not apply to the run.
+    std::string finish() {
+        for (const Action shown : {Action::show_help, Action::show_version}) {
+            for (const OptionRow* row : given_) {
+                if (row->selects == shown) {
+                    line_.action = shown;
+                    return "";
+                }
+            }
+        }
+        const Runs run = run_of_line(line_);
+        for (const OptionRow* row : given_) {
+            if (row->run == nullptr && !informs(*row) && (row->fits & run) == 0) {
+                return long_name(*row) + " does not apply " + run_phrase(run);
+            }
+        }
+        return "";
+    }
+
+private:
     CommandLine& line_;
-    int operation_option_ = 0;
-    bool help_ = false;
-    bool version_ = false;
+    std::vector<int> counts_;  // per row: how often given
+    std::vector<const OptionRow*> given_;
+    const OptionRow* operation_ = nullptr;
 };
 
 }  // namespace
@@ -245,6 +168,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     CommandLine line;
     line.executable = executable;
     line.program_name = base_name(argc > 0 ? argv[0] : nullptr);
+    line.settings.program_name = line.program_name;
 
     // getopt_long permutes its words: it gets copies, never the caller's.
     std::vector<std::string> storage;
@@ -254,9 +178,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     for (std::string& word : storage) words.push_back(word.data());
     words.push_back(nullptr);
 
-    std::vector<option> long_options;
-    for (const OptionEntry& entry : OPTION_TABLE) long_options.push_back({entry.name, entry.has_argument, nullptr, entry.value});
-    long_options.push_back({nullptr, 0, nullptr, 0});
+    const std::string shorts = short_options();
+    const std::vector<option> longs = long_options();
 
     // getopt keeps its state between calls, and a test runs many command lines
     // in one process: optind = 0 starts it afresh. Its own messages are off;
@@ -268,23 +191,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     const int count = static_cast<int>(words.size()) - 1;
     while (error.empty()) {
         optopt = 0;
-        const int value = getopt_long(count, words.data(), SHORT_OPTIONS, long_options.data(), nullptr);
+        const int value = getopt_long(count, words.data(), shorts.c_str(), longs.data(), nullptr);
         if (value == -1) break;
-        if (value == '?') {
-            const OptionEntry* known = optopt == 0 ? nullptr : entry_of(optopt);
-            if (known != nullptr) {
-                error = "option '" + option_name(optopt) + "' takes no argument";
-            } else if (optopt != 0) {
-                error = "unknown option " + quoted(std::string("-") + static_cast<char>(optopt));
-            } else {
-                error = "unknown option " + quoted(word_before(words, optind));
-            }
-        } else if (value == ':') {
-            const OptionEntry* known = entry_of(optopt);
-            error = "option '" + option_name(optopt) + "' needs an argument (" +
-                    (known != nullptr && known->argument_name != nullptr ? known->argument_name : "a value") + ")";
+        if (value == '?' || value == ':') {
+            error = refusal(value, words);
         } else {
-            error = parser.take(value, optarg);
+            error = parser.take(*row_of_value(value), optarg);
         }
     }
     if (error.empty()) {
@@ -293,15 +205,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
             error = "an operation takes no FILE operand: " + quoted(line.operands.front()) + " is left over";
         }
     }
+    if (error.empty()) error = parser.finish();
     optind = 0;
 
     if (!error.empty()) {
         line.action = Action::usage_error;
         line.usage_error = error;
-    } else if (parser.help()) {
-        line.action = Action::show_help;
-    } else if (parser.version()) {
-        line.action = Action::show_version;
     }
     return line;
 }
@@ -312,15 +221,8 @@ bool reaches_chip(const CommandLine& line) {
 }
 
 bool is_batch_operation(Action action) {
-    switch (action) {
-        case Action::read:
-        case Action::write:
-        case Action::verify:
-        case Action::blank_check:
-        case Action::fill:
-        case Action::self_test: return true;
-        default: return false;
-    }
+    const OptionRow* row = row_selecting(action);
+    return row != nullptr && row->run != nullptr;
 }
 
 std::string try_help_line(const CommandLine& line) {
@@ -328,6 +230,8 @@ std::string try_help_line(const CommandLine& line) {
 }
 
 std::string usage_text(const CommandLine& line) {
+    // The option's words fill the first HELP_COLUMN columns; its help follows.
+    constexpr size_t HELP_COLUMN = 23;
     const std::string& name = line.program_name;
     std::string text;
     text += "Usage: " + name + " [OPTION]... [FILE]\n";
@@ -337,30 +241,28 @@ std::string usage_text(const CommandLine& line) {
         text += "Burn, back up, verify and fill 2048-byte EAROMs through the printer port.\n";
     }
     text += "With no option: the menu; with FILE only: burn FILE, then end.\n\n";
-    text += "  -r, --read=FILE      read all 2048 cells into FILE and end\n";
-    text += "  -w, --write=FILE     burn FILE without any prompt and end\n";
-    text += "  -v, --verify=FILE    compare the chip with FILE and end\n";
-    text += "  -b, --blank-check    check that every cell holds FF and end\n";
-    text += "  -f, --fill=XX        fill every cell with the hexadecimal byte XX and end\n";
-    text += "      --self-test      check the port and the cable (writes no cell) and end\n";
-    text += "      --force          let --read replace an existing FILE\n";
-    text += "  -u, --only-changed   with --write, --fill: write only the cells that differ\n";
-    text += "  -F, --format=FORMAT  ihex, srec or bin (default: from the file's content;\n";
-    text += "                       for --read, from FILE's extension)\n";
-    text += "      --offset=ADDR    the file's address of cell 0, hexadecimal (F800)\n";
-    if (line.executable == Executable::earom_sim) {
-        text += "      --chip=IMAGE     keep the simulated chip's 2048 cells in the file IMAGE\n";
-        text += "      --pc-port=KIND   bidirectional (today's ports, the default) or original\n";
-    } else {
-        text += "  -p, --port=PORT      /dev/parportN, or an I/O base such as 0x378\n";
+    for (const OptionRow& row : option_table()) {
+        if (!taken_by(row, line.executable)) continue;
+        std::string words = row.letter != 0 ? std::string("  -") + row.letter + ", " : std::string(6, ' ');
+        words += long_name(row);
+        if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
+        if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
+        words += words.size() + 2 <= HELP_COLUMN ? std::string(HELP_COLUMN - words.size(), ' ')
+                                                 : "\n" + std::string(HELP_COLUMN, ' ');
+        text += words;
+        for (const char* help = row.help; *help != '\0'; ++help) {
+            text += *help;
+            if (*help == '\n') text += std::string(HELP_COLUMN, ' ');
+        }
+        text += "\n";
     }
-    text += "      --trace=FILE     write every printer-port access and pause to FILE\n";
-    text += "  -q, --quiet          no progress line\n";
-    text += "  -h, --help           show this help and end\n";
-    text += "  -V, --version        show the version and end\n";
     text += "FILE may be - (standard input; standard output for --read); -- ends options.\n";
     text += "Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (verify,\n";
     text += "blank check), 255 the break key, 143 SIGTERM, 129 SIGHUP. See man earom.\n";
+    text += "Settings files, for defaults (see FILES in man earom):";
+    if (line.settings_files.empty()) text += line.no_config ? " none (--no-config)" : " none";
+    text += "\n";
+    for (const std::string& file : line.settings_files) text += "  " + file + "\n";
     return text;
 }
 

@@ -127,6 +127,66 @@ std::string held_note(const OperationSettings& settings, const WriteCounts& coun
     return "; " + std::to_string(counts.already_held) + " already held their value";
 }
 
+// Writes every cell the image gives, in address order, each read back.
+WriteCounts write_given_cells(const OperationSettings& settings, const image::ChipImage& chip,
+                              const char* operation) {
+    prepare_programmer();
+    WriteCounts counts;
+    ProgressLine progress(settings, operation, chip.given_count());
+    int done = 0;
+    for (int address = 0; address < image::chip_cells; ++address) {
+        if (!chip.given[static_cast<size_t>(address)]) continue;
+        progress.update(done++);
+        write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
+    }
+    return counts;
+}
+
+// What a write of the image would do (--dry-run): with --only-changed each
+// cell is read to see whether it holds its value already; nothing is written,
+// and without --only-changed the port is not touched at all.
+struct WritePlan {
+    int to_write = 0;
+    int already_held = 0;
+};
+
+WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage& chip) {
+    WritePlan plan;
+    if (!settings.only_changed) {
+        plan.to_write = chip.given_count();
+        return plan;
+    }
+    prepare_programmer();
+    ProgressLine progress(settings, "dry run", chip.given_count());
+    int done = 0;
+    for (int address = 0; address < image::chip_cells; ++address) {
+        if (!chip.given[static_cast<size_t>(address)]) continue;
+        ACT_ON_BREAK();
+        progress.update(done++);
+        if (READ_EAROM(address) == chip.cells[static_cast<size_t>(address)]) {
+            ++plan.already_held;
+        } else {
+            ++plan.to_write;
+        }
+    }
+    return plan;
+}
+
+std::string held_plan_note(const OperationSettings& settings, const WritePlan& plan) {
+    if (!settings.only_changed) return "";
+    return ", " + std::to_string(plan.already_held) + " already hold their value";
+}
+
+// "; about 4.1 s": the real run's time from the pauses' floor of its cell
+// routines (a write and its read-back for each cell written, and a read first
+// of each cell with --only-changed).
+std::string about(const OperationSettings& settings, const WritePlan& plan) {
+    uint64_t us = static_cast<uint64_t>(plan.to_write) * (WRITE_EAROM_FLOOR_US + READ_EAROM_FLOOR_US);
+    if (settings.only_changed) us += static_cast<uint64_t>(plan.to_write + plan.already_held) * READ_EAROM_FLOOR_US;
+    const uint64_t tenths = (us + 50'000) / 100'000;
+    return "; about " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
 image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
     image::ChipImage chip;
     ProgressLine progress(settings, operation, image::chip_cells);
@@ -182,17 +242,13 @@ private:
 
 int write_chip(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, "nothing was written");
-    prepare_programmer();
-    WriteCounts counts;
-    {
-        ProgressLine progress(settings, "write", chip.given_count());
-        int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
-            if (!chip.given[static_cast<size_t>(address)]) continue;
-            progress.update(done++);
-            write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
-        }
+    if (settings.dry_run) {
+        const WritePlan plan = plan_writes(settings, chip);
+        write_result_line(settings, "would write " + std::to_string(plan.to_write) + " bytes from " +
+                                        shown_name(file) + held_plan_note(settings, plan) + about(settings, plan));
+        return DONE_STATUS;
     }
+    const WriteCounts counts = write_given_cells(settings, chip, "write");
     write_result_line(settings, "wrote " + std::to_string(counts.written) + " bytes from " + shown_name(file) +
                                     ", every byte read back" + held_note(settings, counts));
     return DONE_STATUS;
@@ -247,21 +303,44 @@ int blank_check(const OperationSettings& settings) {
 }
 
 int fill_chip(const OperationSettings& settings, uint8_t value) {
-    prepare_programmer();
-    WriteCounts counts;
-    {
-        ProgressLine progress(settings, "fill", image::chip_cells);
-        for (int address = 0; address < image::chip_cells; ++address) {
-            progress.update(address);
-            write_cell(settings, address, value, counts);
-        }
+    image::ChipImage chip;
+    chip.cells.fill(value);
+    chip.given.set();
+    if (settings.dry_run) {
+        const WritePlan plan = plan_writes(settings, chip);
+        const std::string what = settings.only_changed ? "would write " + std::to_string(plan.to_write) +
+                                                             " cells with " + hex_digits(value, 2) + ", " +
+                                                             std::to_string(plan.already_held) + " already hold it"
+                                                       : "would fill 2048 cells with " + hex_digits(value, 2);
+        write_result_line(settings, what + about(settings, plan));
+        return DONE_STATUS;
     }
+    const WriteCounts counts = write_given_cells(settings, chip, "fill");
     std::string line = "filled 2048 cells with " + hex_digits(value, 2);
     if (settings.only_changed) {
         line += "; " + std::to_string(counts.written) + " written, " + std::to_string(counts.already_held) +
                 " already held it";
     }
     write_result_line(settings, line);
+    return DONE_STATUS;
+}
+
+int set_cells(const OperationSettings& settings, uint16_t address, const std::vector<uint8_t>& values) {
+    image::ChipImage chip;
+    for (size_t i = 0; i < values.size(); ++i) {
+        chip.cells[address + i] = values[i];
+        chip.given[address + i] = true;
+    }
+    const std::string from = " cells from 0x" + hex_digits(address, 3);
+    if (settings.dry_run) {
+        const WritePlan plan = plan_writes(settings, chip);
+        write_result_line(settings, "would set " + std::to_string(plan.to_write) + from +
+                                        held_plan_note(settings, plan) + about(settings, plan));
+        return DONE_STATUS;
+    }
+    const WriteCounts counts = write_given_cells(settings, chip, "set");
+    write_result_line(settings, "set " + std::to_string(counts.written) + from + ", every byte read back" +
+                                    held_note(settings, counts));
     return DONE_STATUS;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "batch/operation_settings.h"
 
@@ -19,5 +20,10 @@ int write_chip(const OperationSettings& settings, const std::string& file);
 int verify_chip(const OperationSettings& settings, const std::string& file);
 int blank_check(const OperationSettings& settings);
 int fill_chip(const OperationSettings& settings, uint8_t value);
+// --set: the values into the cells from address on (all within the chip).
+int set_cells(const OperationSettings& settings, uint16_t address, const std::vector<uint8_t>& values);
+// With settings.dry_run, write, fill and set pulse nothing: they check their
+// input as they would, read the chip where --only-changed needs it, and say
+// what they would write and about how long it would take.
 
 }  // namespace batch

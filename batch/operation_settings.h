@@ -15,6 +15,7 @@ struct OperationSettings {
     bool quiet = false;                   // no progress line
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file
+    bool dry_run = false;                 // write, fill, set: say what would be written; pulse nothing
     std::optional<image::FileFormat> format;  // otherwise from the content (from the name for read)
     uint64_t offset = 0;                      // the file's address of cell 0
 };

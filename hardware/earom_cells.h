@@ -31,6 +31,12 @@ inline constexpr uint32_t READY_SLEEP_MARGIN_US = 20;
 inline constexpr uint32_t READY_FAST_POLL_US = 20'000;
 inline constexpr uint32_t READY_SLOW_POLL_INTERVAL_US = 10'000;
 
+// The pauses' floor of the cell routines, for estimates of an operation's
+// time: a read is five 8255 writes of 1 ms each; a write is six 1 ms pauses
+// and the chip's write cycle of about 5 ms.
+inline constexpr uint32_t READ_EAROM_FLOOR_US = 5'000;
+inline constexpr uint32_t WRITE_EAROM_FLOOR_US = 6'000 + 5'000;
+
 // Ends the program for an address outside 0 to 2047 (nothing reaches the ports).
 void SET_ADDRESS(EAROM_ADDRESS address);
 // Polls the ready line until it reads ready; after a write pulse it first

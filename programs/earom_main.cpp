@@ -15,14 +15,16 @@
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
 #include "programs/program_run.h"
+#include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
-    const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
+    app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
     platform::RealClock clock;
     platform::PosixFiles files;
+    read_settings(line, files, settings_places_of_environment());
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
     // --trace: created before the terminal takes the screen, completed after it.
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
 
     // --port, or the first printer port; opened at the first register access,
     // after the program's first line.
-    platform::LazyPrinterPort port({line.port.device, line.port.io_base});
+    platform::LazyPrinterPort port(line.port);
     if (line.action == app::Action::operator_face) {
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());

@@ -15,6 +15,7 @@
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
 #include "programs/program_run.h"
+#include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
 #include "simulator/simulated_programmer.h"
@@ -45,10 +46,11 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
-    const app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
+    app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
     platform::RealClock clock;
     const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
+    read_settings(line, files, settings_places_of_environment());
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
     // --trace: created before the terminal takes the screen, completed after it.

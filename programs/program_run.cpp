@@ -2,29 +2,18 @@
 
 #include <optional>
 
+#include "app/option_table.h"
 #include "app/startup.h"
-#include "batch/chip_operations.h"
-#include "batch/self_test.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
+#include "programs/settings_reading.h"
 #include "records/record_source.h"
 
 namespace {
 
 int write_text(platform::Files& files, int handle, const std::string& text) {
     return files.write(handle, text.data(), static_cast<uint32_t>(text.size()));
-}
-
-batch::OperationSettings settings_of(const app::CommandLine& line) {
-    batch::OperationSettings settings;
-    settings.program_name = line.program_name;
-    settings.quiet = line.quiet;
-    settings.only_changed = line.only_changed;
-    settings.force = line.force;
-    settings.format = line.format;
-    settings.offset = line.offset;
-    return settings;
 }
 
 // Help and version on standard output; an output that cannot take them is a
@@ -37,17 +26,10 @@ int show(platform::Files& files, const app::CommandLine& line, const std::string
     return 1;
 }
 
+// The operation's row runs it.
 int run_operation(const app::CommandLine& line) {
-    const batch::OperationSettings settings = settings_of(line);
-    switch (line.action) {
-        case app::Action::read: return batch::read_chip(settings, line.file);
-        case app::Action::write: return batch::write_chip(settings, line.file);
-        case app::Action::verify: return batch::verify_chip(settings, line.file);
-        case app::Action::blank_check: return batch::blank_check(settings);
-        case app::Action::fill: return batch::fill_chip(settings, line.fill_value);
-        case app::Action::self_test: return batch::self_test(settings);
-        default: return 1;
-    }
+    const app::OptionRow* row = app::row_selecting(line.action);
+    return row != nullptr && row->run != nullptr ? row->run(line) : 1;
 }
 
 }  // namespace
@@ -57,7 +39,8 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     switch (line.action) {
         case app::Action::usage_error:
             write_text(files, STANDARD_ERROR_HANDLE,
-                       line.program_name + ": " + line.usage_error + "\n" + app::try_help_line(line));
+                       (line.usage_error_in_file ? "" : line.program_name + ": ") + line.usage_error + "\n" +
+                           app::try_help_line(line));
             return 2;
         case app::Action::show_help: return show(files, line, app::usage_text(line));
         case app::Action::show_version: return show(files, line, app::version_text(line));
@@ -103,6 +86,9 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     return status;
 }
 
-int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv, app::Executable executable) {
-    return RUN_PROGRAM_ON(backends, app::parse_command_line(argc, argv, executable));
+int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv, app::Executable executable,
+                   const SettingsPlaces* settings_places) {
+    app::CommandLine line = app::parse_command_line(argc, argv, executable);
+    if (settings_places != nullptr) read_settings(line, *backends.files, *settings_places);
+    return RUN_PROGRAM_ON(backends, line);
 }

@@ -14,6 +14,11 @@
 // out, whatever ended the run.
 int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& line);
 
-// The same after parsing argv (argv[0] being the program's name) for that executable.
+struct SettingsPlaces;
+
+// The same after parsing argv (argv[0] being the program's name) for that
+// executable, with the defaults of the settings files found at the places
+// given (none when null).
 int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv,
-                   app::Executable executable = app::Executable::earom_sim);
+                   app::Executable executable = app::Executable::earom_sim,
+                   const SettingsPlaces* settings_places = nullptr);

@@ -1,15 +1,27 @@
 // The values and types that both sides of the seam share: the printer-port
 // registers, the screen image handed to the terminal, the key codes, the standard
-// file handles. The backends (backends.h) see these and not the seam's functions.
+// file handles, the port the operator asked for. The backends (backends.h) see
+// these and not the seam's functions.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---- printer-port registers ----
 // The first printer port: a fixed base, nothing is configured.
 inline constexpr uint16_t PRINTER_DATA_REGISTER = 0x378;
 inline constexpr uint16_t PRINTER_STATUS_REGISTER = 0x379;
 inline constexpr uint16_t PRINTER_CONTROL_REGISTER = 0x37A;
+
+namespace platform {
+// The port named with --port; neither field set for the default (the first
+// port found).
+struct PortRequest {
+    std::string device;    // a ppdev device: "/dev/parport1"
+    uint16_t io_base = 0;  // an I/O base for direct port I/O: 0xD010
+    bool given() const { return !device.empty() || io_base != 0; }
+};
+}  // namespace platform
 
 // ---- the terminal ----
 inline constexpr int SCREEN_COLUMNS = 80;

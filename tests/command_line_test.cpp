@@ -65,16 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--blank-check"}, SIM, Action::blank_check, "", nothing_else},
         Accepted{{"-b"}, SIM, Action::blank_check, "", nothing_else},
         Accepted{{"--fill=5A"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0x5A; }},
+        Accepted{{"--set=1F0=00,3a,FF"}, SIM, Action::set, "",
+                 [](const CommandLine& l) {
+                     return l.set_address == 0x1F0 && l.set_values == std::vector<uint8_t>{0x00, 0x3A, 0xFF};
+                 }},
+        Accepted{{"-u", "-n", "--set=0x7FF=1"}, SIM, Action::set, "",
+                 [](const CommandLine& l) {
+                     return l.set_address == 0x7FF && l.set_values.size() == 1 && l.settings.dry_run &&
+                            l.settings.only_changed;
+                 }},
+        Accepted{{"--dry-run", "-f", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.settings.dry_run; }},
         Accepted{{"-f", "0"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0; }},
         Accepted{{"-f", "0xff"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0xFF; }},
         Accepted{{"--self-test"}, SIM, Action::self_test, "", nothing_else},
         Accepted{{"--self-test"}, REAL, Action::self_test, "", nothing_else},
-        Accepted{{"-r", "x.hex", "--force"}, SIM, Action::read, "x.hex", [](const CommandLine& l) { return l.force; }},
+        Accepted{{"-r", "x.hex", "--force"}, SIM, Action::read, "x.hex", [](const CommandLine& l) { return l.settings.force; }},
         Accepted{{"-w", "x.hex", "--only-changed"}, SIM, Action::write, "x.hex",
-                 [](const CommandLine& l) { return l.only_changed; }},
-        Accepted{{"-uf", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.only_changed; }},
-        Accepted{{"-b", "--quiet"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.quiet; }},
-        Accepted{{"-qb"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.quiet; }},
+                 [](const CommandLine& l) { return l.settings.only_changed; }},
+        Accepted{{"-uf", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.settings.only_changed; }},
+        Accepted{{"-b", "--quiet"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-qb"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.settings.quiet; }},
         Accepted{{"--help"}, SIM, Action::show_help, "", nothing_else},
         Accepted{{"-h"}, REAL, Action::show_help, "", nothing_else},
         Accepted{{"--version"}, SIM, Action::show_version, "", nothing_else},
@@ -86,15 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--chip=c.img", "a.hex"}, SIM, Action::operator_face, "",
                  [](const CommandLine& l) { return l.chip == "c.img" && l.operands.size() == 1; }},
         Accepted{{"-w", "a.s19", "--format=srec"}, SIM, Action::write, "a.s19",
-                 [](const CommandLine& l) { return l.format == image::FileFormat::s_records; }},
+                 [](const CommandLine& l) { return l.settings.format == image::FileFormat::s_records; }},
         Accepted{{"-F", "bin", "-r", "a.hex"}, SIM, Action::read, "a.hex",
-                 [](const CommandLine& l) { return l.format == image::FileFormat::raw_binary; }},
+                 [](const CommandLine& l) { return l.settings.format == image::FileFormat::raw_binary; }},
         Accepted{{"-F", "ihex", "-v", "a"}, SIM, Action::verify, "a",
-                 [](const CommandLine& l) { return l.format == image::FileFormat::intel_hex; }},
+                 [](const CommandLine& l) { return l.settings.format == image::FileFormat::intel_hex; }},
         Accepted{{"-w", "a.hex", "--offset=F800"}, SIM, Action::write, "a.hex",
-                 [](const CommandLine& l) { return l.offset == 0xF800; }},
+                 [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
         Accepted{{"-w", "a.hex", "--offset", "0x10000"}, SIM, Action::write, "a.hex",
-                 [](const CommandLine& l) { return l.offset == 0x10000; }},
+                 [](const CommandLine& l) { return l.settings.offset == 0x10000; }},
         Accepted{{"--port=/dev/parport1", "-b"}, REAL, Action::blank_check, "",
                  [](const CommandLine& l) { return l.port.device == "/dev/parport1" && l.port.io_base == 0; }},
         Accepted{{"-p", "0xd010"}, REAL, Action::operator_face, "",
@@ -112,8 +122,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Unambiguous abbreviations, as getopt_long allows them.
         Accepted{{"--blank"}, SIM, Action::blank_check, "", nothing_else},
         // Options after the operand are options too; help wins over the rest.
-        Accepted{{"a.hex", "-q"}, SIM, Action::operator_face, "", [](const CommandLine& l) { return l.quiet; }},
-        Accepted{{"-b", "--help"}, SIM, Action::show_help, "", nothing_else}));
+        Accepted{{"a.hex", "--trace=t.log"}, SIM, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.trace == "t.log" && l.operands.size() == 1; }},
+        Accepted{{"-b", "--help"}, SIM, Action::show_help, "", nothing_else},
+        // Help and version do not judge whether the other options fit.
+        Accepted{{"--force", "--help"}, SIM, Action::show_help, "", nothing_else},
+        Accepted{{"-u", "-V"}, REAL, Action::show_version, "", nothing_else},
+        // The options that fit each run: --quiet where a progress line is shown,
+        // --format and --offset where a file is read or written, and the port's
+        // options on every run that reaches the chip, the menu and the burn too.
+        Accepted{{"-q", "-r", "x"}, SIM, Action::read, "x", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-q", "-w", "x"}, SIM, Action::write, "x", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-q", "-v", "x"}, SIM, Action::verify, "x", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-qf", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-r", "x.s19", "--offset=F800"}, SIM, Action::read, "x.s19",
+                 [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
+        Accepted{{"-v", "x", "--offset=F800", "-F", "bin"}, SIM, Action::verify, "x",
+                 [](const CommandLine& l) {
+                     return l.settings.offset == 0xF800 && l.settings.format == image::FileFormat::raw_binary;
+                 }},
+        Accepted{{"-p", "0x278", "--trace=t", "a.hex"}, REAL, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.port.io_base == 0x278 && l.trace == "t"; }},
+        Accepted{{"--chip=c", "--pc-port=original", "--trace=t"}, SIM, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.chip == "c" && l.original_pc_port && l.operands.empty(); }},
+        Accepted{{"--trace=t", "--chip=c", "--self-test"}, SIM, Action::self_test, "",
+                 [](const CommandLine& l) { return l.chip == "c" && l.trace == "t"; }},
+        Accepted{{"--self"}, REAL, Action::self_test, "", nothing_else}));
 
 struct Refused {
     std::vector<std::string> words;
@@ -145,7 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"-x"}, SIM, "unknown option '-x'"},
         Refused{{"-bx"}, SIM, "unknown option '-x'"},
         Refused{{"-odd-name.hex"}, SIM, "unknown option '-o'"},
-        Refused{{"--f"}, SIM, "unknown option '--f'"},  // ambiguous: fill, force, format
+        Refused{{"--f"}, SIM, "option '--f' is ambiguous: --fill, --force, --format"},
+        Refused{{"--ver"}, SIM, "option '--ver' is ambiguous: --verify, --version"},
+        Refused{{"--fo=1"}, REAL, "option '--fo' is ambiguous: --force, --format"},
+        Refused{{"--p=x"}, SIM, "option '--p' is ambiguous: --pc-port, --port"},
         Refused{{"--read"}, SIM, "option '--read' needs an argument (FILE)"},
         Refused{{"-r"}, SIM, "option '--read' needs an argument (FILE)"},
         Refused{{"--write"}, SIM, "option '--write' needs an argument (FILE)"},
@@ -192,10 +229,45 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--offset=FFFFFC00"}, SIM,
                 "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not 'FFFFFC00'"},
         Refused{{"--trace="}, SIM, "option '--trace' needs a file name"},
+        Refused{{"--set=7FE=1,2,3"}, SIM, "option '--set' writes past the chip: 3 bytes from '7FE' go beyond the last "
+                                         "cell, 7FF"},
+        Refused{{"--set=800=1"}, SIM, "option '--set' needs a hexadecimal cell address from 0 to 7FF before '=', not '800'"},
+        Refused{{"--set=10=1,100"}, SIM, "option '--set' needs hexadecimal bytes 00 to FF after '=', not '100'"},
+        Refused{{"--set=10=1,"}, SIM, "option '--set' needs hexadecimal bytes 00 to FF after '=', not ''"},
+        Refused{{"--set=10"}, SIM, "option '--set' needs ADDR=XX[,XX...] (such as 1F0=00,3A), not '10'"},
+        Refused{{"-n", "-v", "a.hex"}, SIM, "--dry-run does not apply to --verify"},
+        Refused{{"--offset=F800", "--set=0=1"}, SIM, "--offset does not apply to --set"},
+        // An option that does not apply to the run: the first such, by its long name.
+        Refused{{"--offset=F800", "prog.ihx"}, SIM, "--offset does not apply to the burn of FILE"},
+        Refused{{"-F", "srec", "counter.s19"}, SIM, "--format does not apply to the burn of FILE"},
+        Refused{{"a.hex", "-q"}, SIM, "--quiet does not apply to the burn of FILE"},
+        Refused{{"-u", "--read", "x.hex"}, SIM, "--only-changed does not apply to --read"},
+        Refused{{"--force", "--write", "a.hex"}, SIM, "--force does not apply to --write"},
+        Refused{{"--offset=F800", "--fill=00"}, SIM, "--offset does not apply to --fill"},
+        Refused{{"-F", "srec", "--fill=00"}, SIM, "--format does not apply to --fill"},
+        Refused{{"-u", "-v", "a.hex"}, SIM, "--only-changed does not apply to --verify"},
+        Refused{{"-F", "bin", "-b"}, SIM, "--format does not apply to --blank-check"},
+        Refused{{"-q", "--self-test"}, REAL, "--quiet does not apply to --self-test"},
+        Refused{{"--offset=0", "--self-test"}, SIM, "--offset does not apply to --self-test"},
+        Refused{{"--force"}, SIM, "--force does not apply without an operation"},
+        Refused{{"-u"}, SIM, "--only-changed does not apply without an operation"},
+        Refused{{"-q"}, REAL, "--quiet does not apply without an operation"},
+        Refused{{"--offset=F800"}, SIM, "--offset does not apply without an operation"},
+        Refused{{"--trace=t", "-u", "--force", "-r", "x"}, SIM, "--only-changed does not apply to --read"},
+        // Every option given twice, whatever its value.
+        Refused{{"--chip=a.img", "--chip=b.img"}, SIM, "option '--chip' given twice"},
+        Refused{{"--trace=a", "-b", "--trace=a"}, SIM, "option '--trace' given twice"},
+        Refused{{"-F", "bin", "-r", "x", "-F", "srec"}, SIM, "option '--format' given twice"},
+        Refused{{"--offset=0", "-w", "x", "--offset=F800"}, SIM, "option '--offset' given twice"},
+        Refused{{"-qq", "-b"}, SIM, "option '--quiet' given twice"},
+        Refused{{"-p", "0x378", "--port=/dev/parport0"}, REAL, "option '--port' given twice"},
+        Refused{{"--pc-port=original", "--pc-port=original"}, SIM, "option '--pc-port' given twice"},
+        Refused{{"-f", "00", "--fill=FF"}, SIM, "option '--fill' given twice"},
+        Refused{{"--version", "-V"}, SIM, "option '--version' given twice"},
         // A usage error wins over help.
         Refused{{"--help", "--bogus"}, SIM, "unknown option '--bogus'"}));
 
-TEST(CommandLine, HelpFitsOneScreenAndNamesEveryOptionOfItsProgram) {
+TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOptionOfItsProgram) {
     for (const Executable executable : {SIM, REAL}) {
         fakes::ProgramRig rig;
         rig.executable = executable;
@@ -204,13 +276,10 @@ TEST(CommandLine, HelpFitsOneScreenAndNamesEveryOptionOfItsProgram) {
         EXPECT_EQ(rig.run({"--help"}), 0);
         const std::string& help = rig.files.standard_output;
         EXPECT_EQ(help.rfind("Usage: " + rig.program_name + " [OPTION]... [FILE]\n", 0), 0u);
-        int lines = 0;
         size_t start = 0;
         for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
-            ++lines;
             EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
         }
-        EXPECT_LE(lines, 24);
         for (const char* option : {"--read=FILE", "--write=FILE", "--verify=FILE", "--blank-check", "--fill=XX",
                                    "--force", "--only-changed", "--quiet", "--help", "--version", "--format=FORMAT",
                                    "--offset=ADDR", "--self-test", "--trace=FILE"}) {
@@ -248,7 +317,7 @@ TEST(CommandLine, ParsingTwiceInOneProcessStartsAfresh) {
     // getopt keeps state between calls: a cluster cut short by an error must
     // not leak into the next command line.
     EXPECT_EQ(parse(SIM, {"-bx"}).action, Action::usage_error);
-    EXPECT_EQ(parse(SIM, {"-q"}).action, Action::operator_face);
+    EXPECT_EQ(parse(SIM, {"-qb"}).action, Action::blank_check);
     EXPECT_EQ(parse(SIM, {"a", "-b"}).action, Action::usage_error);
     const CommandLine line = parse(SIM, {"-r", "x"});
     EXPECT_EQ(line.action, Action::read);

@@ -307,7 +307,7 @@ TEST(PortChoice, SelfTestOnTheNamedPortTurnsTheLinesAroundAndFindsNo8255BehindAB
     fakes::FakeInventory inventory;
     const std::vector<const char*> argv{"earom", "--port=/dev/parport2", "--self-test"};
     const app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), app::Executable::earom);
-    platform::LazyPrinterPort port{ppdev, io, identity, inventory, {line.port.device, line.port.io_base}};
+    platform::LazyPrinterPort port{ppdev, io, identity, inventory, line.port};
     fakes::VirtualClock clock;
     fakes::RecordingSpeaker speaker{clock};
     fakes::FakedFiles files;

@@ -18,12 +18,6 @@
 
 namespace platform {
 
-// The port the operator named; neither field set for the default.
-struct PortRequest {
-    std::string device;    // a ppdev device: "/dev/parport1"
-    uint16_t io_base = 0;  // an I/O base for direct port I/O: 0xD010
-};
-
 // What the machine has besides the port tried, for the advice of a failure.
 class PortInventory {
 public:

@@ -1,13 +1,17 @@
 // Arbitrary bytes as command-line words (split at NUL bytes; the first byte
-// picks earom or earom-sim): parsing never fails on its own state, a usage
-// error, help or version never reaches the port, and a usage error ends with
-// status 2 and exactly its two lines on standard error.
+// picks earom or earom-sim, and whether the last word is instead the text of
+// a settings file): parsing never fails on its own state, a run that
+// goes on holds only options that fit it, a usage error, help or version never
+// reaches the port, and a usage error ends with status 2 and exactly its two
+// lines on standard error.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/settings_file.h"
 #include "programs/program_run.h"
 #include "tests/fuzz/reference_model.h"
 #include "tests/support/program_rig.h"
@@ -28,14 +32,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (size > 1) words.push_back(word);
+    std::vector<app::SettingsText> settings;
+    if ((data[0] & 2) != 0 && words.size() > 1) {
+        settings.push_back({"u.conf", true, "", words.back()});
+        words.pop_back();
+    }
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
 
-    const app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), executable);
-    const app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    const app::CommandLine bare = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    app::CommandLine line = bare;
+    app::apply_settings(line, settings);
+    app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    app::apply_settings(again, settings);
     require(line.action == again.action && line.usage_error == again.usage_error && line.file == again.file &&
                 line.operands == again.operands,
             "parsing the same words twice gave two results");
+    // A settings file changes no operation and no option given on the command
+    // line; its fault names the file and the line.
+    if (line.action != app::Action::usage_error) {
+        require(line.action == bare.action && line.file == bare.file && line.operands == bare.operands,
+                "a settings file changed the run");
+        if (bare.settings.format) require(line.settings.format == bare.settings.format, "a default beat -F");
+        if (bare.port.given()) require(line.port.device == bare.port.device && line.port.io_base == bare.port.io_base,
+                                       "a default beat -p");
+        if (!bare.trace.empty()) require(line.trace == bare.trace, "a default beat --trace");
+    }
+    if (line.usage_error_in_file) require(line.usage_error.rfind("u.conf:", 0) == 0, "a settings fault without its place");
     require((line.action == app::Action::usage_error) == !line.usage_error.empty(), "a usage error without its line");
     require(line.usage_error.find('\n') == std::string::npos, "a usage error of more than one line");
     if (app::is_batch_operation(line.action)) {
@@ -49,7 +72,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.port.io_base != 0) {
         require(line.port.io_base % 4 == 0 && line.port.io_base >= 0x100, "an I/O base outside the allowed range");
     }
-    if (app::reaches_chip(line)) return 0;  // operations are judged by the other targets
+    if (app::reaches_chip(line)) {
+        // A run that goes on holds only options that fit it.
+        const app::Action action = line.action;
+        const bool on_file = action == app::Action::read || action == app::Action::write || action == app::Action::verify;
+        if (!on_file) require(!line.settings.format && line.settings.offset == 0, "--format or --offset taken without a file");
+        if (action != app::Action::read) require(!line.settings.force, "--force taken without --read");
+        if (action != app::Action::write && action != app::Action::fill && action != app::Action::set) {
+            require(!line.settings.only_changed, "--only-changed taken without a write, a fill or a set");
+            require(!line.settings.dry_run, "--dry-run taken without a write, a fill or a set");
+        }
+        if (action == app::Action::set) {
+            require(!line.set_values.empty() && line.set_address + line.set_values.size() <= 0x800,
+                    "--set past the chip");
+        }
+        if (action == app::Action::operator_face || action == app::Action::self_test) {
+            require(!line.settings.quiet, "--quiet taken where no progress line is shown");
+        }
+        if (executable == app::Executable::earom) require(!line.original_pc_port, "--pc-port taken by earom");
+        return 0;  // operations are judged by the other targets
+    }
+    // An ambiguous abbreviation lists two or more options that it begins.
+    const size_t ambiguous = line.usage_error.find('\'', 8);  // the quote that ends "option '--ABBREVIATION"
+    if (ambiguous != std::string::npos && line.usage_error.rfind("option '--", 0) == 0 &&
+        line.usage_error.compare(ambiguous, 16, "' is ambiguous: ") == 0) {
+        const std::string prefix = line.usage_error.substr(8, ambiguous - 8);  // after "option '"
+        const std::string names = line.usage_error.substr(ambiguous + 16);
+        require(names.find(", ") != std::string::npos, "an ambiguity of one option");
+        for (size_t at = 0; at < names.size();) {
+            const size_t end = std::min(names.find(", ", at), names.size());
+            require(names.compare(at, prefix.size(), prefix) == 0, "an ambiguity lists an option it does not begin");
+            at = end + 2;
+        }
+    }
 
     fakes::ProgramRig rig;
     rig.clear_records();
@@ -58,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(rig.keyboard.transcript.empty(), "a usage error, help or version wrote to the operator's terminal");
     if (line.action == app::Action::usage_error) {
         require(status == 2, "a usage error did not end with status 2");
-        const std::string expected = words[0] + ": " + line.usage_error + "\nTry '" + words[0] +
+        const std::string expected = (line.usage_error_in_file ? "" : words[0] + ": ") + line.usage_error +
+                                     "\nTry '" + words[0] +
                                      " --help' for more information.\n";
         require(rig.files.standard_error == expected, "a usage error's lines are not the two lines");
         require(rig.files.standard_output.empty(), "a usage error wrote to standard output");

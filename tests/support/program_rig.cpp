@@ -15,7 +15,7 @@ ProgramRig::ProgramRig() {
 int ProgramRig::run(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv{program_name.c_str()};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data(), executable);
+    return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data(), executable, settings_places);
 }
 
 int ProgramRig::call(const std::function<void()>& routine) {

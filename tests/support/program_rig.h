@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "programs/settings_reading.h"
 #include "simulator/simulated_programmer.h"
 #include "tests/support/faked_files.h"
 #include "tests/support/recording_port.h"
@@ -30,6 +31,8 @@ public:
     // The executable whose command line run() parses, and its name (argv[0]).
     app::Executable executable = app::Executable::earom_sim;
     std::string program_name = "earom-sim";
+    // Where run() looks for settings files; none when null.
+    const SettingsPlaces* settings_places = nullptr;
 
     // Runs one routine on the rig's backends; returns the exit status when it
     // ended the program, NOT_ENDED when it returned.

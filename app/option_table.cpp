@@ -1,0 +1,238 @@
+#include "app/option_table.h"
+
+#include <optional>
+#include <vector>
+
+#include "app/quoted_word.h"
+#include "batch/chip_operations.h"
+#include "batch/self_test.h"
+#include "hextext/hex_digits.h"
+#include "image/load_file.h"
+
+namespace app {
+namespace {
+
+// Hexadecimal digits, with or without 0x, at most max_digits of them.
+std::optional<uint64_t> parse_hex(const std::string& text, size_t max_digits) {
+    size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) start = 2;
+    if (text.size() == start || text.size() - start > max_digits) return std::nullopt;
+    uint64_t value = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const int digit = hex_digit_value(text[i]);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<uint64_t>(digit);
+    }
+    return value;
+}
+
+// ---- the handlers: each takes its option's argument into the command line ----
+
+std::string set(bool& flag) {
+    flag = true;
+    return "";
+}
+
+std::string take_file(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a file name (or - )";
+    line.file = argument;
+    return "";
+}
+
+std::string take_fill(CommandLine& line, const char* argument) {
+    const auto byte = parse_hex(argument, 2);
+    if (!byte) return "needs a hexadecimal byte 00 to FF, not " + quoted(argument);
+    line.fill_value = static_cast<uint8_t>(*byte);
+    return "";
+}
+
+std::string take_format(CommandLine& line, const char* argument) {
+    const auto format = image::format_named(argument);
+    if (!format) return "needs ihex, srec or bin, not " + quoted(argument);
+    line.settings.format = format;
+    return "";
+}
+
+std::string take_offset(CommandLine& line, const char* argument) {
+    // The last cell's address must fit in 32 bits, as every format writes it.
+    const auto offset = parse_hex(argument, 8);
+    if (!offset || *offset > 0xFFFFF800) {
+        return "needs a hexadecimal address from 0 to FFFFF800 (such as F800), not " + quoted(argument);
+    }
+    line.settings.offset = *offset;
+    return "";
+}
+
+std::string take_chip(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a file name";
+    line.chip = argument;
+    return "";
+}
+
+std::string take_pc_port(CommandLine& line, const char* argument) {
+    const std::string kind = argument;
+    if (kind != "bidirectional" && kind != "original") return "needs bidirectional or original, not " + quoted(kind);
+    line.original_pc_port = kind == "original";
+    return "";
+}
+
+std::string take_port(CommandLine& line, const char* argument) {
+    const std::string text = argument;
+    if (!text.empty() && text[0] == '/') {
+        line.port.device = text;
+        return "";
+    }
+    const auto base = parse_hex(text, 4);
+    if (!base || *base < 0x100 || *base > 0xFFFC || *base % 4 != 0) {
+        return "needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 from 0x100 to "
+               "0xfffc), not " +
+               quoted(text);
+    }
+    line.port.io_base = static_cast<uint16_t>(*base);
+    return "";
+}
+
+// ADDR=XX[,XX...]: the first cell, then at least one byte; all within the chip.
+std::string take_set(CommandLine& line, const char* argument) {
+    const std::string text = argument;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) return "needs ADDR=XX[,XX...] (such as 1F0=00,3A), not " + quoted(text);
+    const auto address = parse_hex(text.substr(0, equals), 8);
+    if (!address || *address > 0x7FF) {
+        return "needs a hexadecimal cell address from 0 to 7FF before '=', not " + quoted(text.substr(0, equals));
+    }
+    std::vector<uint8_t> values;
+    size_t start = equals + 1;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const auto value = parse_hex(word, 8);
+        if (!value || *value > 0xFF) return "needs hexadecimal bytes 00 to FF after '=', not " + quoted(word);
+        values.push_back(static_cast<uint8_t>(*value));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (*address + values.size() > 0x800) {
+        return "writes past the chip: " + std::to_string(values.size()) + " bytes from " +
+               quoted(text.substr(0, equals)) + " go beyond the last cell, 7FF";
+    }
+    line.set_address = static_cast<uint16_t>(*address);
+    line.set_values = values;
+    return "";
+}
+
+std::string take_config(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a file name";
+    if (line.no_config) return "cannot go with --no-config";
+    line.config_file = argument;
+    return "";
+}
+
+std::string take_no_config(CommandLine& line, const char*) {
+    if (!line.config_file.empty()) return "cannot go with --config";
+    line.no_config = true;
+    return "";
+}
+
+std::string take_trace(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a file name";
+    line.trace = argument;
+    return "";
+}
+
+// The operations that show a progress line.
+constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN;
+// The operations that write cells.
+constexpr Runs WRITING_RUNS = WRITE_RUN | FILL_RUN | SET_RUN;
+
+// In --help's order.
+constexpr OptionRow ROWS[] = {
+    {.name = "read", .letter = 'r', .argument = Argument::required, .argument_name = "FILE",
+     .help = "read all 2048 cells into FILE and end", .selects = Action::read, .take = take_file,
+     .run = [](const CommandLine& l) { return batch::read_chip(l.settings, l.file); }},
+    {.name = "write", .letter = 'w', .argument = Argument::required, .argument_name = "FILE",
+     .help = "burn FILE without any prompt and end", .selects = Action::write, .take = take_file,
+     .run = [](const CommandLine& l) { return batch::write_chip(l.settings, l.file); }},
+    {.name = "verify", .letter = 'v', .argument = Argument::required, .argument_name = "FILE",
+     .help = "compare the chip with FILE and end", .selects = Action::verify, .take = take_file,
+     .run = [](const CommandLine& l) { return batch::verify_chip(l.settings, l.file); }},
+    {.name = "blank-check", .letter = 'b', .help = "check that every cell holds FF and end",
+     .selects = Action::blank_check, .run = [](const CommandLine& l) { return batch::blank_check(l.settings); }},
+    {.name = "fill", .letter = 'f', .argument = Argument::required, .argument_name = "XX",
+     .help = "fill every cell with the hexadecimal byte XX and end", .selects = Action::fill, .take = take_fill,
+     .run = [](const CommandLine& l) { return batch::fill_chip(l.settings, l.fill_value); }},
+    {.name = "self-test", .help = "check the port and the cable (writes no cell) and end",
+     .selects = Action::self_test, .run = [](const CommandLine& l) { return batch::self_test(l.settings); }},
+    {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
+     .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Action::set,
+     .take = take_set,
+     .run = [](const CommandLine& l) { return batch::set_cells(l.settings, l.set_address, l.set_values); }},
+    {.name = "dry-run", .letter = 'n',
+     .help = "with --write, --fill, --set: say what would be written\nand how long it would take; write nothing",
+     .fits = WRITING_RUNS, .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
+    {.name = "force", .help = "let --read replace an existing FILE", .fits = READ_RUN,
+     .take = [](CommandLine& l, const char*) { return set(l.settings.force); }},
+    {.name = "only-changed", .letter = 'u', .help = "with --write, --fill, --set: write only the cells\nthat differ",
+     .fits = WRITING_RUNS, .settings_default = true,
+     .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
+    {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
+     .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
+     .fits = READ_RUN | WRITE_RUN | VERIFY_RUN, .settings_default = true, .take = take_format},
+    {.name = "offset", .argument = Argument::required, .argument_name = "ADDR",
+     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = READ_RUN | WRITE_RUN | VERIFY_RUN,
+     .take = take_offset},
+    {.name = "chip", .argument = Argument::required, .argument_name = "IMAGE",
+     .help = "keep the simulated chip's 2048 cells in the file IMAGE", .programs = Programs::earom_sim_only,
+     .program_note = "the simulated chip", .take = take_chip},
+    {.name = "pc-port", .argument = Argument::required, .argument_name = "KIND",
+     .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
+     .program_note = "the simulated PC's port", .take = take_pc_port},
+    {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
+     .help = "/dev/parportN, or an I/O base such as 0x378", .programs = Programs::earom_only,
+     .program_note = "the real printer port", .settings_default = true, .take = take_port},
+    {.name = "trace", .argument = Argument::required, .argument_name = "FILE",
+     .help = "write every printer-port access and pause to FILE", .settings_default = true, .take = take_trace},
+    {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
+     .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
+    {.name = "config", .argument = Argument::required, .argument_name = "FILE",
+     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .take = take_config},
+    {.name = "no-config", .help = "read no settings file", .take = take_no_config},
+    {.name = "help", .letter = 'h', .help = "show this help and end", .selects = Action::show_help},
+    {.name = "version", .letter = 'V', .help = "show the version and end", .selects = Action::show_version},
+};
+
+}  // namespace
+
+std::span<const OptionRow> option_table() { return ROWS; }
+
+bool taken_by(const OptionRow& row, Executable executable) {
+    switch (row.programs) {
+        case Programs::earom_only: return executable == Executable::earom;
+        case Programs::earom_sim_only: return executable == Executable::earom_sim;
+        default: return true;
+    }
+}
+
+Runs run_of_line(const CommandLine& line) {
+    if (line.action != Action::operator_face) return run_of(line.action);
+    return line.operands.empty() ? MENU_RUN : BURN_RUN;
+}
+
+const OptionRow* row_selecting(Action action) {
+    if (action == Action::operator_face) return nullptr;
+    for (const OptionRow& row : ROWS) {
+        if (row.selects == action) return &row;
+    }
+    return nullptr;
+}
+
+std::string run_phrase(Runs run) {
+    if (run == MENU_RUN) return "without an operation";
+    if (run == BURN_RUN) return "to the burn of FILE";
+    for (const OptionRow& row : ROWS) {
+        if (row.run != nullptr && run_of(row.selects) == run) return std::string("to --") + row.name;
+    }
+    return "to this run";
+}
+
+}  // namespace app

@@ -1,0 +1,69 @@
+// What a command line asks of the program once the option table has read it:
+// the run (an operation, or the operator's face), its operand or the
+// operation's argument, and the value of each option given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/operation_settings.h"
+#include "seam/seam_types.h"
+
+namespace app {
+
+// Which executable parses: --chip belongs to earom-sim, --port to earom.
+enum class Executable { earom, earom_sim };
+
+enum class Action {
+    operator_face,  // no operation: the menu, or the burn of the FILE operand
+    read,
+    write,
+    verify,
+    blank_check,
+    fill,
+    self_test,
+    set,
+    show_help,
+    show_version,
+    usage_error,
+};
+
+struct CommandLine {
+    Executable executable = Executable::earom_sim;
+    std::string program_name;  // argv[0] without its folder, for messages
+    Action action = Action::operator_face;
+
+    // The operator's face: the words after the options (the burn's FILE; two or
+    // more give the too-many-parameters screen).
+    std::vector<std::string> operands;
+
+    std::string file;        // --read, --write, --verify; "-" for a standard stream
+    uint8_t fill_value = 0;  // --fill
+    uint16_t set_address = 0;          // --set: the first cell
+    std::vector<uint8_t> set_values;   // --set: the bytes from set_address on
+
+    // What the operation reads: --force, --only-changed, --quiet, --format,
+    // --offset (and the program's name for its lines).
+    batch::OperationSettings settings;
+
+    std::string chip;               // --chip (earom-sim): the image file; empty for a new chip
+    bool original_pc_port = false;  // --pc-port=original (earom-sim): the first PC's port
+    platform::PortRequest port;     // --port (earom)
+    std::string trace;              // --trace: the file of port accesses; empty for none
+
+    // The long names of the options given on the command line, in order; a
+    // settings file's default never takes the place of one of them.
+    std::vector<std::string> given_options;
+    std::string config_file;  // --config: the one settings file to read
+    bool no_config = false;   // --no-config: no settings file
+    // For --help: each settings file sought, "PATH (read)" or "PATH (not found)".
+    std::vector<std::string> settings_files;
+
+    std::string usage_error;  // with Action::usage_error: the line naming the fault
+    // The fault is a settings file's ("FILE:LINE: ..."): it stands without
+    // the program's name before it.
+    bool usage_error_in_file = false;
+};
+
+}  // namespace app

@@ -1,0 +1,116 @@
+#include "app/settings_file.h"
+
+#include <cstring>
+
+#include "app/option_table.h"
+#include "app/quoted_word.h"
+
+namespace app {
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\r";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+const OptionRow* setting_named(const std::string& name) {
+    for (const OptionRow& row : option_table()) {
+        if (row.settings_default && name == row.name) return &row;
+    }
+    return nullptr;
+}
+
+std::string setting_names() {
+    std::string names;
+    for (const OptionRow& row : option_table()) {
+        if (row.settings_default) names += std::string(names.empty() ? "" : ", ") + row.name;
+    }
+    return names;
+}
+
+bool given(const std::vector<std::string>& names, const char* name) {
+    for (const std::string& given_name : names) {
+        if (given_name == name) return true;
+    }
+    return false;
+}
+
+// The fault of one line ("" when it is good); takes its default when it applies.
+std::string take_line(CommandLine& line, const std::string& text, std::vector<std::string>& named_here) {
+    const size_t equals = text.find('=');
+    const std::string name = trimmed(text.substr(0, equals));
+    const bool has_value = equals != std::string::npos;
+    const std::string value = has_value ? trimmed(text.substr(equals + 1)) : "";
+    const OptionRow* row = setting_named(name);
+    if (row == nullptr) return "unknown setting " + quoted(name) + " (the settings: " + setting_names() + ")";
+    const std::string setting = "setting '" + name + "' ";
+    if (given(named_here, row->name)) return setting + "given twice";
+    named_here.emplace_back(row->name);
+    if (row->argument == Argument::none && has_value) return setting + "takes no value";
+    if (row->argument == Argument::required && value.empty()) {
+        return setting + "needs a value (" + row->argument_name + ")";
+    }
+    // Checked on a copy, so that a value is judged even where it does not apply.
+    CommandLine checked = line;
+    if (row->take != nullptr) {
+        const std::string fault = row->take(checked, value.c_str());
+        if (!fault.empty()) return setting + fault;
+    }
+    const bool applies = taken_by(*row, line.executable) && (row->fits & run_of_line(line)) != 0;
+    if (applies && !given(line.given_options, row->name)) {
+        line = checked;
+        line.given_options.emplace_back(row->name);
+    }
+    return "";
+}
+
+void refuse(CommandLine& line, const std::string& fault) {
+    line.action = Action::usage_error;
+    line.usage_error = fault;
+    line.usage_error_in_file = true;
+}
+
+}  // namespace
+
+std::vector<std::string> settings_paths(const CommandLine& line, const std::string& config_home,
+                                        const std::string& system_file) {
+    if (line.no_config) return {};
+    if (!line.config_file.empty()) return {line.config_file};
+    std::vector<std::string> paths;
+    if (!config_home.empty()) paths.push_back(config_home + "/earom/earom.conf");
+    if (!system_file.empty()) paths.push_back(system_file);
+    return paths;
+}
+
+void apply_settings(CommandLine& line, const std::vector<SettingsText>& files) {
+    if (line.action == Action::usage_error) return;
+    // The command line's options, and then each file's, are taken before a
+    // less important file's.
+    for (const SettingsText& file : files) {
+        line.settings_files.push_back(file.path + (file.found ? " (read)" : " (not found)"));
+        if (!file.found && line.config_file.empty()) continue;
+        if (!file.found || !file.failure.empty()) {
+            refuse(line, file.path + ": cannot read the settings: " +
+                             (file.found ? file.failure : std::string("No such file or directory")));
+            return;
+        }
+        std::vector<std::string> named_here;
+        size_t start = 0;
+        for (int number = 1; start < file.text.size(); ++number) {
+            size_t end = file.text.find('\n', start);
+            if (end == std::string::npos) end = file.text.size();
+            const std::string text = trimmed(file.text.substr(start, end - start));
+            start = end + 1;
+            if (text.empty() || text[0] == '#') continue;
+            const std::string fault = take_line(line, text, named_here);
+            if (!fault.empty()) {
+                refuse(line, file.path + ":" + std::to_string(number) + ": " + fault);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace app

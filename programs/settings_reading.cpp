@@ -1,0 +1,68 @@
+#include "programs/settings_reading.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/settings_file.h"
+
+namespace {
+
+// A settings file larger than this is not one.
+constexpr size_t LARGEST_SETTINGS_FILE = 1u << 20;
+
+app::SettingsText read_text(platform::Files& files, const std::string& path) {
+    app::SettingsText file;
+    file.path = path;
+    int handle = -1;
+    const int error = files.open_for_reading(path.c_str(), handle);
+    if (error == ENOENT) {
+        file.found = false;
+        return file;
+    }
+    if (error != 0) {
+        file.failure = files.error_text(error);
+        return file;
+    }
+    char buffer[4096];
+    for (;;) {
+        uint32_t count = 0;
+        const int failure = files.read(handle, buffer, sizeof buffer, count);
+        if (failure == EINTR) continue;
+        if (failure != 0) {
+            file.failure = files.error_text(failure);
+            break;
+        }
+        if (count == 0) break;
+        file.text.append(buffer, count);
+        if (file.text.size() > LARGEST_SETTINGS_FILE) {
+            file.failure = "larger than 1 MiB, not a settings file";
+            break;
+        }
+    }
+    files.close(handle);
+    return file;
+}
+
+}  // namespace
+
+SettingsPlaces settings_places_of_environment() {
+    SettingsPlaces places;
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    // The base directory rules: a relative XDG_CONFIG_HOME is to be ignored.
+    if (config_home != nullptr && config_home[0] == '/') {
+        places.config_home = config_home;
+    } else if (home != nullptr && home[0] != '\0') {
+        places.config_home = std::string(home) + "/.config";
+    }
+    return places;
+}
+
+void read_settings(app::CommandLine& line, platform::Files& files, const SettingsPlaces& places) {
+    if (line.action == app::Action::usage_error) return;
+    std::vector<app::SettingsText> texts;
+    for (const std::string& path : app::settings_paths(line, places.config_home, places.system_file)) {
+        texts.push_back(read_text(files, path));
+    }
+    app::apply_settings(line, texts);
+}

@@ -1,0 +1,112 @@
+// --set (a patch of a few bytes) and --dry-run (what a write, a fill or a set
+// would do) on the simulated programmer and the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hardware/earom_cells.h"
+#include "tests/support/program_rig.h"
+#include "tests/support/records.h"
+
+using fakes::ProgramRig;
+
+namespace {
+
+const std::string COUNTER = "examples/counter.hex";
+const std::string PATCHED = "examples/counter-patched.hex";
+
+TEST(PatchAndDryRun, SetWritesTheBytesFromTheAddressOnThatAVerifyThenFinds) {
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"--write=" + COUNTER}), 0);
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"--set=1F0=00,3A,ff"}), 0);
+    EXPECT_EQ(rig.files.standard_output, "set 3 cells from 0x1F0, every byte read back\n");
+    EXPECT_EQ(rig.programmer.cell(0x1EF), 0xFF);
+    EXPECT_EQ(rig.programmer.cell(0x1F0), 0x00);
+    EXPECT_EQ(rig.programmer.cell(0x1F1), 0x3A);
+    EXPECT_EQ(rig.programmer.cell(0x1F2), 0xFF);
+    EXPECT_EQ(rig.programmer.cell(0x1F3), 0xFF);
+
+    // Only the cells that differ, with -u; the last cell of the chip is in reach.
+    rig.files.standard_output.clear();
+    const int pulses = rig.programmer.write_pulses();
+    EXPECT_EQ(rig.run({"-u", "--set=0x1F0=00,3B"}), 0);
+    EXPECT_EQ(rig.files.standard_output, "set 1 cells from 0x1F0, every byte read back; 1 already held their value\n");
+    EXPECT_EQ(rig.programmer.write_pulses(), pulses + 1);
+    EXPECT_EQ(rig.run({"--set=7FF=12"}), 0);
+    EXPECT_EQ(rig.programmer.cell(0x7FF), 0x12);
+    EXPECT_TRUE(rig.programmer.violations().empty());
+}
+
+TEST(PatchAndDryRun, ADryRunPulsesNoWriteAndCountsWhatTheRealRunThenWrites) {
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"--write=" + COUNTER}), 0);
+    struct Case {
+        std::vector<std::string> dry;
+        std::string said;
+        std::string done;  // the real run's line
+    };
+    const Case cases[] = {
+        {{"-n", "-u", "--write=" + PATCHED},
+         "would write 3 bytes from " + PATCHED + ", 253 already hold their value; about 1.3 s",
+         "wrote 3 bytes from " + PATCHED + ", every byte read back; 253 already held their value"},
+        {{"--dry-run", "--write=" + COUNTER}, "would write 256 bytes from " + COUNTER + "; about 4.1 s",
+         "wrote 256 bytes from " + COUNTER + ", every byte read back"},
+        {{"-n", "-u", "--set=005=26,00"}, "would set 1 cells from 0x005, 1 already hold their value; about 0.0 s",
+         "set 1 cells from 0x005, every byte read back; 1 already held their value"},
+        {{"-n", "--fill=5A"}, "would fill 2048 cells with 5A; about 32.8 s", "filled 2048 cells with 5A"},
+        {{"-n", "-u", "--fill=5A"}, "would write 0 cells with 5A, 2048 already hold it; about 10.2 s",
+         "filled 2048 cells with 5A; 0 written, 2048 already held it"},
+    };
+    for (const Case& c : cases) {
+        rig.files.standard_output.clear();
+        const auto cells = fakes::chip_of(rig);
+        const int pulses = rig.programmer.write_pulses();
+        EXPECT_EQ(rig.run(c.dry), 0) << c.said;
+        EXPECT_EQ(rig.files.standard_output, c.said + "\n");
+        EXPECT_EQ(rig.programmer.write_pulses(), pulses) << c.said;
+        EXPECT_EQ(fakes::chip_of(rig), cells) << c.said;
+
+        // The real run: the same count, in about the time said.
+        std::vector<std::string> real;
+        for (const std::string& word : c.dry) {
+            if (word != "-n" && word != "--dry-run") real.push_back(word);
+        }
+        rig.files.standard_output.clear();
+        const uint64_t start = rig.clock.now_us();
+        EXPECT_EQ(rig.run(real), 0);
+        EXPECT_EQ(rig.files.standard_output, c.done + "\n");
+        const double seconds = double(rig.clock.now_us() - start) / 1e6;
+        const double said = std::stod(c.said.substr(c.said.rfind("about ") + 6));
+        EXPECT_NEAR(seconds, said, 0.051 + said * 0.01) << c.said;
+    }
+    EXPECT_TRUE(rig.programmer.violations().empty());
+}
+
+TEST(PatchAndDryRun, WithoutOnlyChangedADryRunNeverTouchesThePort) {
+    ProgramRig rig;
+    rig.clear_records();
+    EXPECT_EQ(rig.run({"-n", "--write=" + COUNTER}), 0);
+    EXPECT_TRUE(rig.port.trace.empty());
+    // A bad file is its fault line and status 1, as for the write itself.
+    const fakes::TempFolder folder;
+    const std::string bad = folder.write("bad.hex", ":0100000041BE\r\n");
+    EXPECT_EQ(rig.run({"-n", "--write=" + bad}), 1);
+    EXPECT_NE(rig.files.standard_error.find(bad + ":1: "), std::string::npos) << rig.files.standard_error;
+    EXPECT_TRUE(rig.port.trace.empty());
+}
+
+// The floors that a dry run's estimate stands on are what the cell routines
+// cost on the virtual clock with the simulated chip's write cycle.
+TEST(PatchAndDryRun, TheCellFloorsAreTheCellRoutinesTimes) {
+    ProgramRig rig;
+    uint64_t start = rig.clock.now_us();
+    rig.call([] { READ_EAROM(0x123); });
+    EXPECT_NEAR(double(rig.clock.now_us() - start), double(READ_EAROM_FLOOR_US), 100.0);
+    start = rig.clock.now_us();
+    rig.call([] { WRITE_EAROM(0x123, 0x5A); });
+    EXPECT_NEAR(double(rig.clock.now_us() - start), double(WRITE_EAROM_FLOOR_US), 100.0);
+}
+
+}  // namespace

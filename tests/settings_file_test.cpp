@@ -1,0 +1,166 @@
+// Defaults from settings files: which files, which wins, what a bad line
+// says, and that a default never takes the place of the command line.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/settings_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_rig.h"
+#include "tests/support/records.h"
+
+using app::CommandLine;
+using app::Executable;
+using app::SettingsText;
+
+namespace {
+
+CommandLine parsed(const std::vector<std::string>& words, const std::vector<SettingsText>& files,
+                   Executable executable = Executable::earom) {
+    std::vector<const char*> argv{"earom"};
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    app::apply_settings(line, files);
+    return line;
+}
+
+SettingsText user(const std::string& text) { return {"u.conf", true, "", text}; }
+SettingsText system_file(const std::string& text) { return {"s.conf", true, "", text}; }
+
+TEST(SettingsFile, TheCommandLineWinsOverTheUsersFileAndThatOverTheSystems) {
+    const SettingsText mine = user("# mine\n\nport = /dev/parport1\r\nformat=srec\n");
+    const SettingsText theirs = system_file("port = 0x278\nquiet\ntrace = t.log\n");
+    CommandLine line = parsed({"--read=x"}, {mine, theirs});
+    ASSERT_EQ(line.action, app::Action::read) << line.usage_error;
+    EXPECT_EQ(line.port.device, "/dev/parport1");
+    EXPECT_EQ(line.port.io_base, 0);
+    EXPECT_EQ(line.settings.format, image::FileFormat::s_records);
+    EXPECT_TRUE(line.settings.quiet);
+    EXPECT_EQ(line.trace, "t.log");
+
+    line = parsed({"-p", "0x3bc", "-F", "bin", "--read=x"}, {mine, theirs});
+    EXPECT_EQ(line.port.device, "");
+    EXPECT_EQ(line.port.io_base, 0x3BC);
+    EXPECT_EQ(line.settings.format, image::FileFormat::raw_binary);
+    EXPECT_EQ(line.settings_files, (std::vector<std::string>{"u.conf (read)", "s.conf (read)"}));
+}
+
+TEST(SettingsFile, ADefaultThatDoesNotApplyToTheRunIsPassedOver) {
+    const SettingsText file = user("format = srec\nonly-changed\nquiet\nport = /dev/parport1\n");
+    // The menu takes none of them; earom-sim takes no port; a read no -u.
+    CommandLine line = parsed({}, {file});
+    EXPECT_EQ(line.action, app::Action::operator_face) << line.usage_error;
+    EXPECT_FALSE(line.settings.format.has_value());
+    EXPECT_FALSE(line.settings.quiet);
+    EXPECT_EQ(line.port.device, "/dev/parport1");
+    line = parsed({"--read=x"}, {file}, Executable::earom_sim);
+    EXPECT_EQ(line.action, app::Action::read) << line.usage_error;
+    EXPECT_EQ(line.port.device, "");
+    EXPECT_FALSE(line.settings.only_changed);
+    EXPECT_TRUE(line.settings.quiet);
+}
+
+TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
+    struct Case {
+        std::vector<SettingsText> files;
+        std::vector<std::string> words;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{user("quiet\nprot = /dev/parport1\n")}, {"-b"},
+         "u.conf:2: unknown setting 'prot' (the settings: only-changed, format, port, trace, quiet)"},
+        {{user("read = x\n")}, {"-b"}, "u.conf:1: unknown setting 'read' (the settings: only-changed, format, port, "
+                                       "trace, quiet)"},
+        {{user("format = sreq\n")}, {}, "u.conf:1: setting 'format' needs ihex, srec or bin, not 'sreq'"},
+        {{user("quiet = yes\n")}, {"-b"}, "u.conf:1: setting 'quiet' takes no value"},
+        {{user("port\n")}, {"-b"}, "u.conf:1: setting 'port' needs a value (PORT)"},
+        {{user("quiet\nquiet\n")}, {"-b"}, "u.conf:2: setting 'quiet' given twice"},
+        {{user(""), system_file("\n\n  trace =  \n")}, {"-b"}, "s.conf:3: setting 'trace' needs a value (FILE)"},
+        {{{"u.conf", true, "Permission denied", ""}}, {"-b"}, "u.conf: cannot read the settings: Permission denied"},
+        {{{"c.conf", false, "", ""}}, {"--config=c.conf", "-b"},
+         "c.conf: cannot read the settings: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parsed(c.words, c.files);
+        EXPECT_EQ(line.action, app::Action::usage_error) << c.error;
+        EXPECT_EQ(line.usage_error, c.error);
+        EXPECT_TRUE(line.usage_error_in_file);
+    }
+    // A file that does not exist is passed over unless --config names it.
+    const CommandLine line = parsed({"-b"}, {{"u.conf", false, "", ""}, system_file("quiet")});
+    EXPECT_EQ(line.action, app::Action::blank_check) << line.usage_error;
+    EXPECT_TRUE(line.settings.quiet);
+}
+
+TEST(SettingsFile, ConfigAndNoConfigChooseTheFiles) {
+    const std::vector<std::string> both{"/home/u/.config/earom/earom.conf", "/etc/earom.conf"};
+    EXPECT_EQ(app::settings_paths(parsed({}, {}), "/home/u/.config", "/etc/earom.conf"), both);
+    EXPECT_EQ(app::settings_paths(parsed({}, {}), "", "/etc/earom.conf"),
+              (std::vector<std::string>{"/etc/earom.conf"}));
+    EXPECT_EQ(app::settings_paths(parsed({"--config=my.conf"}, {}), "/home/u/.config", "/etc/earom.conf"),
+              (std::vector<std::string>{"my.conf"}));
+    EXPECT_TRUE(app::settings_paths(parsed({"--no-config"}, {}), "/home/u/.config", "/etc/earom.conf").empty());
+    EXPECT_EQ(parsed({"--no-config", "--config=a"}, {}).usage_error, "option '--config' cannot go with --no-config");
+}
+
+// Through the rig's files: --help names the files sought, a settings fault
+// is written without the program's name and ends with status 2 before the
+// port is touched.
+TEST(SettingsFile, TheProgramReadsTheFilesAtItsPlaces) {
+    const fakes::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "earom");
+    folder.write("earom/earom.conf", "quiet\n");
+    SettingsPlaces places{folder.path().string(), (folder.path() / "none.conf").string()};
+    fakes::ProgramRig rig;
+    rig.settings_places = &places;
+    EXPECT_EQ(rig.run({"--help"}), 0);
+    const std::string& help = rig.files.standard_output;
+    EXPECT_NE(help.find("\n  " + folder.path().string() + "/earom/earom.conf (read)\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("\n  " + places.system_file + " (not found)\n"), std::string::npos) << help;
+
+    folder.write("earom/earom.conf", "quiet\nformat = x\n");
+    rig.clear_records();
+    EXPECT_EQ(rig.run({"-b"}), 2);
+    EXPECT_EQ(rig.files.standard_error, folder.path().string() +
+                                            "/earom/earom.conf:2: setting 'format' needs ihex, srec or bin, not 'x'\n"
+                                            "Try 'earom-sim --help' for more information.\n");
+    EXPECT_TRUE(rig.port.trace.empty());
+
+    rig.files.open_error = EACCES;
+    rig.files.standard_error.clear();
+    EXPECT_EQ(rig.run({"-b"}), 2);
+    EXPECT_NE(rig.files.standard_error.find("earom.conf: cannot read the settings: Permission denied\n"),
+              std::string::npos)
+        << rig.files.standard_error;
+}
+
+// The executable finds the user's file through XDG_CONFIG_HOME: its port is
+// the one earom tries, unless -p or --no-config says otherwise.
+TEST(SettingsFile, TheUsersPortIsTheOneEaromTries) {
+    const fakes::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "earom");
+    folder.write("earom/earom.conf", "port = /dev/parport-from-settings\n");
+    const std::string earom = fakes::build_dir() + "/earom";
+    const std::vector<std::string> environment{"XDG_CONFIG_HOME=" + folder.path().string()};
+    struct Case {
+        std::vector<std::string> words;
+        std::string tried;
+    };
+    for (const Case& c : {Case{{"--self-test"}, "/dev/parport-from-settings"},
+                          Case{{"-p", "/dev/parport-typed", "--self-test"}, "/dev/parport-typed"}}) {
+        std::vector<std::string> command{earom};
+        command.insert(command.end(), c.words.begin(), c.words.end());
+        const fakes::ChildRun run = fakes::run_child(command, "", 10000, environment, true);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("open " + c.tried + ":"), std::string::npos) << run.output;
+    }
+    const fakes::ChildRun run =
+        fakes::run_child({earom, "--no-config", "--self-test"}, "", 10000, environment, true);
+    EXPECT_EQ(run.output.find("parport-from-settings"), std::string::npos) << run.output;
+}
+
+}  // namespace
