@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/quoted_word.h"
+#include "batch/cable_check.h"
 #include "batch/chip_operations.h"
-#include "batch/self_test.h"
 #include "hextext/hex_digits.h"
 #include "image/load_file.h"
 
@@ -162,7 +162,7 @@ constexpr OptionRow ROWS[] = {
      .help = "fill every cell with the hexadecimal byte XX and end", .selects = Action::fill, .take = take_fill,
      .run = [](const CommandLine& l) { return batch::fill_chip(l.settings, l.fill_value); }},
     {.name = "self-test", .help = "check the port and the cable (writes no cell) and end",
-     .selects = Action::self_test, .run = [](const CommandLine& l) { return batch::self_test(l.settings); }},
+     .selects = Action::self_test, .run = [](const CommandLine& l) { return batch::cable_check(l.settings); }},
     {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
      .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Action::set,
      .take = take_set,

@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
+#include "hardware/ready_wait.h"
 #include "records/jedec_record.h"
 #include "records/record_file_passes.h"
 #include "records/record_source.h"
@@ -23,6 +24,7 @@ void RESET_PROGRAM_WIDE_VALUES() {
     RESET_KEYBOARD();
     SET_PROGRAM_NAME("earom");
     RESET_CELL_ACCESS();
+    RESET_READY_WAIT();
     START_RECORD_PASS();
     RESET_RECORD_SOURCE();
     batch::reset_progress_line();

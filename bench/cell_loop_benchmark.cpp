@@ -41,7 +41,7 @@ public:
     }
     uint8_t read(uint16_t io_address) override {
         if (io_address == PRINTER_STATUS_REGISTER) {
-            return never_ready_ || clock_.now_us() < busy_until_us_ ? 0x00 : 0x80;
+            return never_ready_ || clock_.now_us() < busy_until_us_ ? 0x00 : STATUS_CHIP_READY;
         }
         return data_;
     }

@@ -1,38 +1,21 @@
-// The 8255's bus cycles, carried out through the PC's first printer port.
-//
-//   printer port                       8255
-//   data register   378h  D0-D7  <---> D0-D7
-//   control bit 0   STROBE     (inv) -> WR   (so a 1 asserts the write strobe)
-//   control bit 1   AUTO FEED  (inv) -> RD   (so a 1 asserts the read strobe)
-//   control bit 2   INIT             -> A0
-//   control bit 3   SELECT IN  (inv) -> A1
-//   control bit 5   direction: 1 releases the PC's data-line drivers (bidirectional
-//                   ports; the first PC's port ignores it and reads the pins)
-//   status bit 7    BUSY       (inv) <- the chip's ready line (1 = ready)
+// The 8255's bus cycles, carried out through the PC's first printer port on
+// the cable of seam/programmer_cable.h: a register write strobes a select code
+// and the data register; a read cycle releases the PC's data lines, strobes a
+// read and takes the lines back.
 #pragma once
 
 #include <cstdint>
 
 #include "seam/seam.h"
 
-// Control-register values that select an 8255 register with both strobes
-// released; + 1 asserts the write strobe, + 2 the read strobe.
-inline constexpr uint8_t SELECT_PORT_A = 8;
-inline constexpr uint8_t SELECT_PORT_B = 12;
-inline constexpr uint8_t SELECT_PORT_C = 0;
-inline constexpr uint8_t SELECT_CONTROL_WORD = 4;
-inline constexpr uint8_t WRITE_STROBE = 1;
-inline constexpr uint8_t READ_STROBE = 2;
-// Turns a bidirectional port's data lines around, so that the 8255 can drive
-// them without fighting the PC's drivers.
-inline constexpr uint8_t DATA_LINES_RELEASED = 0x20;
-
 // 8255 control words written through letter 'D'.
 inline constexpr uint8_t MODE_ALL_OUTPUTS = 0x80;         // mode 0; A, B, C outputs
 inline constexpr uint8_t MODE_PORT_A_INPUT = 0x90;        // mode 0; A input, B, C outputs
-inline constexpr uint8_t SET_READ_ENABLE = 0x0B;          // port C bit 5 to 1
-inline constexpr uint8_t SET_WRITE_PULSE = 0x0D;          // port C bit 6 to 1
-inline constexpr uint8_t RESET_WRITE_PULSE = 0x0C;        // port C bit 6 to 0
+// A bit set/reset word: the bit of port C in bits 3-1, bit 0 sets it.
+constexpr uint8_t PORT_C_BIT_WORD(uint8_t bit, bool set) { return static_cast<uint8_t>(bit << 1 | (set ? 1 : 0)); }
+inline constexpr uint8_t SET_READ_ENABLE = PORT_C_BIT_WORD(PORT_C_READ_ENABLE_BIT, true);     // 0Bh
+inline constexpr uint8_t SET_WRITE_PULSE = PORT_C_BIT_WORD(PORT_C_WRITE_PULSE_BIT, true);     // 0Dh
+inline constexpr uint8_t RESET_WRITE_PULSE = PORT_C_BIT_WORD(PORT_C_WRITE_PULSE_BIT, false);  // 0Ch
 
 // Writes the low 8 bits of value into the 8255 register named by letter: 'A',
 // 'B', 'C' (its ports) or 'D' (its control register).

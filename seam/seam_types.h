@@ -7,11 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// ---- printer-port registers ----
-// The first printer port: a fixed base, nothing is configured.
-inline constexpr uint16_t PRINTER_DATA_REGISTER = 0x378;
-inline constexpr uint16_t PRINTER_STATUS_REGISTER = 0x379;
-inline constexpr uint16_t PRINTER_CONTROL_REGISTER = 0x37A;
+// The printer port's registers, with the rest of the cable.
+#include "seam/programmer_cable.h"
 
 namespace platform {
 // The port named with --port; neither field set for the default (the first

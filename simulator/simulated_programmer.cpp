@@ -1,6 +1,6 @@
 #include "simulator/simulated_programmer.h"
 
-#include "simulator/programmer_cable.h"
+#include "simulator/cable_decoding.h"
 
 namespace simulator {
 
@@ -11,9 +11,9 @@ SocketPins SimulatedProgrammer::socket_pins() const {
     const uint8_t b = ppi_.latch(Register8255::PORT_B) & ppi_.output_mask(Register8255::PORT_B);
     const uint8_t c = ppi_.latch(Register8255::PORT_C) & ppi_.output_mask(Register8255::PORT_C);
     SocketPins pins;
-    pins.address = ((c & 0x07) << 8) | b;
-    pins.read_enable = (c & 0x20) != 0;
-    pins.write_pulse = (c & 0x40) != 0;
+    pins.address = ((c & PORT_C_HIGH_ADDRESS) << 8) | b;
+    pins.read_enable = ((c >> PORT_C_READ_ENABLE_BIT) & 1) != 0;
+    pins.write_pulse = ((c >> PORT_C_WRITE_PULSE_BIT) & 1) != 0;
     const uint8_t from_8255 = ppi_.port_a_is_input() ? 0xFF : ppi_.latch(Register8255::PORT_A);
     // Two drivers on a line: the one driving it low wins.
     pins.data_lines = from_8255 & chip_.data_output(pins.address, pins.read_enable).value_or(0xFF);
@@ -21,7 +21,7 @@ SocketPins SimulatedProgrammer::socket_pins() const {
 }
 
 bool SimulatedProgrammer::pc_data_lines_released() const {
-    return port_kind_ == PcPortKind::BIDIRECTIONAL && (control_register_ & PC_DATA_LINES_RELEASED) != 0;
+    return port_kind_ == PcPortKind::BIDIRECTIONAL && (control_register_ & DATA_LINES_RELEASED) != 0;
 }
 
 uint8_t SimulatedProgrammer::pc_driven_lines() const {

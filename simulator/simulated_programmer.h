@@ -56,9 +56,6 @@ public:
     const std::vector<Violation>& violations() const;
 
 private:
-    // Control bit 5: the direction of a bidirectional port's data lines.
-    static constexpr uint8_t PC_DATA_LINES_RELEASED = 0x20;
-
     SocketPins socket_pins() const;
     bool pc_data_lines_released() const;
     uint8_t pc_driven_lines() const;  // the data lines the PC drives hard

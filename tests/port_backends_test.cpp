@@ -154,7 +154,7 @@ TEST(PpdevPort, APortLeftReversedIsTurnedForwardBeforeItIsReleased) {
     port->write(CONTROL, 0x28);
     log.clear();
     port.reset();
-    EXPECT_EQ(log, (CallLog{"PPDATADIR 0", "PPRELEASE", "close 7"}));
+    EXPECT_EQ(log, (CallLog{"PPDATADIR 0", "PPWDATA 00", "PPWCONTROL 0C", "PPRELEASE", "close 7"}));
 }
 
 TEST(PpdevPort, AFailedDirectionChangeEndsTheRunWithOneLineNamingIt) {
@@ -180,14 +180,16 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
         CallLog opening, closing;
     } cases[] = {
         {"ECP port at 378h in ECP mode", 0x378, true, 0x75,
-         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34", "inb 77A 35"},
-         {"outb 77A 75", "ioperm 77A 1 0", "ioperm 378 3 0"}},
+         {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34",
+          "inb 77A 35"},
+         {"outb 378 00", "outb 37A 0C", "outb 77A 75", "ioperm 77A 1 0", "ioperm 378 3 0"}},
         {"PCIe card at D010h in standard mode", 0xD010, true, 0x15,
-         {"ioperm D010 3 1", "ioperm D412 1 1", "inb D412 15", "inb D012 0C", "outb D412 34", "inb D412 35"},
-         {"outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
+         {"ioperm D010 3 1", "inb D010 00", "inb D012 0C", "ioperm D412 1 1", "inb D412 15", "inb D012 0C",
+          "outb D412 34", "inb D412 35"},
+         {"outb D010 00", "outb D012 0C", "outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
         {"no ECP register: the bus reads FFh", 0x378, false, 0,
-         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
-         {"ioperm 378 3 0"}},
+         {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
+         {"outb 378 00", "outb 37A 0C", "ioperm 378 3 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
@@ -242,7 +244,9 @@ TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBack) {
     platform::DeviceFailure failure;
     auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM"}));
+    // The lines as the claim leaves them, to be given back after a run.
+    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00"}));
+    // A port never written has nothing to give back.
     log.clear();
     port.reset();
     EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
@@ -299,7 +303,7 @@ TEST(IopermPort, AsksForTheThreeRegistersAndGivesThemBack) {
     platform::DeviceFailure failure;
     auto port = platform::IopermPort::open(io, failure);
     ASSERT_NE(port, nullptr);
-    const CallLog opening{"ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"};
+    const CallLog opening{"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"};
     EXPECT_EQ(log, opening);
     // An address the permission does not cover never reaches inb (it would fault).
     EXPECT_EQ(port->read(0x37B), 0xFF);

@@ -46,7 +46,7 @@ TEST(PortChoice, NothingIsOpenedBeforeTheFirstRegisterAccess) {
     Machine machine;
     EXPECT_TRUE(machine.log.empty());
     machine.port.write(0x37A, 0x04);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPWCONTROL 04"}));
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00", "PPWCONTROL 04"}));
     machine.log.clear();
     EXPECT_EQ(machine.port.read(0x379), 0x80);
     EXPECT_EQ(machine.log, CallLog{"PPRSTATUS 80"});
@@ -57,7 +57,7 @@ TEST(PortChoice, WithoutTheDeviceNodeDirectIoIsGainedThenTheIdentityGivenUpThenT
     machine.without_ppdev_node();
     machine.started_set_user_id_root();
     machine.port.write(0x37A, 0x04);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
                                     "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
 }
@@ -66,7 +66,7 @@ TEST(PortChoice, ASetUserIdStartGivesUpItsIdentityAfterPpdevToo) {
     Machine machine;
     machine.started_set_user_id_root();
     machine.port.write(0x378, 0x80);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "setresgid 1000 1000 1000",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00", "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "setresuid -1 0 -1", "PPWDATA 80"}));
 }
 
@@ -128,9 +128,9 @@ TEST(PortChoice, ThePortAskedForIsTheOnlyOneTriedAndItsRegistersAreUsed) {
         platform::PortRequest request;
         CallLog log;
     } cases[] = {
-        {"/dev/parport1", {"/dev/parport1", 0}, {"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPWCONTROL 04"}},
+        {"/dev/parport1", {"/dev/parport1", 0}, {"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00", "PPWCONTROL 04"}},
         {"0xd010", {"", 0xD010},
-         {"ioperm D010 3 1", "ioperm D412 1 1", "inb D412 FF", "ioperm D412 1 0", "outb D012 04"}},
+         {"ioperm D010 3 1", "inb D010 00", "inb D012 0C", "ioperm D412 1 1", "inb D412 FF", "ioperm D412 1 0", "outb D012 04"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
@@ -218,7 +218,7 @@ TEST(PortChoice, AnIdentityThatCannotBeGivenUpGivesThePortBackAndFails) {
     EXPECT_EQ(machine.failure_of_an_access(),
               "Cannot give up the set-user-ID identity after opening the printer port: setresuid: " +
                   std::string(std::strerror(EPERM)) + ". Run earom as the operator, with /dev/parport0 (group lp).");
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
                                     "setresgid 1000 1000 1000",
                                     "setresuid 1000 1000 1000", "ioperm 378 3 0"}));
 }
@@ -276,9 +276,9 @@ TEST(PortChoice, TheProgramGivesUpRootBeforeItTouchesARegisterOrReadsAKey) {
     // Two arguments: the error screen waits for Enter after the 8255 is set up.
     EXPECT_EQ(program.run({"a", "b"}), 2);
     const CallLog& log = program.machine.log;
-    ASSERT_GE(log.size(), 9u);
-    EXPECT_EQ(CallLog(log.begin(), log.begin() + 9),
-              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
+    ASSERT_GE(log.size(), 11u);
+    EXPECT_EQ(CallLog(log.begin(), log.begin() + 11),
+              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
                        "setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
     EXPECT_NE(std::find(log.begin(), log.end(), "key read"), log.end());
     EXPECT_EQ(program.machine.identity.users.effective, 1000u);

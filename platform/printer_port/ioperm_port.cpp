@@ -12,9 +12,6 @@
 namespace platform {
 namespace {
 
-// Data, status and control: 378h to 37Ah.
-constexpr unsigned REGISTER_COUNT = PRINTER_CONTROL_REGISTER - PRINTER_DATA_REGISTER + 1;
-
 class SystemIoPortCalls final : public IoPortCalls {
 public:
 #if EAROM_HAS_PORT_IO
@@ -32,7 +29,7 @@ public:
 };
 
 bool is_port_register(uint16_t io_address) {
-    return io_address >= PRINTER_DATA_REGISTER && io_address < PRINTER_DATA_REGISTER + REGISTER_COUNT;
+    return io_address >= PRINTER_DATA_REGISTER && io_address < PRINTER_DATA_REGISTER + PRINTER_REGISTER_COUNT;
 }
 
 }  // namespace
@@ -43,12 +40,14 @@ IoPortCalls& system_io_port_calls() {
 }
 
 std::unique_ptr<IopermPort> IopermPort::open(IoPortCalls& calls, uint16_t base, DeviceFailure& failure) {
-    const int result = calls.ioperm(base, REGISTER_COUNT, 1);
+    const int result = calls.ioperm(base, PRINTER_REGISTER_COUNT, 1);
     if (result < 0) {
         failure = {"ioperm", -result};
         return nullptr;
     }
     std::unique_ptr<IopermPort> port(new IopermPort(calls, base));
+    port->data_found_ = calls.inb(uint16_t(base + DATA_REGISTER_OFFSET));
+    port->control_found_ = calls.inb(uint16_t(base + CONTROL_REGISTER_OFFSET));
     port->take_ecp_register();
     return port;
 }
@@ -60,7 +59,7 @@ void IopermPort::take_ecp_register() {
     // A port that decodes only ten address lines shows its control register
     // there instead, which it never reads as the same value.
     const uint8_t old = calls_.inb(ecr);
-    const bool present = (old & 0x03) == 0x01 && old != calls_.inb(uint16_t(base_ + 2));
+    const bool present = (old & 0x03) == 0x01 && old != calls_.inb(uint16_t(base_ + CONTROL_REGISTER_OFFSET));
     if (present) {
         calls_.outb(ecr, ECP_PS2_MODE);
         if ((calls_.inb(ecr) & ECP_MODE_BITS) == (ECP_PS2_MODE & ECP_MODE_BITS)) {
@@ -74,23 +73,30 @@ void IopermPort::take_ecp_register() {
 }
 
 IopermPort::~IopermPort() {
+    // The data lines forward again, and the data and control registers as
+    // they were found, before the ECP register gets its old mode back.
+    if (written_) {
+        calls_.outb(uint16_t(base_ + DATA_REGISTER_OFFSET), data_found_);
+        calls_.outb(uint16_t(base_ + CONTROL_REGISTER_OFFSET), uint8_t(control_found_ & ~DATA_LINES_RELEASED));
+    }
     if (ecp_taken_) {
         const uint16_t ecr = uint16_t(base_ + ECP_CONTROL_OFFSET);
         calls_.outb(ecr, ecp_saved_);
         calls_.ioperm(ecr, 1, 0);
     }
-    calls_.ioperm(base_, REGISTER_COUNT, 0);
+    calls_.ioperm(base_, PRINTER_REGISTER_COUNT, 0);
 }
 
 void IopermPort::write(uint16_t io_address, uint8_t value) {
     if (io_address == PRINTER_DATA_REGISTER || io_address == PRINTER_CONTROL_REGISTER) {
-        calls_.outb(uint16_t(base_ + (io_address - PRINTER_DATA_REGISTER)), value);
+        written_ = true;
+        calls_.outb(uint16_t(base_ + (io_address - FIRST_PRINTER_PORT_BASE)), value);
     }
 }
 
 uint8_t IopermPort::read(uint16_t io_address) {
     // Outside the three registers the permission does not reach: inb would fault.
-    return is_port_register(io_address) ? calls_.inb(uint16_t(base_ + (io_address - PRINTER_DATA_REGISTER))) : 0xFF;
+    return is_port_register(io_address) ? calls_.inb(uint16_t(base_ + (io_address - FIRST_PRINTER_PORT_BASE))) : 0xFF;
 }
 
 }  // namespace platform

@@ -30,8 +30,6 @@ public:
 // On a machine other than x86, ioperm fails with ENOSYS.
 IoPortCalls& system_io_port_calls();
 
-// The first printer port's base.
-inline constexpr uint16_t FIRST_PORT_BASE = PRINTER_DATA_REGISTER;
 // The ECP extended control register, from the base.
 inline constexpr uint16_t ECP_CONTROL_OFFSET = 0x402;
 // Its bits 7-5 choose the mode; 001 is PS/2 (byte) mode, with interrupts off.
@@ -44,9 +42,10 @@ public:
     // null, with the failure, when it is refused.
     static std::unique_ptr<IopermPort> open(IoPortCalls& calls, uint16_t base, DeviceFailure& failure);
     static std::unique_ptr<IopermPort> open(IoPortCalls& calls, DeviceFailure& failure) {
-        return open(calls, FIRST_PORT_BASE, failure);
+        return open(calls, FIRST_PRINTER_PORT_BASE, failure);
     }
-    // Gives the ECP register its old value and the access back.
+    // Gives the data and control registers the values found at open (the data
+    // lines forward), the ECP register its old value, and the access back.
     ~IopermPort() override;
     IopermPort(const IopermPort&) = delete;
     IopermPort& operator=(const IopermPort&) = delete;
@@ -61,6 +60,9 @@ private:
 
     IoPortCalls& calls_;
     uint16_t base_;
+    bool written_ = false;  // a port never written is left as it was
+    uint8_t data_found_ = 0;
+    uint8_t control_found_ = 0;
     bool ecp_taken_ = false;
     uint8_t ecp_saved_ = 0;
 };

@@ -77,7 +77,7 @@ std::unique_ptr<PrinterPort> LazyPrinterPort::open_io_base(uint16_t base, const 
     if (port) return port;
     last_failure_error_ = io_failure.error;
     char range[24];
-    std::snprintf(range, sizeof range, "%Xh-%Xh", unsigned(base), unsigned(base + 2));
+    std::snprintf(range, sizeof range, "%Xh-%Xh", unsigned(base), unsigned(base + PRINTER_REGISTER_COUNT - 1));
     const char* needs_root = io_failure.error == EPERM ? " (direct port I/O needs root)" : "";
     failure_message_ = "No printer port: " + tried_before + reason(io_failure, range) + needs_root + ". ";
     return nullptr;
@@ -93,7 +93,7 @@ std::unique_ptr<PrinterPort> LazyPrinterPort::open_default() {
         failure_message_ = "No printer port: " + tried + ". " + advice_for(ppdev_failure);
         return nullptr;
     }
-    port = open_io_base(FIRST_PORT_BASE, tried + "; ");
+    port = open_io_base(FIRST_PRINTER_PORT_BASE, tried + "; ");
     if (!port) failure_message_ += advice_for(ppdev_failure);
     return port;
 }

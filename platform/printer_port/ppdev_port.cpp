@@ -53,14 +53,28 @@ std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, 
             return nullptr;
         }
     }
-    return std::unique_ptr<PpdevPort>(new PpdevPort(calls, fd, path));
+    std::unique_ptr<PpdevPort> port(new PpdevPort(calls, fd, path));
+    port->note_lines_found();
+    return port;
+}
+
+void PpdevPort::note_lines_found() {
+    // The kernel's copy of the control register, and the data lines' pins.
+    calls_.ioctl(fd_, PPRCONTROL, &control_found_);
+    calls_.ioctl(fd_, PPRDATA, &data_found_);
 }
 
 PpdevPort::~PpdevPort() {
-    // The next user of the port finds the PC driving its data lines again.
+    // The next user of the port finds the PC driving its data lines again,
+    // and the data and control lines as the claim found them.
     if (reversed_) {
         int forward = 0;
         calls_.ioctl_int(fd_, PPDATADIR, &forward);
+    }
+    if (written_) {
+        calls_.ioctl(fd_, PPWDATA, &data_found_);
+        unsigned char control = control_found_ & ~DATA_LINES_RELEASED;
+        calls_.ioctl(fd_, PPWCONTROL, &control);
     }
     calls_.ioctl(fd_, PPRELEASE, nullptr);
     calls_.close_device(fd_);
@@ -78,6 +92,7 @@ void PpdevPort::fail(const char* request_name, int result) {
 }
 
 void PpdevPort::write(uint16_t io_address, uint8_t value) {
+    written_ = true;
     if (io_address == PRINTER_DATA_REGISTER) {
         unsigned char byte = value;
         access(PPWDATA, "PPWDATA", &byte);
@@ -85,9 +100,9 @@ void PpdevPort::write(uint16_t io_address, uint8_t value) {
     if (io_address == PRINTER_CONTROL_REGISTER) {
         // The direction first when the lines are released, last when they are
         // taken back: the PC never drives them while the strobe may be asserted.
-        const bool reverse = (value & DIRECTION_BIT) != 0;
+        const bool reverse = (value & DATA_LINES_RELEASED) != 0;
         if (reverse && !reversed_) set_direction(true);
-        unsigned char byte = value & ~DIRECTION_BIT;
+        unsigned char byte = value & ~DATA_LINES_RELEASED;
         access(PPWCONTROL, "PPWCONTROL", &byte);
         if (!reverse && reversed_) set_direction(false);
     }

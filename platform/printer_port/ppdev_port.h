@@ -37,7 +37,8 @@ public:
     // Opens the device and claims the port exclusively; null, with the call
     // that failed, when that cannot be done.
     static std::unique_ptr<PpdevPort> open(PpdevCalls& calls, const char* path, DeviceFailure& failure);
-    // Releases the port and closes the device.
+    // Turns the data lines forward, gives the data and control registers the
+    // values the claim found, releases the port and closes the device.
     ~PpdevPort() override;
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
@@ -52,13 +53,15 @@ private:
     // An access failed after the claim (the port went away): ends the run.
     void access(unsigned long request, const char* request_name, unsigned char* byte);
     void set_direction(bool reverse);
+    void note_lines_found();
     [[noreturn]] void fail(const char* request_name, int result);
-
-    static constexpr uint8_t DIRECTION_BIT = 0x20;
 
     PpdevCalls& calls_;
     int fd_;
     bool reversed_ = false;  // the claim leaves the data lines driven by the PC
+    bool written_ = false;  // a port never written is left as it was
+    unsigned char data_found_ = 0;
+    unsigned char control_found_ = 0;
     std::string path_;
     std::string failure_message_;
 };

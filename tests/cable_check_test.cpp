@@ -1,4 +1,4 @@
-// --self-test on a good board and on each cable fault the simulator has: the
+// The cable check (--self-test) on a good board and on each cable fault the simulator has: the
 // line per check, the diagnosis in the cable's terms, the status, and never a
 // write pulse or a read enable at the chip's socket.
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ private:
     simulator::SimulatedProgrammer& board_;
 };
 
-struct SelfTestRun {
+struct CableCheckRun {
     int status;
     std::string output, errors;
     std::vector<std::string> cycles;
@@ -40,7 +40,7 @@ struct SelfTestRun {
 
 // A fresh board has its 8255 in the reset state (every port an input) until
 // it takes a mode word; otherwise the board is as an earlier run left it (80h).
-SelfTestRun self_test(PcPortKind kind, const CableFaults& faults, bool fresh_board = false) {
+CableCheckRun cable_check(PcPortKind kind, const CableFaults& faults, bool fresh_board = false) {
     ProgramRig rig;
     if (fresh_board) rig.programmer.preset_mode(simulator::CONTROL_WORD_AT_RESET);
     rig.programmer.set_port_kind(kind);
@@ -55,12 +55,12 @@ SelfTestRun self_test(PcPortKind kind, const CableFaults& faults, bool fresh_boa
 
 const PcPortKind BOTH_KINDS[] = {PcPortKind::BIDIRECTIONAL, PcPortKind::ORIGINAL};
 
-TEST(SelfTest, AGoodBoardPassesEveryCheckOnBothPortKinds) {
+TEST(CableCheck, AGoodBoardPassesEveryCheckOnBothPortKinds) {
     for (const PcPortKind kind : BOTH_KINDS) {
       for (const bool fresh_board : {false, true}) {
         SCOPED_TRACE(kind == PcPortKind::ORIGINAL ? "original" : "bidirectional");
         SCOPED_TRACE(fresh_board ? "fresh board" : "board in mode 80h");
-        const SelfTestRun run = self_test(kind, {}, fresh_board);
+        const CableCheckRun run = cable_check(kind, {}, fresh_board);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.output,
                   "8255 answers on the data lines: yes\n"
@@ -83,7 +83,7 @@ TEST(SelfTest, AGoodBoardPassesEveryCheckOnBothPortKinds) {
     }
 }
 
-TEST(SelfTest, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip) {
+TEST(CableCheck, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip) {
     const auto faults = [](auto set) {
         CableFaults f;
         set(f);
@@ -128,7 +128,7 @@ TEST(SelfTest, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip) {
     for (const PcPortKind kind : BOTH_KINDS) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.fault) + (kind == PcPortKind::ORIGINAL ? ", original port" : ""));
-            const SelfTestRun run = self_test(kind, c.faults, c.fresh_board);
+            const CableCheckRun run = cable_check(kind, c.faults, c.fresh_board);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.errors, "earom-sim: " + c.diagnosis + "\n");
             EXPECT_NE(run.output.find("self-test failed\n"), std::string::npos) << run.output;
@@ -150,7 +150,7 @@ private:
     size_t next_ = 0;
 };
 
-TEST(SelfTest, AWrongReadInTheFirstProbeAloneFailsIt) {
+TEST(CableCheck, AWrongReadInTheFirstProbeAloneFailsIt) {
     // Port B's second probe reads 92h for 12h (D7 flickering); every walking
     // pattern and the ready line read right.
     std::vector<uint8_t> reads{0x12, 0x04, 0x04, 0x92};

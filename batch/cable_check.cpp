@@ -1,4 +1,4 @@
-#include "batch/self_test.h"
+#include "batch/cable_check.h"
 
 #include <string>
 #include <vector>
@@ -12,12 +12,6 @@
 namespace batch {
 namespace {
 
-// The printer-port pins of the cable's lines (DB-25).
-constexpr int data_pin(int bit) { return 2 + bit; }
-constexpr int INIT_PIN = 16;
-constexpr int SELECT_IN_PIN = 17;
-constexpr int BUSY_PIN = 11;
-
 // Values that are harmless wherever a broken select line may send them: on
 // port C they leave the read enable (bit 5) and the write pulse (bit 6) at 0;
 // as a control word they reset a bit of port C (bit 7 and bit 0 clear).
@@ -29,9 +23,10 @@ constexpr uint64_t READY_SETTLE_US = 50'000;
 
 std::string hex2(unsigned value) { return hex_digits(value & 0xFF, 2) + "h"; }
 
-std::string data_line(int bit) {
-    return "D" + std::to_string(bit) + " (pin " + std::to_string(data_pin(bit)) + ")";
-}
+// A line of the cable as the operator finds it on the connector: "INIT (pin 16)".
+std::string line_and_pin(const std::string& name, int pin) { return name + " (pin " + std::to_string(pin) + ")"; }
+std::string named(const CABLE_LINE& line) { return line_and_pin(line.name, line.pin); }
+std::string data_line(int bit) { return line_and_pin("D" + std::to_string(bit), DATA_LINE_PINS[bit]); }
 
 struct Reading {
     char port;
@@ -103,9 +98,9 @@ std::vector<std::string> data_line_diagnoses(const std::vector<Reading>& reading
     return found;
 }
 
-class SelfTest {
+class CableCheck {
 public:
-    explicit SelfTest(const OperationSettings& settings) : settings_(settings) {}
+    explicit CableCheck(const OperationSettings& settings) : settings_(settings) {}
 
     int run() {
         WRITE_8255('D', MODE_ALL_OUTPUTS);
@@ -161,18 +156,17 @@ private:
         const auto [a1, b1, a2, b2] = probe_;
         if (a1 == b1 && a2 == b2) {
             result("register select lines: port A and port B are the same register");
-            fault("port A reads back port B's pattern: INIT (pin " + std::to_string(INIT_PIN) +
-                  ") does not reach the 8255's A0; check that line of the cable");
+            fault("port A reads back port B's pattern: " + named(SELECT_A0_LINE) + " does not reach " +
+                  SELECT_A0_LINE.board_signal + "; check that line of the cable");
             return false;
         }
         if (b1 == b2 && a1 != a2) {
             result("register select lines: port B does not answer");
-            fault("port B reads " + hex2(b1) + " whatever was written: SELECT IN (pin " +
-                  std::to_string(SELECT_IN_PIN) + ") does not reach the 8255's A1; check that line of the cable");
+            fault("port B reads " + hex2(b1) + " whatever was written: " + named(SELECT_A1_LINE) +
+                  " does not reach " + SELECT_A1_LINE.board_signal + "; check that line of the cable");
             return false;
         }
-        result("register select lines INIT (pin " + std::to_string(INIT_PIN) + ") and SELECT IN (pin " +
-               std::to_string(SELECT_IN_PIN) + "): ok");
+        result("register select lines " + named(SELECT_A0_LINE) + " and " + named(SELECT_A1_LINE) + ": ok");
         return true;
     }
 
@@ -198,16 +192,16 @@ private:
     void check_ready() {
         const uint64_t until = PLATFORM_NOW_US() + READY_SETTLE_US;
         bool ready = false;
-        while (!(ready = PORT_READ(PRINTER_STATUS_REGISTER) >= 0x80) && PLATFORM_NOW_US() < until) {
+        while (!(ready = CHIP_READY()) && PLATFORM_NOW_US() < until) {
             PLATFORM_PAUSE_US(1000);
         }
         if (ready) {
-            result("ready line BUSY (pin " + std::to_string(BUSY_PIN) + "): ready");
+            result("ready line " + named(READY_LINE) + ": ready");
             return;
         }
-        result("ready line BUSY (pin " + std::to_string(BUSY_PIN) + "): busy");
-        fault("the ready line stays busy with no write in progress: BUSY (pin " + std::to_string(BUSY_PIN) +
-              ") is stuck busy; check that line and the chip in its socket");
+        result("ready line " + named(READY_LINE) + ": busy");
+        fault("the ready line stays busy with no write in progress: " + named(READY_LINE) +
+              " is stuck busy; check that line and the chip in its socket");
     }
 
     const OperationSettings& settings_;
@@ -220,6 +214,6 @@ private:
 
 }  // namespace
 
-int self_test(const OperationSettings& settings) { return SelfTest(settings).run(); }
+int cable_check(const OperationSettings& settings) { return CableCheck(settings).run(); }
 
 }  // namespace batch
