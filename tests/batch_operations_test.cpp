@@ -237,6 +237,8 @@ TEST(BatchOperations, AReadWhoseCellsCannotBeWrittenOutSaysWhereAndLeavesNothing
         rig.files.write_error = 28;  // ENOSPC
         EXPECT_EQ(rig.run({"-r", path}), 1);
         ASSERT_EQ(rig.files.created.size(), 1u);
+        // The temporary file is beside the file it stands for, hidden.
+        EXPECT_EQ(rig.files.created[0].rfind((folder.path() / ".out.hex.").string(), 0), 0u) << rig.files.created[0];
         EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot write " + rig.files.created[0] +
                                                 ": No space left on device; " + path + " is unchanged\n");
         EXPECT_TRUE(files_in(folder).empty());
@@ -246,6 +248,16 @@ TEST(BatchOperations, AReadWhoseCellsCannotBeWrittenOutSaysWhereAndLeavesNothing
     EXPECT_EQ(rig.run({"-r", "-"}), 1);
     EXPECT_EQ(rig.files.standard_error,
               "earom-sim: cannot write the cells to standard output: No space left on device\n");
+}
+
+TEST(BatchOperations, TheBreakKeyDuringADryRunsReadingEndsItWithoutItsLine) {
+    ProgramRig rig;
+    rig.port.at_each_access = [&] {
+        if (rig.port.trace.size() == 200) platform::note_break(255);
+    };
+    EXPECT_EQ(rig.run({"--dry-run", "--only-changed", "--fill=00"}), 255);
+    EXPECT_EQ(rig.files.standard_output, "");
+    EXPECT_LT(rig.port.trace.size(), 300u);  // within a cell or two
 }
 
 TEST(BatchOperations, ReadToStandardOutputGivesTheFileOnlyAndWriteTakesStandardInput) {
