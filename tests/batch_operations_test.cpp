@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/progress_line.h"
 #include "image/intel_hex.h"
 #include "simulator/chip_cells_file.h"
 #include "tests/support/program_rig.h"
@@ -258,6 +259,24 @@ TEST(BatchOperations, TheBreakKeyDuringADryRunsReadingEndsItWithoutItsLine) {
     EXPECT_EQ(rig.run({"--dry-run", "--only-changed", "--fill=00"}), 255);
     EXPECT_EQ(rig.files.standard_output, "");
     EXPECT_LT(rig.port.trace.size(), 300u);  // within a cell or two
+}
+
+TEST(BatchOperations, TheProgressLineGivesTheShareDoneAndTheTimeLeft) {
+    const struct {
+        int done, total;
+        uint64_t elapsed_us;
+        const char* text;
+    } cases[] = {
+        {0, 2048, 0, "write 0/2048 cells 0% -:-- left"},
+        {1024, 2048, 30'000'000, "write 1024/2048 cells 50% 0:30 left"},
+        {512, 2048, 40'000'000, "write 512/2048 cells 25% 2:00 left"},
+        {2048, 2048, 60'000'000, "write 2048/2048 cells 100% 0:00 left"},
+        {2049, 2048, 60'000'000, "write 2049/2048 cells 100% -:-- left"},
+        {0, 0, 0, "write 0/0 cells 100% -:-- left"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(batch::progress_text("write", c.done, c.total, c.elapsed_us), c.text) << c.done << "/" << c.total;
+    }
 }
 
 TEST(BatchOperations, ReadToStandardOutputGivesTheFileOnlyAndWriteTakesStandardInput) {
