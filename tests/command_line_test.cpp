@@ -319,6 +319,23 @@ TEST(CommandLine, HelpOnAnOutputThatFailsIsAFatalFault) {
     EXPECT_NE(rig.files.standard_error.find("earom-sim: cannot write to standard output: "), std::string::npos);
 }
 
+TEST(CommandLine, TheProgramIsNamedByTheLastPartOfItsFirstWordOrAsEarom) {
+    const struct {
+        std::vector<const char*> argv;
+        const char* name;
+    } cases[] = {
+        {{"/usr/local/bin/earom-sim"}, "earom-sim"},
+        {{"earom"}, "earom"},
+        {{""}, "earom"},
+        {{nullptr}, "earom"},
+        {{}, "earom"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = app::parse_command_line(int(c.argv.size()), c.argv.data(), Executable::earom_sim);
+        EXPECT_EQ(line.program_name, c.name) << c.argv.size();
+    }
+}
+
 TEST(CommandLine, ParsingTwiceInOneProcessStartsAfresh) {
     // getopt keeps state between calls: a cluster cut short by an error must
     // not leak into the next command line.
