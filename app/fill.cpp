@@ -3,6 +3,7 @@
 #include <string>
 
 #include "batch/progress_line.h"
+#include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
@@ -20,9 +21,11 @@ void SHOW_FILL_PROGRESS(int row, int done, uint64_t start_us) {
     MOVE_CURSOR(1, row);
     WRITE_TEXT(text.c_str());
     MOVE_CURSOR(1, row);
+    NOTE_PROGRESS_ROW(row);
 }
 
 void ERASE_FILL_PROGRESS(int row) {
+    NOTE_PROGRESS_ROW(0);
     MOVE_CURSOR(1, row);
     WRITE_TEXT("                                    ");
     MOVE_CURSOR(1, row);

@@ -46,11 +46,19 @@ std::string take_fill(CommandLine& line, const char* argument) {
     return "";
 }
 
-std::string take_format(CommandLine& line, const char* argument) {
-    const auto format = image::format_named(argument);
+std::string take_format_into(std::optional<image::FileFormat>& format, const char* argument) {
+    format = image::format_named(argument);
     if (!format) return "needs ihex, srec or bin, not " + quoted(argument);
-    line.settings.format = format;
     return "";
+}
+
+std::string take_format(CommandLine& line, const char* argument) {
+    return take_format_into(line.settings.format, argument);
+}
+
+// A default format never overrides a name's extension: a .bin backup restores.
+std::string take_default_format(CommandLine& line, const char* argument) {
+    return take_format_into(line.settings.default_format, argument);
 }
 
 std::string take_offset(CommandLine& line, const char* argument) {
@@ -76,10 +84,23 @@ std::string take_pc_port(CommandLine& line, const char* argument) {
     return "";
 }
 
+// "parport0" as /sys/class/parport and dmesg name a port: its ppdev node.
+bool is_port_name(const std::string& text) {
+    const std::string stem = "parport";
+    if (text.size() <= stem.size() || text.compare(0, stem.size(), stem) != 0) return false;
+    return text.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+}
+
+// A path (absolute, or relative with a '/': ./lp-link, dev/parport0) names
+// the device, a port's name its node in /dev, anything else an I/O base.
 std::string take_port(CommandLine& line, const char* argument) {
     const std::string text = argument;
-    if (!text.empty() && text[0] == '/') {
+    if (text.find('/') != std::string::npos) {
         line.port.device = text;
+        return "";
+    }
+    if (is_port_name(text)) {
+        line.port.device = "/dev/" + text;
         return "";
     }
     const auto base = parse_hex(text, 4);
@@ -177,7 +198,8 @@ constexpr OptionRow ROWS[] = {
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
-     .fits = READ_RUN | WRITE_RUN | VERIFY_RUN, .settings_default = true, .take = take_format},
+     .fits = READ_RUN | WRITE_RUN | VERIFY_RUN, .settings_default = true, .take = take_format,
+     .take_default = take_default_format},
     {.name = "offset", .argument = Argument::required, .argument_name = "ADDR",
      .help = "the file's address of cell 0, hexadecimal (F800)", .fits = READ_RUN | WRITE_RUN | VERIFY_RUN,
      .take = take_offset},
@@ -188,10 +210,11 @@ constexpr OptionRow ROWS[] = {
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
      .program_note = "the simulated PC's port", .take = take_pc_port},
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
-     .help = "/dev/parportN, or an I/O base such as 0x378", .programs = Programs::earom_only,
+     .help = "/dev/parportN, parportN or a device's path,\nor an I/O base such as 0x378", .programs = Programs::earom_only,
      .program_note = "the real printer port", .settings_default = true, .take = take_port},
     {.name = "trace", .argument = Argument::required, .argument_name = "FILE",
-     .help = "write every printer-port access and pause to FILE", .settings_default = true, .take = take_trace},
+     .help = "every port access and pause to FILE (-: standard error)", .settings_default = true,
+     .take = take_trace},
     {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",

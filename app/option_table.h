@@ -51,6 +51,9 @@ struct OptionRow {
     // Takes the option's argument (nullptr when an optional one is absent):
     // "" when taken, otherwise the fault, the usage error after "option '--NAME' ".
     std::string (*take)(CommandLine& line, const char* argument) = nullptr;
+    // Takes the option as a settings file's default, where a default ranks
+    // below what the run's files say (take where null).
+    std::string (*take_default)(CommandLine& line, const char* argument) = nullptr;
     // An operation: runs it on the chip and returns its exit status.
     int (*run)(const CommandLine& line) = nullptr;
 };

@@ -54,8 +54,8 @@ std::string take_line(CommandLine& line, const std::string& text, std::vector<st
     }
     // Checked on a copy, so that a value is judged even where it does not apply.
     CommandLine checked = line;
-    if (row->take != nullptr) {
-        const std::string fault = row->take(checked, value.c_str());
+    if (const auto take = row->take_default != nullptr ? row->take_default : row->take) {
+        const std::string fault = take(checked, value.c_str());
         if (!fault.empty()) return setting + fault;
     }
     const bool applies = taken_by(*row, line.executable) && (row->fits & run_of_line(line)) != 0;

@@ -4,6 +4,7 @@
 
 #include "app/main_menu.h"
 #include "batch/progress_line.h"
+#include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
@@ -28,6 +29,7 @@ void RESET_PROGRAM_WIDE_VALUES() {
     START_RECORD_PASS();
     RESET_RECORD_SOURCE();
     batch::reset_progress_line();
+    NOTE_PROGRESS_ROW(0);
     FILE_NAME = TEXT79();
 }
 
@@ -54,6 +56,11 @@ void START_UP(int argument_count, const char* first_argument) {
     }
     if (argument_count == 0) MAIN_MENU();
 
+    // "-" is standard input, read as the keyboard's records are ("./-" names a file called -).
+    if (std::strcmp(first_argument, "-") == 0) {
+        BURN_OPERATOR_RECORDS();
+        END_PROGRAM(0);
+    }
     FILE_NAME = TEXT79(first_argument);
     const bool name_was_cut = std::strlen(first_argument) > TEXT79::CAPACITY;
     END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? 0 : 1);

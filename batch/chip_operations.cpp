@@ -1,6 +1,7 @@
 #include "batch/chip_operations.h"
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 #include "batch/output_lines.h"
@@ -20,7 +21,7 @@ namespace {
 // wrong name) is refused before it fills the memory.
 constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
 
-std::string shown_name(const std::string& file) { return file == "-" ? "standard input" : file; }
+std::string shown_name(const std::string& file) { return file == "-" ? "standard input" : shown_file_name(file); }
 
 [[noreturn]] void fail(const OperationSettings& settings, const std::string& text) {
     write_fault_line(settings, text);
@@ -44,7 +45,7 @@ std::string read_whole_file(const OperationSettings& settings, const std::string
         // Opening a FIFO waits for its writer: the break key and the ending
         // signals end that wait with their own statuses.
         while ((error = FILE_OPEN_FOR_READING(file.c_str(), handle)) == EINTR) ACT_ON_BREAK();
-        if (error != 0) fail(settings, "cannot open " + file + ": " + ERROR_NUMBER_TEXT(error));
+        if (error != 0) fail(settings, "cannot open " + shown_name(file) + ": " + ERROR_NUMBER_TEXT(error));
         source.handle = handle;
     }
     std::string content;
@@ -68,10 +69,8 @@ std::string read_whole_file(const OperationSettings& settings, const std::string
 }
 
 // Whether a file refused as text may be a raw image that merely starts like
-// text (cell 0 holding 3Ah, ':'): its name says raw, as --read gives it, or
-// it holds a byte that no record file holds.
-bool may_be_a_raw_image(const std::string& file, std::string_view content) {
-    if (file != "-" && image::format_for_file_name(file) == image::FileFormat::raw_binary) return true;
+// text (cell 0 holding 3Ah, ':'): it holds a byte that no record file holds.
+bool may_be_a_raw_image(std::string_view content) {
     for (const char c : content) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x7F) return true;
@@ -84,14 +83,29 @@ bool may_be_a_raw_image(const std::string& file, std::string_view content) {
 // what_is_spared ends the fault line: "nothing was written", "nothing was compared".
 image::ChipImage load_image(const OperationSettings& settings, const std::string& file, const char* what_is_spared) {
     const std::string content = read_whole_file(settings, file);
-    const image::FileFormat format = settings.format ? *settings.format : image::format_of_content(content);
-    const image::LoadResult result = image::read_load_file(content, format, settings.offset);
+    // -F, else the name's extension (as --read chose it, so that a backup
+    // whose first cell holds ':' restores), else a settings file's default,
+    // else the content; for the hint of a refusal, what decided.
+    std::optional<image::FileFormat> format = settings.format;
+    const char* decided_by = "its name";
+    if (!format && file != "-") format = image::format_of_extension(file);
+    if (!format && settings.default_format) {
+        format = settings.default_format;
+        decided_by = "the settings' format";
+    }
+    if (!format) {
+        format = image::format_of_content(content);
+        decided_by = "its first bytes";
+    }
+    image::LoadResult result = image::read_load_file(content, *format, settings.offset);
+    // A file of nothing but an end record burns nothing: refused like an empty one.
+    if (!result.fault && result.image.given_count() == 0) result.fault = image::LoadFault{0, "no data record"};
     if (result.fault) {
         std::string text = result.fault->message + "; " + what_is_spared;
-        if (!settings.format && format != image::FileFormat::raw_binary && may_be_a_raw_image(file, content)) {
-            text += " (read as text from its first bytes; give -F bin for a raw image)";
+        if (!settings.format && *format != image::FileFormat::raw_binary && may_be_a_raw_image(content)) {
+            text += std::string(" (read as text from ") + decided_by + "; give -F bin for a raw image)";
         }
-        write_file_fault_line(shown_name(file), result.fault->line, text);
+        write_file_fault_line(file, result.fault->line, text);
         END_PROGRAM(FAULT_STATUS);
     }
     return result.image;
@@ -199,43 +213,37 @@ image::ChipImage read_every_cell(const OperationSettings& settings, const char* 
     return chip;
 }
 
-// A file being written under a temporary name in the folder of its final
-// name; removed on every way out unless it was renamed into place.
+// A file being written under a temporary name beside the file it is to
+// replace; removed on every way out unless it was renamed into place.
 class TemporaryFile {
 public:
     TemporaryFile(const OperationSettings& settings, const std::string& final_name) {
-        const size_t slash = final_name.rfind('/');
-        const std::string folder = slash == std::string::npos ? "" : final_name.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? final_name : final_name.substr(slash + 1);
-        int error = EEXIST;
-        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            path_ = folder + "." + name + "." + hex_digits(static_cast<unsigned>((PLATFORM_NOW_US() + attempt * 7919u) & 0xFFFFFF), 6) +
-                    ".part";
-            error = FILE_CREATE_NEW(path_.c_str(), handle_);
+        if (const int error = FILE_CREATE_REPLACEMENT(final_name.c_str(), file_)) {
+            fail(settings, "cannot create a temporary file beside " + shown_name(final_name) + ": " +
+                               ERROR_NUMBER_TEXT(error));
         }
-        if (error != 0) {
-            path_.clear();
-            fail(settings, "cannot create a temporary file beside " + final_name + ": " + ERROR_NUMBER_TEXT(error));
-        }
+        created_ = true;
     }
     ~TemporaryFile() {
         close();
-        if (!path_.empty()) FILE_REMOVE(path_.c_str());
+        if (created_) FILE_REMOVE(file_.temporary);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    int handle() const { return handle_; }
-    const std::string& path() const { return path_; }
+    int handle() const { return file_.handle; }
+    std::string path() const { return file_.temporary; }
+    // What the file replaces: the file that the name given names, through its links.
+    const char* target() const { return file_.target; }
     void close() {
-        if (handle_ >= 0) FILE_CLOSE(handle_);
-        handle_ = -1;
+        if (file_.handle >= 0) FILE_CLOSE(file_.handle);
+        file_.handle = -1;
     }
-    void renamed() { path_.clear(); }
+    void renamed() { created_ = false; }
 
 private:
-    std::string path_;
-    int handle_ = -1;
+    REPLACEMENT_FILE file_{-1, {}, {}};
+    bool created_ = false;
 };
 
 }  // namespace
@@ -249,6 +257,11 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "write");
+    if (counts.written == 0) {
+        write_result_line(settings, "all " + std::to_string(counts.already_held) +
+                                        " bytes already held their value; nothing written");
+        return DONE_STATUS;
+    }
     write_result_line(settings, "wrote " + std::to_string(counts.written) + " bytes from " + shown_name(file) +
                                     ", every byte read back" + held_note(settings, counts));
     return DONE_STATUS;
@@ -270,8 +283,12 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
             if (held == wanted) continue;
             ++differ;
             progress.finish();
-            write_result_line(settings, hex_digits(static_cast<unsigned>(address), 3) + ": chip " +
-                                            hex_digits(static_cast<unsigned>(held), 2) + ", file " + hex_digits(wanted, 2));
+            std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": chip " + hex_digits(static_cast<unsigned>(held), 2) +
+                               ", file " + hex_digits(wanted, 2);
+            if (settings.offset != 0) {
+                line += " (file address " + hex_digits(static_cast<unsigned>(settings.offset + static_cast<uint64_t>(address)), 4) + ")";
+            }
+            write_result_line(settings, line);
         }
     }
     const std::string total = std::to_string(chip.given_count());
@@ -345,11 +362,20 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 }
 
 int read_chip(const OperationSettings& settings, const std::string& file) {
-    const image::FileFormat format = settings.format ? *settings.format : image::format_for_file_name(file);
+    // -F, else the name's extension, else a settings file's default, else Intel hex.
+    std::optional<image::FileFormat> chosen = settings.format;
+    if (!chosen && file != "-") chosen = image::format_of_extension(file);
+    if (!chosen) chosen = settings.default_format;
+    const image::FileFormat format = chosen ? *chosen : image::format_for_file_name(file);
+    const int address_bytes = image::s_record_address_bytes_for_file_name(file);
     if (file == "-") {
+        // A raw image holds escape bytes and control characters that would drive the terminal.
+        if (format == image::FileFormat::raw_binary && FILE_IS_TERMINAL(STANDARD_OUTPUT_HANDLE)) {
+            fail(settings, "a raw image is not written to a terminal; redirect standard output, or give -F ihex");
+        }
         prepare_programmer();
         const image::ChipImage chip = read_every_cell(settings, "read");
-        const std::string text = image::write_load_file(chip, format, settings.offset);
+        const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
         if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
             fail(settings, std::string("cannot write the cells to standard output: ") + ERROR_NUMBER_TEXT(error));
         }
@@ -360,29 +386,30 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     // existing file without --force.
     PATH_KIND kind = PATH_KIND::OTHER;
     const int look = FILE_PATH_KIND(file.c_str(), kind);
-    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, file + " is not a regular file; name a file");
-    if (look == 0 && !settings.force) fail(settings, file + " exists; give --force to replace it");
+    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, shown_name(file) + " is not a regular file; name a file");
+    if (look == 0 && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
 
     TemporaryFile temporary(settings, file);
     prepare_programmer();
     const image::ChipImage chip = read_every_cell(settings, "read");
-    const std::string text = image::write_load_file(chip, format, settings.offset);
+    const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
     if (const int error = FILE_WRITE(temporary.handle(), text.data(), static_cast<uint32_t>(text.size()))) {
-        fail(settings, "cannot write " + temporary.path() + ": " + ERROR_NUMBER_TEXT(error) + "; " + file +
-                           " is unchanged");
+        fail(settings, "cannot write " + shown_name(temporary.path()) + ": " + ERROR_NUMBER_TEXT(error) + "; " +
+                           shown_name(file) + " is unchanged");
     }
     if (const int error = FILE_FLUSH_TO_DISK(temporary.handle())) {
-        fail(settings, "cannot flush " + temporary.path() + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " + file +
-                           " is unchanged");
+        fail(settings, "cannot flush " + shown_name(temporary.path()) + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " +
+                           shown_name(file) + " is unchanged");
     }
     temporary.close();
     ACT_ON_BREAK();
-    if (const int error = FILE_RENAME(temporary.path().c_str(), file.c_str(), settings.force)) {
-        if (error == EEXIST) fail(settings, file + " exists; give --force to replace it");
-        fail(settings, "cannot rename " + temporary.path() + " to " + file + ": " + ERROR_NUMBER_TEXT(error));
+    if (const int error = FILE_RENAME(temporary.path().c_str(), temporary.target(), settings.force)) {
+        if (error == EEXIST) fail(settings, shown_name(file) + " exists; give --force to replace it");
+        fail(settings, "cannot rename " + shown_name(temporary.path()) + " to " + shown_name(file) + ": " +
+                           ERROR_NUMBER_TEXT(error));
     }
     temporary.renamed();
-    write_result_line(settings, "read 2048 cells into " + file);
+    write_result_line(settings, "read 2048 cells into " + shown_name(file));
     return DONE_STATUS;
 }
 

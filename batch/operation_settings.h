@@ -16,7 +16,10 @@ struct OperationSettings {
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file
     bool dry_run = false;                 // write, fill, set: say what would be written; pulse nothing
-    std::optional<image::FileFormat> format;  // otherwise from the content (from the name for read)
+    std::optional<image::FileFormat> format;  // otherwise from the name's extension, else as below
+    // A settings file's format: for a file whose name's extension names none
+    // (before the content is looked at; for --read before Intel hex).
+    std::optional<image::FileFormat> default_format;
     uint64_t offset = 0;                      // the file's address of cell 0
 };
 

@@ -1,6 +1,7 @@
 #include "batch/output_lines.h"
 
 #include "batch/progress_line.h"
+#include "hextext/hex_digits.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -11,6 +12,19 @@ int write_all(int handle, const std::string& text) {
     return FILE_WRITE(handle, text.data(), static_cast<uint32_t>(text.size()));
 }
 }  // namespace
+
+std::string shown_file_name(const std::string& file) {
+    std::string shown;
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x" + hex_digits(byte, 2);
+        }
+    }
+    return shown;
+}
 
 void write_result_line(const OperationSettings& settings, const std::string& text) {
     const int error = write_all(STANDARD_OUTPUT_HANDLE, text + "\n");
@@ -24,7 +38,7 @@ void write_fault_line(const OperationSettings& settings, const std::string& text
 }
 
 void write_file_fault_line(const std::string& file, int line, const std::string& text) {
-    const std::string where = file == "-" ? std::string("(standard input)") : file;
+    const std::string where = file == "-" ? std::string("standard input") : shown_file_name(file);
     write_all(STANDARD_ERROR_HANDLE,
               line > 0 ? where + ":" + std::to_string(line) + ": " + text + "\n" : where + ": " + text + "\n");
 }

@@ -53,7 +53,9 @@ void ProgressLine::draw(const std::string& text) {
 
 void ProgressLine::finish() {
     if (!shown_ || width_ == 0) return;
-    const std::string blank = "\r" + std::string(width_, ' ') + "\r";
+    // Two columns more: a Ctrl-C typed meanwhile is echoed by the terminal as
+    // "^C" after the text, and would stay beside the program's own "^C".
+    const std::string blank = "\r" + std::string(width_ + 2, ' ') + "\r";
     FILE_WRITE(STANDARD_ERROR_HANDLE, blank.data(), static_cast<uint32_t>(blank.size()));
     width_ = 0;
     if (drawn == this) drawn = nullptr;

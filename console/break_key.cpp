@@ -9,13 +9,26 @@ namespace {
 // statuses, which say what happened, and write nothing.
 constexpr int BREAK_KEY_STATUS = 255;
 
+int PROGRESS_ROW = 0;
+
+// As wide as any progress text (batch/progress_line.h).
+constexpr char PROGRESS_BLANKS[] = "                                    ";
+
 }  // namespace
+
+void NOTE_PROGRESS_ROW(int row) { PROGRESS_ROW = row; }
 
 void ACT_ON_BREAK() {
     const int status = TAKE_PENDING_BREAK();
     if (status == 0) return;
     TERMINAL_DISCARD_TYPEAHEAD();
     if (status == BREAK_KEY_STATUS) {
+        if (PROGRESS_ROW != 0) {
+            MOVE_CURSOR(1, PROGRESS_ROW);
+            WINDOW_PUT_TEXT(PROGRESS_BLANKS);
+            MOVE_CURSOR(1, PROGRESS_ROW);
+            PROGRESS_ROW = 0;
+        }
         WINDOW_PUT_TEXT("^C");
         WINDOW_PUT_LINE_END();
     }

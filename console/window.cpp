@@ -1,5 +1,7 @@
 #include "console/window.h"
 
+#include <cstring>
+
 #include "console/output_failure.h"
 
 namespace {
@@ -13,6 +15,13 @@ void blank_row(int row) {
     for (SCREEN_CELL& cell : screen.cells[row - 1]) cell = SCREEN_CELL{' ', attribute};
 }
 
+// Every row blank in the current attribute: the first one cell by cell, the
+// others copies of it.
+void blank_screen() {
+    blank_row(1);
+    for (int row = 2; row <= SCREEN_ROWS; ++row) std::memcpy(screen.cells[row - 1], screen.cells[0], sizeof screen.cells[0]);
+}
+
 // Cursor to the next row; below the last row the window scrolls up and the new
 // bottom row is blank in the current attribute.
 void next_row() {
@@ -20,11 +29,7 @@ void next_row() {
         ++screen.cursor_row;
         return;
     }
-    for (int row = 1; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            screen.cells[row - 1][column] = screen.cells[row][column];
-        }
-    }
+    std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (SCREEN_ROWS - 1));
     blank_row(SCREEN_ROWS);
 }
 
@@ -49,7 +54,7 @@ void put_character(char character) {
 void INITIALIZE_CONSOLE() {
     normal_attribute = NORMAL_ATTRIBUTE_AT_START & 0x7F;
     attribute = normal_attribute;
-    for (int row = 1; row <= SCREEN_ROWS; ++row) blank_row(row);
+    blank_screen();
     screen.cursor_column = 1;
     screen.cursor_row = 1;
 }
@@ -67,7 +72,7 @@ void WINDOW_PUT_LINE_END() {
 }
 
 void WINDOW_CLEAR() {
-    for (int row = 1; row <= SCREEN_ROWS; ++row) blank_row(row);
+    blank_screen();
     screen.cursor_column = 1;
     screen.cursor_row = 1;
     show();

@@ -15,7 +15,7 @@ void RESET_CELL_ACCESS() { CHIP_HELD = false; }
 
 void SET_ADDRESS(EAROM_ADDRESS address) {
     if (address < 0 || address >= EAROM_SIZE) {
-        REPORT_ERROR("Current hardware only supports up to 11 address bits.");
+        REPORT_ERROR(ADDRESS_BITS_MESSAGE);
     }
     // Port C first: writing it also drops the read enable and the write pulse
     // before the low address lines move.

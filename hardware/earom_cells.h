@@ -11,6 +11,8 @@
 using EAROM_ADDRESS = int32_t;
 
 inline constexpr EAROM_ADDRESS EAROM_SIZE = 2048;
+// The fatal report for an address outside 0 to EAROM_SIZE - 1.
+inline constexpr const char ADDRESS_BITS_MESSAGE[] = "Current hardware only supports up to 11 address bits.";
 
 // The pauses' floor of the cell routines, for estimates of an operation's
 // time: a read is five 8255 writes of 1 ms each; a write is six 1 ms pauses

@@ -4,21 +4,24 @@
 #include "console/screen.h"
 #include "hextext/hex_digits.h"
 
-int16_t CONVERT_TO_INT(TEXT79 text) {
+int16_t HEX_FIELD_VALUE(TEXT79 text) {
     // Unsigned arithmetic gives the 32-bit wrap of both the weight (0 from the
-    // ninth position on) and the sum.
+    // ninth position on) and the sum; a character that is not a digit counts 0.
     uint32_t accumulator = 0;
     uint32_t weight = 1;
     for (int position = text.length; position >= 1; --position) {
         const int digit = hex_digit_value(TEXT_AT(text, position));
-        if (digit < 0) {
-            WRITE_LINE("INVALID HEX CHAR IN CONVERT_TO_INT STRING.");
-        } else {
-            accumulator += weight * static_cast<uint32_t>(digit);
-        }
+        if (digit >= 0) accumulator += weight * static_cast<uint32_t>(digit);
         weight *= 16;
     }
     return static_cast<int16_t>(static_cast<uint16_t>(accumulator & 0xFFFF));
+}
+
+int16_t CONVERT_TO_INT(TEXT79 text) {
+    for (int position = text.length; position >= 1; --position) {
+        if (hex_digit_value(TEXT_AT(text, position)) < 0) WRITE_LINE("INVALID HEX CHAR IN CONVERT_TO_INT STRING.");
+    }
+    return HEX_FIELD_VALUE(text);
 }
 
 TEXT79 CONVERT_TO_HEX(int32_t value) {

@@ -10,6 +10,8 @@
 // bits, signed. Writes a warning line for each character that is not a
 // hexadecimal digit; such a character counts as a position of value 0.
 int16_t CONVERT_TO_INT(TEXT79 text);
+// The value CONVERT_TO_INT gives, without its warning lines.
+int16_t HEX_FIELD_VALUE(TEXT79 text);
 
 // Upper-case hexadecimal digits without leading zeros. A negative value ends
 // the program.

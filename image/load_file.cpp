@@ -28,16 +28,48 @@ FileFormat format_of_content(std::string_view content) {
     return FileFormat::raw_binary;
 }
 
-FileFormat format_for_file_name(std::string_view path) {
+namespace {
+
+struct Extension {
+    const char* name;  // lower case, without the dot
+    FileFormat format;
+    int address_bytes;  // the S-records' least address length
+};
+
+constexpr Extension EXTENSIONS[] = {
+    {"bin", FileFormat::raw_binary, 2},  {"rom", FileFormat::raw_binary, 2}, {"img", FileFormat::raw_binary, 2},
+    {"raw", FileFormat::raw_binary, 2},  {"s19", FileFormat::s_records, 2}, {"s28", FileFormat::s_records, 3},
+    {"s37", FileFormat::s_records, 4},   {"srec", FileFormat::s_records, 2}, {"mot", FileFormat::s_records, 2},
+    {"sx", FileFormat::s_records, 2},    {"hex", FileFormat::intel_hex, 2}, {"ihx", FileFormat::intel_hex, 2},
+    {"ihex", FileFormat::intel_hex, 2},
+};
+
+const Extension* extension_of(std::string_view path) {
     const size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return FileFormat::intel_hex;
+    if (dot == std::string_view::npos) return nullptr;
     std::string extension;
     for (const char c : name.substr(dot + 1)) extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == "bin" || extension == "rom" || extension == "img") return FileFormat::raw_binary;
-    if (extension == "s19" || extension == "srec" || extension == "mot") return FileFormat::s_records;
-    return FileFormat::intel_hex;
+    for (const Extension& known : EXTENSIONS) {
+        if (extension == known.name) return &known;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<FileFormat> format_of_extension(std::string_view path) {
+    const Extension* known = extension_of(path);
+    if (known == nullptr) return std::nullopt;
+    return known->format;
+}
+
+FileFormat format_for_file_name(std::string_view path) { return format_of_extension(path).value_or(FileFormat::intel_hex); }
+
+int s_record_address_bytes_for_file_name(std::string_view path) {
+    const Extension* known = extension_of(path);
+    return known == nullptr ? 2 : known->address_bytes;
 }
 
 namespace {
@@ -66,10 +98,10 @@ LoadResult read_load_file(std::string_view content, FileFormat format, uint64_t 
     return read_raw_binary(content, offset);
 }
 
-std::string write_load_file(const ChipImage& image, FileFormat format, uint64_t offset) {
+std::string write_load_file(const ChipImage& image, FileFormat format, uint64_t offset, int address_bytes) {
     switch (format) {
         case FileFormat::intel_hex: return write_intel_hex(image, offset);
-        case FileFormat::s_records: return write_s_records(image, offset);
+        case FileFormat::s_records: return write_s_records(image, offset, address_bytes);
         case FileFormat::raw_binary: return write_raw_binary(image, offset);
     }
     return write_raw_binary(image, offset);

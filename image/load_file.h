@@ -23,13 +23,23 @@ std::optional<FileFormat> format_named(std::string_view name);
 // S-records, anything else a raw image. A byte-order mark and blanks, tabs
 // and line ends before the first record are passed over.
 FileFormat format_of_content(std::string_view content);
-// The format that a file name's extension asks for, for writing: .bin .rom
-// .img raw, .s19 .srec .mot S-records, anything else Intel hex.
+// The format that a file name's extension names (in any case): .bin .rom .img
+// .raw raw; .s19 .s28 .s37 .srec .mot .sx S-records; .hex .ihx .ihex Intel
+// hex; nothing for any other name.
+std::optional<FileFormat> format_of_extension(std::string_view path);
+// The format a file of that name is written in: its extension's, Intel hex
+// for any other name.
 FileFormat format_for_file_name(std::string_view path);
+// The S-records' least address length in bytes that the name asks for: 3 for
+// .s28 (S2 records), 4 for .s37 (S3), 2 for any other (S1 while the
+// addresses fit).
+int s_record_address_bytes_for_file_name(std::string_view path);
 
 // The file's addresses are taken relative to offset (see ImageBuilder).
 LoadResult read_load_file(std::string_view content, FileFormat format, uint64_t offset = 0);
-// Every cell of the image; addresses shifted by offset.
-std::string write_load_file(const ChipImage& image, FileFormat format, uint64_t offset = 0);
+// Every cell of the image; addresses shifted by offset. S-records carry at
+// least address_bytes bytes of address (2 to 4), more where the addresses
+// need them.
+std::string write_load_file(const ChipImage& image, FileFormat format, uint64_t offset = 0, int address_bytes = 2);
 
 }  // namespace image

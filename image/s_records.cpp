@@ -1,5 +1,6 @@
 #include "image/s_records.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "hextext/hex_digits.h"
@@ -135,10 +136,11 @@ std::string record_line(char type, int address_length, uint64_t address, const u
 
 }  // namespace
 
-std::string write_s_records(const ChipImage& image, uint64_t offset) {
+std::string write_s_records(const ChipImage& image, uint64_t offset, int address_bytes) {
     // S1 and S9 while the addresses fit 16 bits, then S2 and S8, then S3 and S7.
     const uint64_t top = offset + chip_cells - 1;
-    const int address_length = top <= 0xFFFF ? 2 : top <= 0xFFFFFF ? 3 : 4;
+    const int needed = top <= 0xFFFF ? 2 : top <= 0xFFFFFF ? 3 : 4;
+    const int address_length = std::max(needed, std::min(address_bytes, 4));
     const char data_type = char('1' + address_length - 2);
     const char end_type = char('9' - (address_length - 2));
     std::string text = record_line('0', 2, 0, nullptr, 0);

@@ -11,6 +11,8 @@
 namespace image {
 
 LoadResult read_s_records(std::string_view content, uint64_t offset);
-std::string write_s_records(const ChipImage& image, uint64_t offset);
+// S1 records while the addresses fit 16 bits, S2 for 24, S3 for 32; at
+// least address_bytes (2 to 4) of address in every record.
+std::string write_s_records(const ChipImage& image, uint64_t offset, int address_bytes = 2);
 
 }  // namespace image

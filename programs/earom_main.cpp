@@ -2,7 +2,8 @@
 //
 // The command line is parsed before any backend is built: help, version and a
 // usage error need only the files; the batch operations get no full-screen
-// terminal; the operator's face gets the terminal and the speaker.
+// terminal, and make the trace only once they reach the chip; the operator's
+// face gets the terminal and the speaker.
 #include <csignal>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
+#include "programs/opening_port.h"
 #include "programs/program_run.h"
 #include "programs/settings_reading.h"
 #include "programs/traced_run.h"
@@ -25,23 +27,40 @@ int main(int argc, char** argv) {
     platform::RealClock clock;
     platform::PosixFiles files;
     read_settings(line, files, settings_places_of_environment());
+    // A trace on standard error leaves no room there for the progress line.
+    if (line.trace == "-") line.settings.quiet = true;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
-    // --trace: created before the terminal takes the screen, completed after it.
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
 
     // --port, or the first printer port; opened at the first register access,
     // after the program's first line.
     platform::LazyPrinterPort port(line.port);
+    int status;
     if (line.action == app::Action::operator_face) {
+        // The trace is made before the terminal takes the screen, so that a refusal is a plain line.
+        if (!trace.create()) {
+            const std::string text = line.program_name + ": " + trace.failure() + "\n";
+            files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
+            return 1;
+        }
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
-        return RUN_PROGRAM_ON(trace.wrap({&port, &clock, speaker.get(), &console.terminal(), &files}), line);
+        status = RUN_PROGRAM_ON(trace.wrap({&port, &clock, speaker.get(), &console.terminal(), &files}), line);
+    } else {
+        platform::install_ending_signals();
+        // A closed pipe on standard output is a write that fails (status 1 with
+        // its line), not a death by SIGPIPE that a script might not look at.
+        std::signal(SIGPIPE, SIG_IGN);
+        platform::Backends backends = trace.wrap({&port, &clock, &silent, nullptr, &files});
+        // The printer port first: a run without one leaves no trace file.
+        OpeningPort opening(*backends.port, [&]() -> std::string {
+            port.open();
+            return trace.create() ? "" : trace.failure();
+        });
+        backends.port = &opening;
+        status = RUN_PROGRAM_ON(backends, line);
     }
-    platform::install_ending_signals();
-    // A closed pipe on standard output is a write that fails (status 1 with
-    // its line), not a death by SIGPIPE that a script might not look at.
-    std::signal(SIGPIPE, SIG_IGN);
-    return RUN_PROGRAM_ON(trace.wrap({&port, &clock, &silent, nullptr, &files}), line);
+    return trace.finish(status);
 }

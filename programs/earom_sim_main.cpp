@@ -2,11 +2,13 @@
 //
 // The command line is parsed before any backend is built: help, version and a
 // usage error need only the files; --chip decides where the chip's cells live;
-// the batch operations get no full-screen terminal.
+// the batch operations get no full-screen terminal, and make the chip image
+// and the trace only once they reach the chip.
 #include <optional>
 #include <csignal>
 #include <string>
 
+#include "batch/output_lines.h"
 #include "platform/files/posix_files.h"
 #include "platform/process/ending_signals.h"
 #include "platform/process/real_clock.h"
@@ -14,6 +16,7 @@
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
+#include "programs/opening_port.h"
 #include "programs/program_run.h"
 #include "programs/settings_reading.h"
 #include "programs/traced_run.h"
@@ -23,7 +26,8 @@
 namespace {
 
 int refuse(platform::Files& files, const app::CommandLine& line, const std::string& fault) {
-    const std::string text = line.program_name + ": " + fault + "\n";
+    // The fault names the chip image: its control bytes as \xNN.
+    const std::string text = line.program_name + ": " + batch::shown_file_name(fault) + "\n";
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     return 1;
 }
@@ -41,6 +45,13 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
     }
 }
 
+// The runs that never store a cell (a dry run pulses no write): an image that
+// cannot be written serves them.
+bool only_reads_cells(const app::CommandLine& line) {
+    return line.action == app::Action::read || line.action == app::Action::verify ||
+           line.action == app::Action::blank_check || line.action == app::Action::self_test || line.settings.dry_run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,25 +62,38 @@ int main(int argc, char** argv) {
     const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
     read_settings(line, files, settings_places_of_environment());
+    // A trace on standard error leaves no room there for the progress line.
+    if (line.trace == "-") line.settings.quiet = true;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
-    // --trace: created before the terminal takes the screen, completed after it.
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
 
-    // --chip: the cells live in the image file; without it, a new chip.
-    std::optional<simulator::ChipCellsFile> chip_file;
     simulator::SimulatedProgrammer programmer(clock);
-    if (!line.chip.empty()) {
-        chip_file.emplace(line.chip);
-        if (!chip_file->open()) return refuse(files, line, chip_file->failure());
-        programmer.keep_cells_in(chip_file->cells());
-    }
     // --pc-port: today's bidirectional port, or the first PC's.
     programmer.set_port_kind(line.original_pc_port ? simulator::PcPortKind::ORIGINAL
                                                    : simulator::PcPortKind::BIDIRECTIONAL);
+    // --chip: the cells live in the image file; without it, a new chip. The
+    // image is made before the trace, whose emptying cannot be taken back.
+    std::optional<simulator::ChipCellsFile> chip_file;
+    const auto make_run_files = [&]() -> std::string {
+        if (!line.chip.empty()) {
+            chip_file.emplace(line.chip, only_reads_cells(line) ? simulator::CellAccess::read_only
+                                                                      : simulator::CellAccess::read_and_write);
+            if (!chip_file->open()) return chip_file->failure();
+            programmer.keep_cells_in(chip_file->cells());
+        }
+        if (!trace.create()) {
+            if (chip_file) chip_file->remove_if_created();
+            return trace.failure();
+        }
+        return "";
+    };
     int status;
     if (line.action == app::Action::operator_face) {
+        // Made before the terminal takes the screen, so that a refusal is a plain line.
+        const std::string failure = make_run_files();
+        if (!failure.empty()) return refuse(files, line, failure);
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
         status = RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, speaker.get(), &console.terminal(), &files}), line);
@@ -78,8 +102,11 @@ int main(int argc, char** argv) {
         // A closed pipe on standard output is a write that fails (status 1 with
         // its line), not a death by SIGPIPE that a script might not look at.
         std::signal(SIGPIPE, SIG_IGN);
-        status = RUN_PROGRAM_ON(trace.wrap({&programmer, &clock, &silent, nullptr, &files}), line);
+        platform::Backends backends = trace.wrap({&programmer, &clock, &silent, nullptr, &files});
+        OpeningPort port(*backends.port, make_run_files);
+        backends.port = &port;
+        status = RUN_PROGRAM_ON(backends, line);
     }
     report_breaches(files, line, programmer, start_us);
-    return status;
+    return trace.finish(status);
 }

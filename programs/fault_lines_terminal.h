@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "batch/output_lines.h"
 #include "batch/progress_line.h"
 #include "seam/backends.h"
 
@@ -16,7 +17,9 @@ public:
     ~FaultLinesTerminal() override { flush(); }
 
     void show(const SCREEN_IMAGE&) override {}
-    void put_character(uint8_t character) override { line_ += static_cast<char>(character); }
+    // A control byte in a line (a port's name in its failure) as \xNN, as
+    // every name in a line is shown.
+    void put_character(uint8_t character) override { line_ += batch::shown_file_name(std::string(1, char(character))); }
     void put_line_end() override {
         const std::string text = prefix_ + line_ + "\n";
         line_.clear();

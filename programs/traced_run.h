@@ -1,9 +1,11 @@
 // --trace: the port and the clock wrapped so that every register access and
-// pause goes to the trace file. Set up before the terminal (a refusal is a
-// plain line on standard error) and finished after it.
+// pause goes to the trace file (or to standard error for "-"). The trace is
+// checked before anything runs (it must not be a file that the run reads or
+// writes), created only when the run goes on, and finished after the run.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/command_line.h"
 #include "platform/trace/tracing_backends.h"
@@ -11,25 +13,58 @@
 
 class RunTrace {
 public:
-    // Creates the trace file named by --trace; nothing without it.
+    // Checks the trace named by --trace against the run's own files; nothing without it.
     RunTrace(const app::CommandLine& line, platform::Clock& clock, platform::Files& files);
-    // The trace complete on disk, or a line on standard error saying it is not.
+    // Writes what is left, as finish() does, where the run ended without it.
     ~RunTrace();
     RunTrace(const RunTrace&) = delete;
     RunTrace& operator=(const RunTrace&) = delete;
 
-    // 0 when the run may go on; otherwise the status it ends with, its line
-    // written: 1 for a file that cannot be created, 2 for a trace path naming
-    // a file that the run reads or writes.
+    // 0 when the run may go on; otherwise 2, its line written: the trace
+    // names a file that the run reads or writes (or may create).
     int refusal() const { return refusal_; }
-    // The backends with the port and the clock traced (unchanged without --trace).
+    // Creates or empties the trace file; false when it cannot be written,
+    // failure() then being the line that says so (without the program's name).
+    bool create();
+    const std::string& failure() const { return failure_; }
+    // The backends with the port and the clock traced from the moment the
+    // trace is created (unchanged without --trace).
     platform::Backends wrap(platform::Backends backends);
+    // The trace complete, or a line on standard error saying it is not: then
+    // a run that would have ended with 0 ends with 1 (a requested output was
+    // lost), and any other status stays.
+    int finish(int status);
 
 private:
+    class Port final : public platform::PrinterPort {
+    public:
+        explicit Port(RunTrace& trace) : trace_(trace) {}
+        void write(uint16_t io_address, uint8_t value) override;
+        uint8_t read(uint16_t io_address) override;
+
+    private:
+        RunTrace& trace_;
+    };
+    class Clock final : public platform::Clock {
+    public:
+        explicit Clock(RunTrace& trace) : trace_(trace) {}
+        uint64_t now_us() override { return trace_.inner_clock_.now_us(); }
+        void pause_us(uint32_t microseconds) override;
+
+    private:
+        RunTrace& trace_;
+    };
+
     const app::CommandLine& line_;
+    platform::Clock& inner_clock_;
     platform::Files& files_;
     int refusal_ = 0;
+    bool finished_ = false;
+    std::string failure_;
+    platform::PrinterPort* inner_port_ = nullptr;
+    Port port_{*this};
+    Clock clock_{*this};
     std::unique_ptr<platform::TraceLog> log_;
-    std::unique_ptr<platform::TracingClock> clock_;
-    std::unique_ptr<platform::TracingPort> port_;
+    std::unique_ptr<platform::TracingClock> traced_clock_;
+    std::unique_ptr<platform::TracingPort> traced_port_;
 };

@@ -16,8 +16,9 @@ constexpr int START_SEGMENT_ADDRESS = 3;
 constexpr int EXTENDED_LINEAR_ADDRESS = 4;
 constexpr int START_LINEAR_ADDRESS = 5;
 
-// What the records so far in this pass set for the ones after them.
-EAROM_ADDRESS ADDRESS_BASE = 0;
+// What the records so far in this pass set for the ones after them. A linear
+// base reaches FFFF0000h, beyond a signed 32-bit address.
+uint32_t ADDRESS_BASE = 0;
 bool AFTER_END_RECORD = false;
 
 struct RECORD_FIELDS {
@@ -26,56 +27,87 @@ struct RECORD_FIELDS {
     int type;
 };
 
-[[noreturn]] void reject(TEXT79 record, TEXT79 message) {
-    WRITE_LINE(record);
-    REPORT_ERROR(message);
-}
-
 int data_byte(TEXT79 record, int index) { return CONVERT_TO_INT(TEXT_PART(record, 10 + 2 * index, 2)); }
 // The two data bytes of an address record, high byte first.
 int data_word(TEXT79 record) { return CONVERT_TO_INT(TEXT_PART(record, 10, 4)); }
 
+RECORD_FAULT NO_FAULT() { return RECORD_FAULT{false, false, 0, TEXT79()}; }
+RECORD_FAULT FAULT(bool show_record, TEXT79 message) { return RECORD_FAULT{true, show_record, 0, message}; }
+
+// A field's value; loud, with CONVERT_TO_INT's warning line for each
+// character that is not a hexadecimal digit, as the burn converts it.
+int field(TEXT79 record, int position, int length, bool loud) {
+    const TEXT79 text = TEXT_PART(record, position, length);
+    return loud ? CONVERT_TO_INT(text) : HEX_FIELD_VALUE(text);
+}
+
 // Every field present and made of hexadecimal digits, and the checksum right,
 // before a single byte of the record reaches the chip or the comparison.
-void check_whole_record(TEXT79 record, int count) {
+RECORD_FAULT check_whole_record(TEXT79 record, int count) {
     const int last_position = 11 + 2 * count;  // the checksum's second digit
-    if (record.length < last_position) reject(record, "BAD JEDEC RECORD.");
+    if (record.length < last_position) return FAULT(true, "BAD JEDEC RECORD.");
     for (int position = 2; position <= last_position; ++position) {
-        if (hex_digit_value(TEXT_AT(record, position)) < 0) reject(record, "BAD JEDEC RECORD.");
+        if (hex_digit_value(TEXT_AT(record, position)) < 0) return FAULT(true, "BAD JEDEC RECORD.");
     }
     unsigned sum = 0;
     for (int position = 2; position < last_position; position += 2) {
-        sum += static_cast<uint16_t>(CONVERT_TO_INT(TEXT_PART(record, position, 2)));
+        sum += static_cast<uint16_t>(HEX_FIELD_VALUE(TEXT_PART(record, position, 2)));
     }
-    if ((sum & 0xFF) != 0) reject(record, "BAD JEDEC RECORD CHECKSUM.");
+    if ((sum & 0xFF) != 0) return FAULT(true, "BAD JEDEC RECORD CHECKSUM.");
+    return NO_FAULT();
 }
 
-// The checks that both a burn and a verify make, in their order.
-RECORD_FIELDS COMMON_CHECKS(TEXT79 record) {
-    if (TEXT_AT(record, 1) != ':') reject(record, "BAD JEDEC RECORD.");
-
+// The checks that both a burn and a verify make, in their order; the first
+// that fails is the fault.
+RECORD_FIELDS FIND_FAULT(TEXT79 record, bool loud, RECORD_FAULT& fault) {
     RECORD_FIELDS fields{};
-    fields.count = CONVERT_TO_INT(TEXT_PART(record, 2, 2));
+    fault = NO_FAULT();
+    if (TEXT_AT(record, 1) != ':') {
+        fault = FAULT(true, "BAD JEDEC RECORD.");
+        return fields;
+    }
+    fields.count = field(record, 2, 2, loud);
     if (fields.count > MOST_BYTES_IN_RECORD) {
-        WRITE_TEXT("BYTE COUNT > 24. BYTE_CNT = >");
-        WRITE_NUMBER(fields.count);
-        WRITE_TEXT("<");
-        WRITE_LINE_END();
-        REPORT_ERROR("BAD BYTE COUNT.");
+        fault = FAULT(false, "BAD BYTE COUNT.");
+        fault.BYTE_COUNT = fields.count;
+        return fields;
     }
-    fields.address = CONVERT_TO_INT(TEXT_PART(record, 4, 4));
-    fields.type = CONVERT_TO_INT(TEXT_PART(record, 8, 2));
+    fields.address = field(record, 4, 4, loud);
+    fields.type = field(record, 8, 2, loud);
     if (fields.type < DATA_RECORD || fields.type > START_LINEAR_ADDRESS) {
-        REPORT_ERROR(" RECORD TYPE OF JEDEC RECORD NOT EQUAL TO 0 OR 1.");
+        fault = FAULT(false, " RECORD TYPE OF JEDEC RECORD NOT EQUAL TO 0 OR 1.");
+        return fields;
     }
-    check_whole_record(record, fields.count);
+    fault = check_whole_record(record, fields.count);
+    if (fault.FOUND) return fields;
     // An address record of another length, or with a load address, is not
     // one that any tool writes: what it means cannot be told.
     const bool base_record = fields.type == EXTENDED_SEGMENT_ADDRESS || fields.type == EXTENDED_LINEAR_ADDRESS;
     const bool start_record = fields.type == START_SEGMENT_ADDRESS || fields.type == START_LINEAR_ADDRESS;
     if ((base_record && fields.count != 2) || (start_record && fields.count != 4) ||
         ((base_record || start_record) && fields.address != 0)) {
-        reject(record, "BAD JEDEC RECORD.");
+        fault = FAULT(true, "BAD JEDEC RECORD.");
+    }
+    return fields;
+}
+
+void SHOW_FAULT_LINES(TEXT79 record, RECORD_FAULT fault) {
+    if (fault.SHOW_RECORD) WRITE_LINE(record);
+    if (fault.BYTE_COUNT > MOST_BYTES_IN_RECORD) {
+        WRITE_TEXT("BYTE COUNT > 24. BYTE_CNT = >");
+        WRITE_NUMBER(fault.BYTE_COUNT);
+        WRITE_TEXT("<");
+        WRITE_LINE_END();
+    }
+}
+
+// The common checks; a fault ends the program with its lines and message.
+RECORD_FIELDS COMMON_CHECKS(TEXT79 record) {
+    RECORD_FAULT fault;
+    const RECORD_FIELDS fields = FIND_FAULT(record, true, fault);
+    if (fault.FOUND) {
+        SHOW_FAULT_LINES(record, fault);
+        REPORT_ERROR(fault.MESSAGE);
     }
     return fields;
 }
@@ -87,20 +119,40 @@ bool take_record_kind(TEXT79 record, RECORD_FIELDS fields) {
     switch (fields.type) {
         case DATA_RECORD: return true;
         case END_RECORD: ADDRESS_BASE = 0; return false;  // a file joined after it starts afresh
-        case EXTENDED_SEGMENT_ADDRESS: ADDRESS_BASE = EAROM_ADDRESS(uint16_t(data_word(record))) * 0x10; return false;
-        case EXTENDED_LINEAR_ADDRESS: ADDRESS_BASE = EAROM_ADDRESS(uint16_t(data_word(record))) * 0x10000; return false;
+        case EXTENDED_SEGMENT_ADDRESS: ADDRESS_BASE = uint32_t(uint16_t(data_word(record))) << 4; return false;
+        case EXTENDED_LINEAR_ADDRESS: ADDRESS_BASE = uint32_t(uint16_t(data_word(record))) << 16; return false;
         default: return false;
     }
 }
 
 // The chip address of data byte i. Without a base the 16-bit load address
-// wraps to a negative one past 7FFFh, which is refused just the same.
+// wraps to a negative one past 7FFFh, which is refused just the same; with one,
+// any address past the chip is given as EAROM_SIZE, refused as well.
 EAROM_ADDRESS byte_address(RECORD_FIELDS fields, int i) {
     if (ADDRESS_BASE == 0) return static_cast<int16_t>(fields.address + i);
-    return ADDRESS_BASE + uint16_t(fields.address + i);
+    const uint32_t address = ADDRESS_BASE + uint16_t(fields.address + i);  // at most FFFFFFFFh
+    return address < uint32_t(EAROM_SIZE) ? EAROM_ADDRESS(address) : EAROM_SIZE;
 }
 
 }  // namespace
+
+void CHECK_RECORD_FOR_BURN(TEXT79 record, RECORD_FAULT& fault) {
+    const RECORD_FIELDS fields = FIND_FAULT(record, false, fault);
+    if (fault.FOUND || !take_record_kind(record, fields)) return;
+    for (int i = 0; i < fields.count; ++i) {
+        const EAROM_ADDRESS address = byte_address(fields, i);
+        if (address < 0 || address >= EAROM_SIZE) {
+            fault = FAULT(false, ADDRESS_BITS_MESSAGE);
+            return;
+        }
+    }
+}
+
+void SHOW_RECORD_FAULT(TEXT79 record) {
+    RECORD_FAULT fault;
+    FIND_FAULT(record, true, fault);
+    SHOW_FAULT_LINES(record, fault);
+}
 
 void START_RECORD_PASS() {
     ADDRESS_BASE = 0;

@@ -26,6 +26,24 @@ void START_RECORD_PASS();
 // True when the last record burned or verified was an end record.
 bool END_RECORD_REACHED();
 
+// What would end a burn at one record, found without touching the chip: the
+// lines the burn writes before its fatal report, and the report's message.
+struct RECORD_FAULT {
+    bool FOUND;
+    bool SHOW_RECORD;  // the record is written as a line first
+    int BYTE_COUNT;    // above 24: the "BYTE COUNT > 24" line first
+    TEXT79 MESSAGE;
+};
+
+// Checks the record as BURN_RECORD does, the address of every data byte
+// included, and takes what an end or address record sets for the records
+// after it; nothing reaches the chip and nothing is written. fault.FOUND tells
+// whether the burn would end at this record.
+void CHECK_RECORD_FOR_BURN(TEXT79 record, RECORD_FAULT& fault);
+// Writes what the burn writes about the record before the fault's message
+// (the warning lines of its fields, the record, the byte count).
+void SHOW_RECORD_FAULT(TEXT79 record);
+
 // Writes every data byte of the record into the chip and reads it back; any
 // fault in the record or the chip ends the program.
 void BURN_RECORD(TEXT79 record);

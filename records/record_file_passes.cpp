@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "console/keyboard.h"
+#include "console/report_error.h"
 #include "console/screen.h"
 #include "records/jedec_record.h"
 #include "records/record_source.h"
@@ -55,12 +56,13 @@ bool read_record(RECORD_SOURCE& source, TEXT79& record) {
 }
 
 // Hands every record line to the burn or the verify, each as soon as it has
-// been read. Returns true when a verify found any byte that differs.
-bool RUN_PASS(RECORD_SOURCE& source, PASS pass) {
+// been read. first_line_written: the first "READING" line is on the screen
+// already. Returns true when a verify found any byte that differs.
+bool RUN_PASS(RECORD_SOURCE& source, PASS pass, bool first_line_written = false) {
     bool failed = false;
     START_RECORD_PASS();
-    for (;;) {
-        WRITE_LINE("READING JEDEC INPUT RECORD ......");
+    for (bool first = true;; first = false) {
+        if (!(first && first_line_written)) WRITE_LINE("READING JEDEC INPUT RECORD ......");
         TEXT79 record;
         if (!read_record(source, record)) {
             WRITE_LINE("**********  E O F   Code   Reached  *********");
@@ -81,6 +83,46 @@ bool RUN_PASS(RECORD_SOURCE& source, PASS pass) {
     }
 }
 
+void WRITE_NOTHING_WRITTEN_AND_END(bool records_too_long) {
+    WRITE_TEXT("Nothing was written to the chip");
+    if (records_too_long) {
+        WRITE_TEXT("; earom --write FILE takes records of up to 255 bytes.");
+    } else {
+        WRITE_TEXT(".");
+    }
+    WRITE_LINE_END();
+    END_PROGRAM(FATAL_REPORT_STATUS);
+}
+
+// Reads a named file through with the burn's own rules before the first
+// write: a record that would end the burn ends the program here, shown as the
+// burn shows it, so that the chip is never left half old, half new. The
+// burn's first "READING" line comes first, as the reading starts; a good
+// file then shows nothing more until it is burned from its first line.
+void CHECK_BEFORE_BURN(RECORD_SOURCE& source) {
+    WRITE_LINE("READING JEDEC INPUT RECORD ......");
+    if (!HOLD_RECORD_FILE(source)) {
+        WRITE_LINE("THE FILE IS LONGER THAN 16 MB, TOO LONG FOR A RECORD FILE.");
+        WRITE_NOTHING_WRITTEN_AND_END(false);
+    }
+    START_RECORD_PASS();
+    TEXT79 record;
+    while (read_record(source, record)) {
+        RECORD_FAULT fault;
+        CHECK_RECORD_FOR_BURN(record, fault);
+        if (!fault.FOUND) continue;
+        WRITE_LINE("JEDEC RECORD READ IN AS");
+        WRITE_TEXT(">>");
+        WRITE_TEXT(record);
+        WRITE_TEXT("<<");
+        WRITE_LINE_END();
+        SHOW_RECORD_FAULT(record);
+        WRITE_LINE(fault.MESSAGE);
+        WRITE_NOTHING_WRITTEN_AND_END(fault.BYTE_COUNT > MOST_BYTES_IN_RECORD);
+    }
+    REWIND_RECORD_SOURCE(source);
+}
+
 }  // namespace
 
 bool BURN_FILE(TEXT79 name, bool name_was_cut) {
@@ -90,9 +132,19 @@ bool BURN_FILE(TEXT79 name, bool name_was_cut) {
     }
     RECORD_SOURCE source;
     if (!OPEN_FOR_PASS(name, name_was_cut, source)) return false;
-    RUN_PASS(source, PASS::BURN);
+    // The operator's records are burned one at a time, as they are typed.
+    const bool checked = source.file >= 0;
+    if (checked) CHECK_BEFORE_BURN(source);
+    RUN_PASS(source, PASS::BURN, checked);
     CLOSE_RECORD_SOURCE(source);
     return true;
+}
+
+void BURN_OPERATOR_RECORDS() {
+    RECORD_SOURCE source;
+    OPEN_RECORD_SOURCE(TEXT79(), source);
+    RUN_PASS(source, PASS::BURN);
+    CLOSE_RECORD_SOURCE(source);
 }
 
 void VERIFY_FILE() {

@@ -10,5 +10,10 @@
 // not be opened, true when the pass reached the end of the data.
 bool BURN_FILE(TEXT79 name, bool name_was_cut);
 
+// Burns the records read from the operator's input (typed, or piped into
+// standard input), one at a time as the empty name does, until a line that
+// starts with Ctrl-Z or the end of that input.
+void BURN_OPERATOR_RECORDS();
+
 // Compares the chip with a file whose name it asks for, then shows a summary.
 void VERIFY_FILE();

@@ -15,23 +15,43 @@ int OPEN_RECORD_FILE = -1;
 
 constexpr int NO_BYTE = -1;
 
-// Reads more of the file into the buffer, after what it holds; false at the
-// physical end.
-bool read_more(RECORD_SOURCE& source) {
-    if (source.position == source.buffered) source.buffered = source.position = 0;
+// The data of the file that HOLD_RECORD_FILE read, and its length.
+unsigned char HELD_DATA[LONGEST_HELD_RECORD_FILE];
+int HELD_LENGTH = 0;
+
+// Up to capacity bytes of the file; 0 at its physical end. offset is the
+// file's offset of the first, for a failure's report.
+uint32_t read_file_bytes(int file, unsigned char* into, uint32_t capacity, int64_t offset) {
     uint32_t count = 0;
     int error;
     do {
         // A line may never end (a device, a pipe that is never closed):
         // the break key and the ending signals still end the run.
         ACT_ON_BREAK();
-        error = FILE_READ(source.file, source.buffer + source.buffered,
-                          uint32_t(sizeof source.buffer) - uint32_t(source.buffered), count);
+        error = FILE_READ(file, into, capacity, count);
     } while (error == EINTR);
     if (error != 0) {
         TEXT79 place = "READ_RECORD_LINE, file offset ";
-        TEXT_APPEND_DECIMAL(place, source.offset + (source.buffered - source.position));
+        TEXT_APPEND_DECIMAL(place, offset);
         REPORT_RUNTIME_ERROR(error, place);
+    }
+    return count;
+}
+
+// Reads more of the file into the buffer, after what it holds; false at the
+// physical end.
+bool read_more(RECORD_SOURCE& source) {
+    if (source.position == source.buffered) source.buffered = source.position = 0;
+    const uint32_t space = uint32_t(sizeof source.buffer) - uint32_t(source.buffered);
+    uint32_t count = 0;
+    if (source.held) {
+        const int left = HELD_LENGTH - source.held_taken;
+        count = uint32_t(left) < space ? uint32_t(left) : space;
+        for (uint32_t i = 0; i < count; ++i) source.buffer[source.buffered + int(i)] = HELD_DATA[source.held_taken + int(i)];
+        source.held_taken += int(count);
+    } else {
+        count = read_file_bytes(source.file, source.buffer + source.buffered, space,
+                                source.offset + (source.buffered - source.position));
     }
     source.buffered += static_cast<int>(count);
     return count > 0;
@@ -111,6 +131,8 @@ int OPEN_RECORD_SOURCE(TEXT79 name, RECORD_SOURCE& source) {
     source.buffered = 0;
     source.position = 0;
     source.has_lookahead = false;
+    source.held = false;
+    source.held_taken = 0;
     if (name.length == 0) return 0;
 
     char path[TEXT79::CAPACITY + 1];
@@ -124,6 +146,39 @@ int OPEN_RECORD_SOURCE(TEXT79 name, RECORD_SOURCE& source) {
     return 0;
 }
 
+bool HOLD_RECORD_FILE(RECORD_SOURCE& source) {
+    HELD_LENGTH = 0;
+    for (;;) {
+        unsigned char* const end = HELD_DATA + HELD_LENGTH;
+        const uint32_t space = uint32_t(LONGEST_HELD_RECORD_FILE - HELD_LENGTH);
+        if (space == 0) {
+            // Full: one more byte tells a file of exactly that length from a longer one.
+            unsigned char more;
+            if (read_file_bytes(source.file, &more, 1, HELD_LENGTH) > 0 && more != CTRL_Z) return false;
+            break;
+        }
+        const uint32_t count = read_file_bytes(source.file, end, space, HELD_LENGTH);
+        if (count == 0) break;
+        HELD_LENGTH += int(count);
+        // Nothing after the first Ctrl-Z is data: the reading stops there, as
+        // the passes do (a device may never end after it).
+        bool ctrl_z = false;
+        for (uint32_t i = 0; i < count && !ctrl_z; ++i) ctrl_z = end[i] == CTRL_Z;
+        if (ctrl_z) break;
+    }
+    source.held = true;
+    REWIND_RECORD_SOURCE(source);
+    return true;
+}
+
+void REWIND_RECORD_SOURCE(RECORD_SOURCE& source) {
+    source.data_ended = false;
+    source.offset = 0;
+    source.buffered = 0;
+    source.position = 0;
+    source.held_taken = 0;
+}
+
 void CLOSE_RECORD_SOURCE(RECORD_SOURCE& source) {
     if (source.file >= 0) FILE_CLOSE(source.file);
     if (source.file == OPEN_RECORD_FILE) OPEN_RECORD_FILE = -1;
@@ -135,7 +190,10 @@ void CLOSE_RECORD_FILE_LEFT_OPEN() {
     OPEN_RECORD_FILE = -1;
 }
 
-void RESET_RECORD_SOURCE() { OPEN_RECORD_FILE = -1; }
+void RESET_RECORD_SOURCE() {
+    OPEN_RECORD_FILE = -1;
+    HELD_LENGTH = 0;
+}
 
 bool READ_RECORD_LINE(RECORD_SOURCE& source, TEXT79& line) {
     if (source.data_ended) {

@@ -17,6 +17,10 @@ struct RECORD_SOURCE {
     unsigned char buffer[4096];
     int buffered;
     int position;
+    // The file's data held in memory (HOLD_RECORD_FILE), and how much of it
+    // the buffer has taken.
+    bool held;
+    int held_taken;
     // A line read ahead from the operator's input to learn whether the data ended.
     bool has_lookahead;
     TEXT79 lookahead;
@@ -35,6 +39,19 @@ void CLOSE_RECORD_FILE_LEFT_OPEN();
 // As at the start of a run: no record file open. A file an earlier run left
 // open belonged to that run's files and is forgotten, not closed.
 void RESET_RECORD_SOURCE();
+
+// A held file's data is at most this long; no record file for a 2048-byte
+// chip comes near it.
+inline constexpr int LONGEST_HELD_RECORD_FILE = 16 << 20;
+
+// Reads a file just opened to the end of its data (its end, or its first
+// Ctrl-Z) into memory, from where its lines are then read, as often as the
+// source is rewound. False when the data is longer than
+// LONGEST_HELD_RECORD_FILE. A failure to read ends the program with the
+// run-time error report.
+bool HOLD_RECORD_FILE(RECORD_SOURCE& source);
+// Back to the first line of a held file.
+void REWIND_RECORD_SOURCE(RECORD_SOURCE& source);
 
 // The next line into line, or false when no data is left. A failure to read the
 // file ends the program with the run-time error report.

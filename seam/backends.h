@@ -57,7 +57,7 @@ public:
     virtual int write(int handle, const void* bytes, uint32_t count) = 0;
     virtual void close(int handle) = 0;
     virtual const char* error_text(int error_number) = 0;
-    virtual int create_new(const char* path, int& handle) = 0;
+    virtual int create_replacement(const char* path, REPLACEMENT_FILE& file) = 0;
     virtual int flush_to_disk(int handle) = 0;
     virtual int rename(const char* from, const char* to, bool replace) = 0;
     virtual int remove(const char* path) = 0;

@@ -46,7 +46,9 @@ int FILE_READ(int handle, void* buffer, uint32_t capacity, uint32_t& count) {
 int FILE_WRITE(int handle, const void* bytes, uint32_t count) { return installed().files->write(handle, bytes, count); }
 void FILE_CLOSE(int handle) { installed().files->close(handle); }
 const char* ERROR_NUMBER_TEXT(int error_number) { return installed().files->error_text(error_number); }
-int FILE_CREATE_NEW(const char* path, int& handle) { return installed().files->create_new(path, handle); }
+int FILE_CREATE_REPLACEMENT(const char* path, REPLACEMENT_FILE& file) {
+    return installed().files->create_replacement(path, file);
+}
 int FILE_FLUSH_TO_DISK(int handle) { return installed().files->flush_to_disk(handle); }
 int FILE_RENAME(const char* from, const char* to, bool replace) { return installed().files->rename(from, to, replace); }
 int FILE_REMOVE(const char* path) { return installed().files->remove(path); }

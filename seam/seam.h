@@ -56,9 +56,13 @@ int FILE_READ(int handle, void* buffer, uint32_t capacity, uint32_t& count);
 // All count bytes, or the error that stopped the writing.
 int FILE_WRITE(int handle, const void* bytes, uint32_t count);
 void FILE_CLOSE(int handle);
-// Creates a file that must not exist yet (O_EXCL: EEXIST when it does), for
-// writing, with the permissions a new file gets (0666 less the umask).
-int FILE_CREATE_NEW(const char* path, int& handle);
+// Creates, for writing, the file that is to take the place of the file named
+// path once it is complete: in the folder of the file that path names (a
+// symbolic link followed to its target, which is what is replaced), under the
+// name ".NAME.PID.part", with the permission bits of the file it replaces, or
+// those of a new file (0666 less the umask). Such a file of the same NAME
+// left by a process that is gone is removed first.
+int FILE_CREATE_REPLACEMENT(const char* path, REPLACEMENT_FILE& file);
 // Everything written to the file reaches the disk (fsync).
 int FILE_FLUSH_TO_DISK(int handle);
 // Gives the file at from the name to, in one step. With replace false an

@@ -59,3 +59,12 @@ inline constexpr int STANDARD_OUTPUT_HANDLE = 1;
 inline constexpr int STANDARD_ERROR_HANDLE = 2;
 // What FILE_PATH_KIND finds at a path.
 enum class PATH_KIND { REGULAR_FILE, OTHER };
+// The longest path the file calls give back, its NUL included (PATH_MAX).
+inline constexpr int FILE_PATH_CAPACITY = 4096;
+// A file being written to replace another once it is complete
+// (FILE_CREATE_REPLACEMENT).
+struct REPLACEMENT_FILE {
+    int handle;
+    char temporary[FILE_PATH_CAPACITY];  // its own path while it is written
+    char target[FILE_PATH_CAPACITY];     // the path it is renamed onto
+};

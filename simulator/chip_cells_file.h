@@ -1,7 +1,8 @@
 // The simulated chip's 2048 cells kept in a file (earom-sim --chip), cell 0
 // first, so that a chip burned in one run is still burned in the next. The
 // file is mapped shared: every byte the chip stores is in the file at once,
-// and a run that is killed keeps every cell it wrote.
+// and a run that is killed keeps every cell it wrote. The file is locked
+// (flock) for the run, so that two runs never burn one image at once.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,17 @@
 
 namespace simulator {
 
+// Whether the run may store cells: an operation that only reads the chip
+// opens the image for reading only, so an image that cannot be written serves.
+enum class CellAccess { read_and_write, read_only };
+
 class ChipCellsFile {
 public:
-    // Opens the file, creating it with every cell FFh when nothing is there.
-    // A file of another size, or anything that is not a regular file, is
-    // refused: failure() then says why and what to do.
-    explicit ChipCellsFile(const std::string& path);
+    // Opens and locks the file, creating it with every cell FFh when nothing
+    // is there. A file of another size, anything that is not a regular file,
+    // and an image another run holds are refused: failure() then says why
+    // and what to do.
+    explicit ChipCellsFile(const std::string& path, CellAccess access = CellAccess::read_and_write);
     ~ChipCellsFile();
     ChipCellsFile(const ChipCellsFile&) = delete;
     ChipCellsFile& operator=(const ChipCellsFile&) = delete;
@@ -22,8 +28,16 @@ public:
     bool open() const { return cells_ != nullptr; }
     const std::string& failure() const { return failure_; }
     uint8_t* cells() { return cells_; }
+    // Takes back an image this run created (the run did not go on).
+    void remove_if_created();
 
 private:
+    int open_existing(const std::string& path, CellAccess access);
+    int create_new(const std::string& path);
+
+    std::string path_;
+    int descriptor_ = -1;  // held open for the lock
+    bool created_ = false;
     uint8_t* cells_ = nullptr;
     std::string failure_;
 };

@@ -48,7 +48,7 @@ uint8_t I8255::output_mask(Register8255 port) const {
 }
 
 std::optional<uint8_t> I8255::bus_output(uint8_t pins_a, uint8_t pins_b, uint8_t pins_c) const {
-    if (!lines_.read_strobe || lines_.selected == Register8255::CONTROL) return std::nullopt;
+    if (!drives_bus()) return std::nullopt;
     // Output bits read back their latch, input bits their pins.
     const uint8_t pins[3] = {pins_a, pins_b, pins_c};
     const int port = index(lines_.selected);

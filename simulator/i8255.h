@@ -59,6 +59,8 @@ public:
     // given the levels on its port pins; nothing otherwise (and nothing for the
     // control register, which cannot be read).
     std::optional<uint8_t> bus_output(uint8_t pins_a, uint8_t pins_b, uint8_t pins_c) const;
+    // Whether the lines last driven make the 8255 drive the data bus.
+    bool drives_bus() const { return lines_.read_strobe && lines_.selected != Register8255::CONTROL; }
 
     // Takes a control word without a bus cycle.
     void preset(uint8_t control_word) { take({Register8255::CONTROL, control_word}); }

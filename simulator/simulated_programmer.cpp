@@ -32,7 +32,8 @@ uint8_t SimulatedProgrammer::pc_driven_lines() const {
 bool SimulatedProgrammer::board_answers() const { return !cable_.unplugged && !cable_.unpowered; }
 
 std::optional<uint8_t> SimulatedProgrammer::ppi_bus_output() const {
-    if (!board_answers()) return std::nullopt;
+    // Looked at first: the socket's pins cost more, and the bus is mostly not driven.
+    if (!board_answers() || !ppi_.drives_bus()) return std::nullopt;
     // Input pins of ports B and C are pulled down on the board.
     return ppi_.bus_output(socket_pins().data_lines, 0x00, 0x00);
 }

@@ -35,6 +35,9 @@ const std::string ENDED = "END OF OPERATOR INPUT.";
 const std::string TYPE_MESSAGE = " RECORD TYPE OF JEDEC RECORD NOT EQUAL TO 0 OR 1.";
 const std::string ADDRESS_MESSAGE = "Current hardware only supports up to 11 address bits.";
 const std::string MENU_LAST_LINE = "Q : TO QUIT PROGRAM.";
+// A named file that the burn would stop on is found out before the first write.
+const std::string NOTHING = "Nothing was written to the chip.";
+const std::string NOTHING_TOO_LONG = "Nothing was written to the chip; earom --write FILE takes records of up to 255 bytes.";
 
 const std::string R1 = hex_record(0x000, {0x11, 0x22, 0x33});
 const std::string R2 = hex_record(0x100, {0x44, 0x55});
@@ -81,11 +84,11 @@ std::vector<Row> catalogue(const std::string& folder) {
     const std::string burn = FILE_MARK;
     return {
         // Bad bytes in the file.
-        {"a binary file", binary_file(), {burn}, "", {BAD_RECORD}, 1, {}},
+        {"a binary file", binary_file(), {burn}, "", {BAD_RECORD, NOTHING}, 1, {}},
         {"NUL bytes in a line after a good record", R1 + "\r\n" + std::string(40, '\0') + "\r\n", {burn}, "",
-         {BAD_RECORD}, 1, R1_CELLS},
+         {BAD_RECORD, NOTHING}, 1, {}},
         {"NUL bytes inside a record", R1.substr(0, 9) + std::string(6, '\0') + R1.substr(15) + "\r\n", {burn}, "",
-         {BAD_RECORD}, 1, {}},
+         {BAD_RECORD, NOTHING}, 1, {}},
         {"a single line of 1 MB after a good record", R24 + std::string(1 << 20, 'x'), {burn}, "",
          {"JEDEC RECORD READ IN AS", ">>" + (R24 + std::string(20, 'x')) + "<<", "READING JEDEC INPUT RECORD ......",
           EOF_LINE},
@@ -102,30 +105,30 @@ std::vector<Row> catalogue(const std::string& folder) {
          {"READING JEDEC INPUT RECORD ......", EOF_LINE}, 0, {{0x10, 0x12}, {0x11, 0xAB}}},
         // Records that break the format.
         {"a count of 25", ":19000000" + std::string(52, '0') + "\r\n", {burn}, "",
-         {"BYTE COUNT > 24. BYTE_CNT = >25<", "BAD BYTE COUNT."}, 1, {}},
-        {"type 06", R1 + "\r\n" + hex_record(0, {}, 6) + "\r\n", {burn}, "", {TYPE_MESSAGE}, 1, R1_CELLS},
+         {"BYTE COUNT > 24. BYTE_CNT = >25<", "BAD BYTE COUNT.", NOTHING_TOO_LONG}, 1, {}},
+        {"type 06", R1 + "\r\n" + hex_record(0, {}, 6) + "\r\n", {burn}, "", {TYPE_MESSAGE, NOTHING}, 1, {}},
         {"a type 04 base past the chip", hex_record(0, {0x00, 0x01}, 4) + "\r\n" + R1 + "\r\n", {burn}, "",
-         {">>" + R1 + "<<", ADDRESS_MESSAGE}, 1, {}},
+         {">>" + R1 + "<<", ADDRESS_MESSAGE, NOTHING}, 1, {}},
         {"a type 05 record of 2 bytes", hex_record(0, {0, 0}, 5) + "\r\n", {burn}, "",
-         {hex_record(0, {0, 0}, 5), BAD_RECORD}, 1, {}},
-        {"an address past 7FF", hex_record(0x800, {1}) + "\r\n", {burn}, "", {ADDRESS_MESSAGE}, 1, {}},
-        {"a record that runs past 7FF", hex_record(0x7FE, {1, 2, 3, 4}) + "\r\n", {burn}, "", {ADDRESS_MESSAGE}, 1,
-         {{0x7FE, 1}, {0x7FF, 2}}},
+         {hex_record(0, {0, 0}, 5), BAD_RECORD, NOTHING}, 1, {}},
+        {"an address past 7FF", hex_record(0x800, {1}) + "\r\n", {burn}, "", {ADDRESS_MESSAGE, NOTHING}, 1, {}},
+        {"a record that runs past 7FF", hex_record(0x7FE, {1, 2, 3, 4}) + "\r\n", {burn}, "",
+         {ADDRESS_MESSAGE, NOTHING}, 1, {}},
         {"a bad checksum", R1 + "\r\n" + R2.substr(0, R2.size() - 2) + "00\r\n", {burn}, "",
-         {R2.substr(0, R2.size() - 2) + "00", "BAD JEDEC RECORD CHECKSUM."}, 1, R1_CELLS},
-        {"a truncated record", ":04001000AABB\r\n", {burn}, "", {":04001000AABB", BAD_RECORD}, 1, {}},
+         {R2.substr(0, R2.size() - 2) + "00", "BAD JEDEC RECORD CHECKSUM.", NOTHING}, 1, {}},
+        {"a truncated record", ":04001000AABB\r\n", {burn}, "", {":04001000AABB", BAD_RECORD, NOTHING}, 1, {}},
         // Line ends and the end of the data.
-        {"an empty line in the middle", R1 + "\r\n\r\n" + R2 + "\r\n", {burn}, "", {">><<", "", BAD_RECORD}, 1,
-         R1_CELLS},
+        {"an empty line in the middle", R1 + "\r\n\r\n" + R2 + "\r\n", {burn}, "", {">><<", "", BAD_RECORD, NOTHING},
+         1, {}},
         {"one empty line at the end", R1 + "\r\n" + R2 + "\r\n\r\n", {burn}, "",
          {"READING JEDEC INPUT RECORD ......", EOF_LINE}, 0, R1_R2_CELLS},
-        {"two empty lines at the end", R1 + "\r\n" + R2 + "\r\n\r\n\r\n", {burn}, "", {">><<", "", BAD_RECORD}, 1,
-         R1_R2_CELLS},
+        {"two empty lines at the end", R1 + "\r\n" + R2 + "\r\n\r\n\r\n", {burn}, "",
+         {">><<", "", BAD_RECORD, NOTHING}, 1, {}},
         {"blanks, tabs and NUL bytes after the end record", R1 + "\r\n" + end_record() + "\r\n\r\n  \t\r\n" +
                                                                 std::string(40, '\0'),
          {burn}, "", {">>" + end_record() + "<<", "READING JEDEC INPUT RECORD ......", EOF_LINE}, 0, R1_CELLS},
         {"a Ctrl-Z in the middle of a line", R1 + "\r\n" + R2.substr(0, 5) + "\x1A" + R2.substr(5) + "\r\n", {burn},
-         "", {R2.substr(0, 5), BAD_RECORD}, 1, R1_CELLS},
+         "", {R2.substr(0, 5), BAD_RECORD, NOTHING}, 1, {}},
         // Names that give no record file.
         {"a missing file", std::nullopt, {folder + "/missing.hex"}, "\n",
          {"File not found, try again. IOResult = 2", "No such file or directory", "PRESS ENTER TO restart program.", ""}, 1, {}},

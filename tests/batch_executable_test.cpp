@@ -3,9 +3,13 @@
 // refused chip images, and the progress line on a real terminal (tmux).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,10 +119,33 @@ TEST(BatchExecutable, AChipImageOfAnotherSizeOrNoRegularFileIsRefusedWithOneLine
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(fakes::read_file(small), bytes);
 
+    const std::string longer_bytes(2049, '\xFF');
+    const std::string longer = folder.write("longer.img", longer_bytes);
+    run = run_child_signalled({sim(), "--chip=" + longer, "-f", "00"}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error_output, "earom-sim: chip image " + longer +
+                                    ": holds 2049 bytes, not 2048; name a file of 2048 bytes, or a new name for a "
+                                    "blank chip\n");
+    EXPECT_EQ(fakes::read_file(longer), longer_bytes);
+
     run = run_child_signalled({sim(), "--chip=" + folder.path().string()}, 0, 0, 10000);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.error_output, "earom-sim: chip image " + folder.path().string() +
                                     ": not a regular file; name a file of 2048 bytes, or a new name\n");
+}
+
+// A new chip image that cannot be written whole (here a file size limit of
+// 1 KiB) is refused and removed, not left half-made for the next run to take.
+TEST(BatchExecutable, AChipImageWhoseCreationFailsIsNotLeftBehind) {
+    const TempFolder folder;
+    const std::string image = (folder.path() / "new.img").string();
+    const fakes::ChildRun run = run_child_signalled(
+        {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" --chip=\"$1\" -b", sim(), image}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error_output.rfind("earom-sim: chip image " + image + ": " + std::strerror(EFBIG), 0), 0u)
+        << run.error_output;
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "neither the image nor a temporary file is left";
 }
 
 TEST(BatchExecutable, UsageErrorsHelpAndVersionTouchNothing) {
@@ -139,6 +166,36 @@ TEST(BatchExecutable, UsageErrorsHelpAndVersionTouchNothing) {
     run = run_child_signalled({sim(), "-V"}, 0, 0, 10000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind("earom-sim ", 0), 0u);
+}
+
+// A usage error opens none of the files that the run names: a trace, a chip
+// image and a --read target are neither created nor emptied.
+TEST(BatchExecutable, AUsageErrorCreatesAndEmptiesNoFile) {
+    const std::vector<std::string> errors = {"--fill=1FF", "--no-such-option", "--offset=G"};
+    for (const std::string& error : errors) {
+        for (const bool exist : {false, true}) {
+            const TempFolder folder;
+            const std::string trace = (folder.path() / "trace.txt").string();
+            const std::string chip = (folder.path() / "chip.img").string();
+            const std::string target = (folder.path() / "cells.hex").string();
+            if (exist) {
+                folder.write("trace.txt", "old trace\n");
+                folder.write("chip.img", std::string(2048, '\x5A'));
+                folder.write("cells.hex", "old cells\n");
+            }
+            const fakes::ChildRun run =
+                run_child_signalled({sim(), "--trace=" + trace, "--chip=" + chip, "-r", target, error}, 0, 0, 10000);
+            EXPECT_EQ(run.status, 2) << error << run.error_output;
+            if (exist) {
+                EXPECT_EQ(fakes::read_file(trace), "old trace\n") << error;
+                EXPECT_EQ(fakes::read_file(chip), std::string(2048, '\x5A')) << error;
+                EXPECT_EQ(fakes::read_file(target), "old cells\n") << error;
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3) << error;
+            } else {
+                EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << error;
+            }
+        }
+    }
 }
 
 TEST(BatchExecutable, NoProgressThroughAPipeAndStandardOutputHoldsOnlyResults) {
@@ -171,6 +228,44 @@ TEST(BatchExecutable, ProgressOnATerminalIsRewrittenInPlaceAndRemoved) {
     const bool ended = pane.wait_for("quiet=0", 20000);
     EXPECT_TRUE(ended) << pane.picture();
     EXPECT_EQ(pane.picture().find("cells"), std::string::npos) << pane.picture();
+}
+
+// A chip image or a trace that cannot be opened is named with its control
+// bytes as \xNN: a name never drives the terminal.
+TEST(BatchExecutable, NamesThatCannotBeOpenedShowTheirControlBytesByValue) {
+    const struct {
+        std::string option;
+        std::string line;
+    } cases[] = {
+        {"--chip=no\x1B[2J\n/c.img",
+         "earom-sim: chip image no\\x1B[2J\\x0A/c.img: No such file or directory; name a file that can be read and "
+         "written\n"},
+        {"--trace=no\r\x07/t", "earom-sim: cannot write the trace no\\x0D\\x07/t: open: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const fakes::ChildRun run = fakes::run_child({sim(), c.option, "-b"}, "", 10000, {}, true);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output, c.line);
+    }
+}
+
+// Ctrl-C during a read with its progress line on standard error: the line
+// is removed (with the terminal's own "^C" echo after it), then one
+// "earom-sim: ^C" stands alone on its row.
+TEST(BatchExecutable, CtrlCDuringProgressLeavesOneMarkAlone) {
+    NEEDS_TMUX();
+    const TempFolder folder;
+    fakes::TmuxPane pane(80, 10);
+    ASSERT_TRUE(pane.started());
+    const std::string out = (folder.path() / "out.hex").string();
+    pane.run("clear; " + sim() + " -r " + out + "; echo status=$?");
+    ASSERT_TRUE(pane.wait_for("/2048 cells ", 10000)) << pane.picture();
+    pane.press({"C-c"});
+    ASSERT_TRUE(pane.wait_for("status=255", 10000)) << pane.picture();
+    const std::vector<std::string> rows = pane.rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "earom-sim: ^C"), rows.end()) << pane.picture();
+    EXPECT_EQ(pane.picture().find("cells"), std::string::npos) << pane.picture();
+    EXPECT_EQ(pane.picture().find("^C ") , std::string::npos) << pane.picture();
 }
 
 }  // namespace

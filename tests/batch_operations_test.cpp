@@ -3,6 +3,11 @@
 // exit statuses and the files left behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -201,6 +206,72 @@ TEST(BatchOperations, ReadRefusesWhatIsNotARegularFileWithOrWithoutForce) {
     }
 }
 
+// A backup named through a symbolic link replaces the file the link names,
+// and keeps that file's permission bits; a new file gets 0666 less the umask.
+TEST(BatchOperations, ReadWithForceReplacesTheFileALinkNamesAndKeepsItsPermissionBits) {
+    namespace fs = std::filesystem;
+    const struct {
+        bool through_link;
+        int old_mode;  // -1: no file yet
+        mode_t umask_bits;
+        int mode_after;
+    } cases[] = {
+        {false, 0600, 022, 0600},
+        {true, 0640, 022, 0640},
+        {true, 0444, 077, 0444},
+        {false, -1, 027, 0640},
+        {true, -1, 022, 0644},  // a link to a file still to be made
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        fs::create_directory(folder.path() / "real");
+        const fs::path target = folder.path() / "real" / "target.hex";
+        if (c.old_mode >= 0) {
+            folder.write("real/target.hex", "old backup\n");
+            fs::permissions(target, fs::perms(c.old_mode));
+        }
+        const fs::path named = c.through_link ? folder.path() / "link.hex" : target;
+        if (c.through_link) fs::create_symlink("real/target.hex", named);
+        ProgramRig rig;
+        const mode_t saved = ::umask(c.umask_bits);
+        const int status = rig.run({"--force", "-r", named.string()});
+        ::umask(saved);
+        const std::string shown = std::to_string(c.old_mode) + (c.through_link ? " through a link" : "");
+        EXPECT_EQ(status, 0) << shown << rig.files.standard_error;
+        EXPECT_EQ(fakes::read_file(target.string()), image::write_intel_hex(image::ChipImage(), 0)) << shown;
+        EXPECT_EQ(int(fs::status(target).permissions() & fs::perms::mask), c.mode_after) << shown;
+        if (c.through_link) {
+            EXPECT_TRUE(fs::is_symlink(named)) << shown;
+            EXPECT_EQ(fs::read_symlink(named), "real/target.hex") << shown;
+        }
+        EXPECT_EQ(files_in(folder), (c.through_link ? std::vector<std::string>{"link.hex", "real"}
+                                                     : std::vector<std::string>{"real"})) << shown;
+        EXPECT_EQ(fs::directory_iterator(folder.path() / "real")->path().filename(), "target.hex") << shown;
+    }
+}
+
+// A read that was killed leaves .NAME.PID.part; the next read of NAME removes
+// it once that process is gone, and leaves the files of live processes and
+// of other names alone.
+TEST(BatchOperations, AReadRemovesTheTemporaryFilesOfReadsWhoseProcessIsGone) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const TempFolder folder;
+    const std::string own = ".out.hex." + std::to_string(::getpid()) + ".part";
+    for (const std::string& name : {".out.hex." + std::to_string(gone) + ".part", own, std::string(".out.hex.1.part"),
+                                    ".other.hex." + std::to_string(gone) + ".part", std::string(".out.hex.x.part")}) {
+        folder.write(name, "half a backup");
+    }
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-r", (folder.path() / "out.hex").string()}), 0) << rig.files.standard_error;
+    ASSERT_EQ(rig.files.created.size(), 1u);
+    EXPECT_EQ(rig.files.created[0], (folder.path() / own).string());
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{".other.hex." + std::to_string(gone) + ".part",
+                                                          ".out.hex.1.part", ".out.hex.x.part", "out.hex"}));
+}
+
 TEST(BatchOperations, AReadEndedBySigtermHalfWayLeavesNoFileUnderAnyName) {
     const TempFolder folder;
     const std::string path = (folder.path() / "half.hex").string();
@@ -214,6 +285,78 @@ TEST(BatchOperations, AReadEndedBySigtermHalfWayLeavesNoFileUnderAnyName) {
     ASSERT_EQ(rig.files.created.size(), 1u);
     EXPECT_EQ(rig.files.removed, rig.files.created);
     EXPECT_TRUE(rig.files.open_handles.empty());
+    EXPECT_EQ(rig.files.standard_output, "");
+}
+
+// The break key part-way through each operation that goes over the cells: the
+// run ends within the cell it was at (at most one more data-register read),
+// and a read leaves neither its file nor its temporary file.
+TEST(BatchOperations, TheBreakKeyEndsEachOperationWithinOneCell) {
+    const TempFolder folder;
+    const std::string target = (folder.path() / "cells.hex").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"-q", "-v", COUNTER}, {"-q", "-w", COUNTER}, {"-q", "-r", target}, {"-q", "-f", "00"}, {"-q", "-b"},
+        // Cells that hold their value already: no write, so no ready wait either.
+        {"-q", "-u", "-w", COUNTER}, {"-q", "-u", "-f", "FF"}};
+    for (const std::vector<std::string>& arguments : runs) {
+        std::string name;
+        for (const std::string& argument : arguments) name += argument + " ";
+        ProgramRig rig;
+        if (arguments[1] != "-w" && arguments.back() == COUNTER) {
+            ASSERT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
+        }
+        rig.clear_records();
+        rig.files.standard_output.clear();
+        size_t at_break = 0;
+        rig.port.at_each_access = [&] {
+            if (rig.port.trace.size() == 1000) {
+                platform::note_break(255);
+                at_break = rig.port.trace.size();
+            }
+        };
+        EXPECT_EQ(rig.run(arguments), 255) << name;
+        ASSERT_NE(at_break, 0u) << name;
+        int data_reads_after = 0;
+        for (size_t i = at_break; i < rig.port.trace.size(); ++i) {
+            data_reads_after += !rig.port.trace[i].is_write && rig.port.trace[i].address == 0x378;
+        }
+        EXPECT_LE(data_reads_after, 1) << name;
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: ^C\n") << name;
+        EXPECT_EQ(rig.files.standard_output, "") << name;
+        EXPECT_TRUE(files_in(folder).empty()) << name;
+        EXPECT_TRUE(rig.files.open_handles.empty()) << name;
+    }
+}
+
+// The break key or SIGTERM after the file is flushed, before it is renamed
+// into place: nothing under either name.
+TEST(BatchOperations, ABreakOrSigtermBetweenTheFlushAndTheRenameLeavesNoFile) {
+    for (const int status : {255, 143}) {
+        const TempFolder folder;
+        const std::string path = (folder.path() / "out.hex").string();
+        ProgramRig rig;
+        rig.files.after_flush = [&] { platform::note_break(status); };
+        EXPECT_EQ(rig.run({"-q", "-r", path}), status);
+        EXPECT_EQ(rig.files.flushes, 1) << status;
+        EXPECT_TRUE(files_in(folder).empty()) << status;
+        EXPECT_EQ(rig.files.removed, rig.files.created) << status;
+        EXPECT_EQ(rig.files.standard_output, "") << status;
+    }
+}
+
+// Without --force, a file that appears under the name while the chip is being
+// read is not replaced: the run is refused and that file is left as it is.
+TEST(BatchOperations, AReadWithoutForceRefusesAFileThatAppearsWhileTheChipIsRead) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "late.hex").string();
+    ProgramRig rig;
+    rig.port.at_each_access = [&] {
+        if (rig.port.trace.size() == 2048 * 10) folder.write("late.hex", "someone else's\n");
+    };
+    EXPECT_EQ(rig.run({"-q", "-r", path}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: " + path + " exists; give --force to replace it\n");
+    EXPECT_EQ(fakes::read_file(path), "someone else's\n");
+    EXPECT_EQ(files_in(folder), std::vector<std::string>{"late.hex"});
     EXPECT_EQ(rig.files.standard_output, "");
 }
 
@@ -310,6 +453,24 @@ TEST(BatchOperations, OnlyChangedWritesOnlyTheCellsThatDiffer) {
     EXPECT_EQ(rig.files.standard_output, "filled 2048 cells with FF; 255 written, 1793 already held it\n");
 }
 
+// A raw image is bytes, not text: a Ctrl-Z near its end, whatever follows it,
+// is a byte to burn like any other.
+TEST(BatchOperations, ARawImageEndingInCtrlZAndPaddingIsBurnedWhole) {
+    const TempFolder folder;
+    const std::string tails[] = {"\x1A" + std::string(15, '\xFF'), "\x1A" + std::string(15, '\0'), "\x1A", "\x1A\r\n",
+                                 "\x1A \t\x1A"};
+    for (const std::string& tail : tails) {
+        std::string bytes;
+        for (int i = 0; i < 200; ++i) bytes.push_back(char(i * 7 + 1));
+        bytes += tail;
+        const std::string path = folder.write("image.bin", bytes);
+        ProgramRig rig;
+        EXPECT_EQ(rig.run({"-q", "-w", path}), 0) << tail.size() << " " << rig.files.standard_error;
+        EXPECT_EQ(rig.programmer.writes_stored(), int(bytes.size())) << tail.size();
+        for (size_t cell = 0; cell < bytes.size(); ++cell) ASSERT_EQ(rig.programmer.cell(int(cell)), uint8_t(bytes[cell]));
+    }
+}
+
 TEST(BatchOperations, FillWritesEveryCellAndReadsItBack) {
     ProgramRig rig;
     EXPECT_EQ(rig.run({"-f", "5a"}), 0);
@@ -367,6 +528,97 @@ TEST(BatchOperations, FormatAndOffsetReachTheLoadFile) {
     const std::string back = (folder.path() / "back.bin").string();
     EXPECT_EQ(rig.run({"-r", back, "--format=ihex", "--offset=0xF800"}), 0);
     EXPECT_EQ(fakes::read_file(back), fakes::read_file(path));
+}
+
+// A file that gives no cell is refused like an empty one, by a write and a
+// verify alike, before the port is touched.
+TEST(BatchOperations, AFileOfNoDataRecordIsRefused) {
+    const struct {
+        const char* name;
+        const char* content;
+    } files[] = {
+        {"end.hex", ":00000001FF\r\n"},
+        {"empty-data.hex", ":0000000000\n:00000001FF\n"},
+        {"end.s19", "S0030000FC\nS9030000FC\n"},
+        {"end.dat", "\n:00000001FF\n"},  // found from the content
+    };
+    for (const auto& f : files) {
+        for (const auto& [option, spared] : {std::pair{"-w", "nothing was written"}, std::pair{"-v", "nothing was compared"}}) {
+            const TempFolder folder;
+            const std::string path = folder.write(f.name, f.content);
+            ProgramRig rig;
+            EXPECT_EQ(rig.run({option, path}), 1) << f.name << option;
+            EXPECT_EQ(rig.files.standard_error, path + ": no data record; " + spared + "\n") << f.name << option;
+            EXPECT_EQ(rig.files.standard_output, "") << f.name;
+            EXPECT_TRUE(rig.port.trace.empty()) << f.name;
+        }
+    }
+}
+
+TEST(BatchOperations, OnlyChangedWithEveryCellRightSaysNothingWasWritten) {
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"-w", COUNTER}), 0);
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"-u", "-w", COUNTER}), 0);
+    EXPECT_EQ(rig.files.standard_output, "all 256 bytes already held their value; nothing written\n");
+    EXPECT_EQ(rig.programmer.writes_stored(), 256);
+}
+
+// With --offset a difference names the file's address as well as the chip's.
+TEST(BatchOperations, AVerifyAtAnOffsetGivesTheFilesAddressToo) {
+    const TempFolder folder;
+    image::ChipImage chip;
+    chip.cells[0x101] = 0x01;
+    chip.given[0x101] = true;
+    const std::string path = folder.write("high.hex", image::write_intel_hex(chip, 0xF800));
+    ProgramRig rig;
+    rig.programmer.set_cell(0x101, 0x00);
+    EXPECT_EQ(rig.run({"--offset=F800", "-v", path}), 3);
+    EXPECT_EQ(rig.files.standard_output, "101: chip 00, file 01 (file address F901)\n1 of 2048 bytes differ\n");
+}
+
+// A raw image is never sent to a terminal; the text formats are.
+TEST(BatchOperations, ARawImageIsNotWrittenToATerminal) {
+    ProgramRig rig;
+    rig.files.standard_output_is_terminal = true;
+    EXPECT_EQ(rig.run({"-F", "bin", "-r", "-"}), 1);
+    EXPECT_EQ(rig.files.standard_error,
+              "earom-sim: a raw image is not written to a terminal; redirect standard output, or give -F ihex\n");
+    EXPECT_EQ(rig.files.standard_output, "");
+    EXPECT_TRUE(rig.port.trace.empty());
+
+    EXPECT_EQ(rig.run({"-r", "-"}), 0);
+    EXPECT_EQ(rig.files.standard_output.substr(0, 11), ":10000000FF");
+
+    ProgramRig piped;
+    EXPECT_EQ(piped.run({"-F", "bin", "-r", "-"}), 0);
+    EXPECT_EQ(piped.files.standard_output, std::string(2048, '\xFF'));
+}
+
+// A file's name in a fault or a result line shows its control bytes, line
+// ends and escapes as \xNN: no name can split a line or drive the terminal.
+TEST(BatchOperations, FileNamesInLinesShowControlBytesByTheirValue) {
+    const TempFolder folder;
+    const std::string name = "a\nb\x1B[2J\r.hex";
+    const std::string shown = (folder.path() / "a\\x0Ab\\x1B[2J\\x0D.hex").string();
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-v", (folder.path() / name).string()}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot open " + shown + ": No such file or directory\n");
+
+    const std::string bad = folder.write(name, ":0100000011EF\n");
+    rig.files.standard_error.clear();
+    EXPECT_EQ(rig.run({"-w", bad}), 1);
+    EXPECT_EQ(rig.files.standard_error, shown + ":1: bad checksum; nothing was written\n");
+
+    rig.files.standard_error.clear();
+    EXPECT_EQ(rig.run({"-r", bad}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: " + shown + " exists; give --force to replace it\n");
+
+    const std::string good = folder.write(name, fakes::read_file(COUNTER));
+    EXPECT_EQ(rig.run({"-w", good}), 0);
+    EXPECT_EQ(rig.run({"--force", "-r", good}), 0);
+    EXPECT_EQ(rig.files.standard_output,
+              "wrote 256 bytes from " + shown + ", every byte read back\nread 2048 cells into " + shown + "\n");
 }
 
 // The progress line: on standard error when it is a terminal, rewritten in
@@ -430,3 +682,45 @@ TEST(MenuFill, ShowsItsProgressOnTheFullScreenOnlyAndRemovesIt) {
 }
 
 }  // namespace
+
+// Every read-back compare sees each data line on its own: the cell at 10h has
+// one bit stuck, and the value written there has that bit the other way.
+TEST(ReadBackCompare, EveryDataLineStuckAtZeroOrOneEndsAWriteAFillAndAMenuBurn) {
+    enum class Operation { WRITE, FILL, MENU_BURN };
+    const TempFolder folder;
+    for (const Operation operation : {Operation::WRITE, Operation::FILL, Operation::MENU_BURN}) {
+        for (int bit = 0; bit < 8; ++bit) {
+            for (const bool stuck_at_one : {false, true}) {
+                const uint8_t line = uint8_t(1u << bit);
+                const uint8_t value = stuck_at_one ? uint8_t(~line) : line;
+                const uint8_t back = stuck_at_one ? 0xFF : 0x00;
+                const std::string name = "operation " + std::to_string(int(operation)) + ", bit " +
+                                         std::to_string(bit) + (stuck_at_one ? " stuck at 1" : " stuck at 0");
+                const std::string path = folder.write("cell.hex", fakes::hex_record(0x10, {value}) + "\r\n" +
+                                                                      fakes::end_record() + "\r\n");
+                ProgramRig rig;
+                rig.programmer.stick_bits(0x10, stuck_at_one ? 0x00 : line, stuck_at_one ? line : 0x00);
+                const std::string wrote = "cell 0x010 reads back 0x" + std::string(back ? "FF" : "00") + ", wrote 0x";
+                char digits[3];
+                std::snprintf(digits, sizeof digits, "%02X", value);
+                switch (operation) {
+                    case Operation::WRITE:
+                        EXPECT_EQ(rig.run({"-q", "-w", path}), 1) << name;
+                        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + wrote + digits + "\n") << name;
+                        break;
+                    case Operation::FILL:
+                        EXPECT_EQ(rig.run({"-q", "-f", digits}), 1) << name;
+                        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + wrote + digits + "\n") << name;
+                        break;
+                    case Operation::MENU_BURN:
+                        rig.keyboard.line("A").line(path).line("Q");
+                        EXPECT_EQ(rig.run(), 1) << name;
+                        EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), "TRY AGAIN, BAD EAROM WRITE !!!!!!!!!")
+                            << name;
+                        break;
+                }
+                EXPECT_EQ(rig.files.standard_output, "") << name;
+            }
+        }
+    }
+}

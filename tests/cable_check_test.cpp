@@ -124,6 +124,23 @@ TEST(CableCheck, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip)
         {"ready stuck busy", faults([](CableFaults& f) { f.ready_stuck_busy = true; }),
          "the ready line stays busy with no write in progress: BUSY (pin 11) is stuck busy; check that line and the "
          "chip in its socket"},
+        // The ready line is checked even when the select lines fail.
+        {"INIT open, ready stuck busy",
+         faults([](CableFaults& f) {
+             f.select_open = SelectLine::INIT_A0;
+             f.ready_stuck_busy = true;
+         }),
+         "port A reads back port B's pattern: INIT (pin 16) does not reach the 8255's A0; check that line of the "
+         "cable\nearom-sim: the ready line stays busy with no write in progress: BUSY (pin 11) is stuck busy; check "
+         "that line and the chip in its socket"},
+        {"SELECT IN open, ready stuck busy",
+         faults([](CableFaults& f) {
+             f.select_open = SelectLine::SELECT_IN_A1;
+             f.ready_stuck_busy = true;
+         }),
+         "port B reads FFh whatever was written: SELECT IN (pin 17) does not reach the 8255's A1; check that line of "
+         "the cable\nearom-sim: the ready line stays busy with no write in progress: BUSY (pin 11) is stuck busy; "
+         "check that line and the chip in its socket"},
     };
     for (const PcPortKind kind : BOTH_KINDS) {
         for (const auto& c : cases) {

@@ -105,8 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
         Accepted{{"-w", "a.hex", "--offset", "0x10000"}, SIM, Action::write, "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0x10000; }},
+        // The upper bound: cell 2047 at FFFFFFFFh.
+        Accepted{{"-w", "a.hex", "--offset=FFFFF800"}, SIM, Action::write, "a.hex",
+                 [](const CommandLine& l) { return l.settings.offset == 0xFFFFF800; }},
         Accepted{{"--port=/dev/parport1", "-b"}, REAL, Action::blank_check, "",
                  [](const CommandLine& l) { return l.port.device == "/dev/parport1" && l.port.io_base == 0; }},
+        Accepted{{"-p", "parport0", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "/dev/parport0" && l.port.io_base == 0; }},
+        Accepted{{"--port=parport12", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "/dev/parport12"; }},
+        Accepted{{"--port=./lp-link", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "./lp-link"; }},
+        Accepted{{"--port=dev/parport0", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.device == "dev/parport0"; }},
         Accepted{{"-p", "0xd010"}, REAL, Action::operator_face, "",
                  [](const CommandLine& l) { return l.port.io_base == 0xD010 && l.port.device.empty(); }},
         Accepted{{"-p", "378", "--self-test"}, REAL, Action::self_test, "",
@@ -223,6 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--port=10000"}, REAL,
                 "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
                 "from 0x100 to 0xfffc), not '10000'"},
+        Refused{{"--port=parport"}, REAL,
+                "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
+                "from 0x100 to 0xfffc), not 'parport'"},
+        Refused{{"--port=parport0x"}, REAL,
+                "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
+                "from 0x100 to 0xfffc), not 'parport0x'"},
         Refused{{"--port=lp0"}, REAL,
                 "option '--port' needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 "
                 "from 0x100 to 0xfffc), not 'lp0'"},
@@ -234,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Hexadecimal, but the chip's last cell would lie past 32 bits.
         Refused{{"--offset=FFFFFC00"}, SIM,
                 "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not 'FFFFFC00'"},
+        Refused{{"-w", "a.hex", "--offset=FFFFF801"}, SIM,
+                "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not 'FFFFF801'"},
         Refused{{"--trace="}, SIM, "option '--trace' needs a file name"},
         Refused{{"--set=7FE=1,2,3"}, SIM, "option '--set' writes past the chip: 3 bytes from '7FE' go beyond the last "
                                          "cell, 7FF"},

@@ -49,4 +49,23 @@ TEST(EaromExecutable, WithoutAPrinterPortWritesOneLineOfReasonAndEndsWithStatus1
     }
 }
 
+// A port named on the command line that is no parallel port says so; a
+// control byte in its name is shown as \xNN, never sent to the terminal.
+TEST(EaromExecutable, APortThatIsNoParallelPortIsNamedSafely) {
+    const struct {
+        std::string port;
+        std::string line;
+    } cases[] = {
+        {"/dev/null", "earom: No printer port: PPEXCL /dev/null: Inappropriate ioctl for device. /dev/null is not a "
+                      "parallel port: name a port's ppdev device, /dev/parportN (ls /sys/class/parport/).\n"},
+        {"/dev/no\x1B[2J\n", "earom: No printer port: open /dev/no\\x1B[2J\\x0A: No such file or directory. Load "
+                              "parport_pc and ppdev (modprobe parport_pc ppdev) and join group lp.\n"},
+    };
+    for (const auto& c : cases) {
+        const fakes::ChildRun run = fakes::run_child({fakes::build_dir() + "/earom", "--port=" + c.port, "-b"}, "", 10000, {}, true);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output, c.line);
+    }
+}
+
 }  // namespace

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, IntelHexFaults,
     ::testing::Values(
         Faulty{":0100000011EF\n:00000001FF\n", 1, "bad checksum"},
+        Faulty{":01000000116E\n:00000001FF\n", 1, "bad checksum"},  // off by exactly 80h
         Faulty{"\n\r\n:0100000011\n", 3, "record cut short"},
         Faulty{":01000000\n", 1, "record cut short"},
         Faulty{":0100000011E\n", 1, "record cut short"},
@@ -116,6 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
         Faulty{":0000000200FE\n", 1, "record longer than its byte count (00) says"},
         Faulty{":00000002FE\n", 1, "an extended segment address record holds 2 bytes, not 0"},
         Faulty{":020000050001F8\n", 1, "a start linear address record holds 4 bytes, not 2"}));
+
+// Some tools give the end record the start address; the end is taken all the same.
+TEST(IntelHex, AnEndRecordWithAnAddressIsTaken) {
+    const LoadResult result = read(":0100000011EE\n:00123401B9\n");
+    ASSERT_FALSE(result.fault) << result.fault->message;
+    EXPECT_EQ(result.image.given_count(), 1);
+    EXPECT_EQ(result.image.cells[0], 0x11);
+}
 
 TEST(IntelHex, TheSameValueTwiceIsNoFault) {
     EXPECT_FALSE(read(":0100100011DE\n:0100100011DE\n:00000001FF\n").fault);

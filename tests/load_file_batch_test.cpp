@@ -143,6 +143,11 @@ TEST(Examples, SrecCatsDefaultRecordsAreTooLongForTheMenuOnly) {
     ProgramRig rig;
     EXPECT_EQ(rig.run({"examples/counter-srec_cat.hex"}), 1);
     EXPECT_NE(rig.keyboard.transcript.find("BYTE COUNT > 24. BYTE_CNT = >32<"), std::string::npos);
+    EXPECT_NE(rig.keyboard.transcript.find(
+                  "BAD BYTE COUNT.\nNothing was written to the chip; earom --write FILE takes records of up to 255 bytes.\n"),
+              std::string::npos)
+        << rig.keyboard.transcript;
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
 }
 
 // The chip read into a file and written from it again, in each format and
@@ -185,17 +190,56 @@ TEST(RoundTrip, ReadThenWriteInEachFormatAndAtAnOffset) {
     }
 }
 
-// A raw backup whose first cells look like a record (3Ah is ':') is read as
-// text from its content: the refusal says how to have it read as raw.
+// A backup read into a file of each known extension is written back and
+// verified in the format that --read chose from the name, whatever its first
+// cells hold (3Ah is ':', "S1" starts an S-record).
+TEST(RoundTrip, ABackupOfEachExtensionRestoresWhateverItsFirstCellsHold) {
+    const struct {
+        const char* name;
+        const char* starts;  // the file's first bytes; empty for a raw image
+    } cases[] = {
+        {"backup.bin", ""},            {"backup.ROM", ""},          {"backup.img", ""},
+        {"backup.raw", ""},            {"backup.s19", "S0030000FC\nS113"}, {"backup.s28", "S0030000FC\nS214"},
+        {"backup.S37", "S0030000FC\nS315"}, {"backup.srec", "S0030000FC\nS113"}, {"backup.mot", "S0030000FC\nS113"},
+        {"backup.sx", "S0030000FC\nS113"},  {"backup.hex", ":10000000"}, {"backup.ihx", ":10000000"},
+        {"backup.ihex", ":10000000"},
+    };
+    for (const auto& c : cases) {
+        for (const char* first_cells : {":", "S1"}) {
+            TempFolder folder;
+            const std::string path = (folder.path() / c.name).string();
+            ProgramRig source;
+            for (int cell = 0; cell < 2048; ++cell) source.programmer.set_cell(cell, uint8_t(cell * 7));
+            for (size_t cell = 0; first_cells[cell] != '\0'; ++cell) source.programmer.set_cell(int(cell), uint8_t(first_cells[cell]));
+            ASSERT_EQ(source.run({"--read=" + path}), 0) << c.name << source.files.standard_error;
+            // A raw image starts with the cells themselves.
+            const std::string starts = *c.starts == '\0' ? std::string(first_cells) : std::string(c.starts);
+            EXPECT_EQ(fakes::read_file(path).rfind(starts, 0), 0u) << c.name << ": " << fakes::read_file(path).substr(0, 20);
+
+            ProgramRig target;
+            ASSERT_EQ(target.run({"--write=" + path}), 0) << c.name << first_cells << target.files.standard_error;
+            for (int cell = 0; cell < 2048; ++cell) {
+                ASSERT_EQ(target.programmer.cell(cell), source.programmer.cell(cell)) << c.name << " cell " << cell;
+            }
+            target.files.standard_output.clear();
+            EXPECT_EQ(target.run({"--verify=" + path}), 0) << c.name << first_cells << target.files.standard_error;
+            EXPECT_EQ(target.files.standard_output, "all 2048 bytes match\n") << c.name;
+        }
+    }
+}
+
+// A raw backup under a name of no known extension, whose first cells look
+// like a record (3Ah is ':'), is read as text from its content: the refusal
+// says how to have it read as raw.
 TEST(RoundTrip, ARawImageThatStartsLikeTextIsRefusedWithTheWayToWriteIt) {
     const struct {
         const char* name;
         std::string first_cells;
         uint8_t other_cells;
     } cases[] = {
-        {"backup.bin", ":", 'A'},          // only the name says raw
         {"backup.dat", "S1", 0x80},        // a byte that no record file holds
         {"backup.dat", "S1", 0x7F},        // DEL is one too
+        {"backup.hex", "AB", 0x80},        // a text format by name, a raw image by content
         {"backup", "\r\n:10\x01", 'A'},
     };
     for (const auto& c : cases) {
@@ -210,8 +254,9 @@ TEST(RoundTrip, ARawImageThatStartsLikeTextIsRefusedWithTheWayToWriteIt) {
 
         ProgramRig refused;
         EXPECT_EQ(refused.run({"--write=" + path}), 1) << c.name;
-        EXPECT_NE(refused.files.standard_error.find(
-                      "; nothing was written (read as text from its first bytes; give -F bin for a raw image)\n"),
+        const std::string read_as = std::string(c.name) == "backup.hex" ? "its name" : "its first bytes";
+        EXPECT_NE(refused.files.standard_error.find("; nothing was written (read as text from " + read_as +
+                                                    "; give -F bin for a raw image)\n"),
                   std::string::npos)
             << c.name << refused.files.standard_error;
         EXPECT_EQ(refused.programmer.write_pulses(), 0) << c.name;

@@ -3,10 +3,20 @@
 // back by its reader.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <filesystem>
+
+#include <cstdlib>
+
+#include <cstdio>
+
 #include <random>
 
 #include "image/load_file.h"
+#include "tests/fuzz/load_file_reference.h"
 #include "tests/support/records.h"
+#include "tests/support/scripted_terminal.h"
 
 using fakes::s_record;
 using image::FileFormat;
@@ -246,6 +256,48 @@ TEST(FormatNames, OptionNamesAndFileExtensions) {
         {"bin", FileFormat::intel_hex},          {"backups/img", FileFormat::intel_hex},  // no extension
     };
     for (const auto& c : cases) EXPECT_EQ(image::format_for_file_name(c.name), c.format) << c.name;
+
+    // The extensions that name a format for --write and --verify too; any
+    // other name leaves it to the content.
+    const struct {
+        const char* name;
+        std::optional<FileFormat> format;
+        int address_bytes;
+    } extensions[] = {
+        {"a.bin", FileFormat::raw_binary, 2},   {"a.Rom", FileFormat::raw_binary, 2},  {"a.img", FileFormat::raw_binary, 2},
+        {"a.RAW", FileFormat::raw_binary, 2},   {"a.s19", FileFormat::s_records, 2},   {"a.s28", FileFormat::s_records, 3},
+        {"a.S37", FileFormat::s_records, 4},    {"a.srec", FileFormat::s_records, 2},  {"a.mot", FileFormat::s_records, 2},
+        {"a.sx", FileFormat::s_records, 2},     {"a.hex", FileFormat::intel_hex, 2},   {"a.IHX", FileFormat::intel_hex, 2},
+        {"a.ihex", FileFormat::intel_hex, 2},   {"a.dat", std::nullopt, 2},            {"a", std::nullopt, 2},
+        {"a.hex/b", std::nullopt, 2},           {"a.s28.txt", std::nullopt, 2},        {"-", std::nullopt, 2},
+        {".hex", FileFormat::intel_hex, 2},
+    };
+    for (const auto& e : extensions) {
+        EXPECT_EQ(image::format_of_extension(e.name), e.format) << e.name;
+        EXPECT_EQ(image::s_record_address_bytes_for_file_name(e.name), e.address_bytes) << e.name;
+    }
+}
+
+// .s28 and .s37 ask for S2 and S3 records even where 16-bit addresses would
+// do, and read back the same.
+TEST(SRecordWriter, TakesTheLeastAddressLengthAsked) {
+    image::ChipImage chip;
+    for (int cell = 0; cell < 2048; ++cell) {
+        chip.cells[size_t(cell)] = uint8_t(cell * 3);
+        chip.given[size_t(cell)] = true;
+    }
+    for (const int bytes : {2, 3, 4}) {
+        const std::string file = image::write_load_file(chip, FileFormat::s_records, 0x100, bytes);
+        const std::string second_line = file.substr(file.find('\n') + 1, 2);
+        EXPECT_EQ(second_line, std::string("S") + char('1' + bytes - 2)) << bytes;
+        EXPECT_EQ(file.substr(file.rfind('S'), 2), std::string("S") + char('9' - (bytes - 2))) << bytes;
+        const image::LoadResult back = image::read_load_file(file, FileFormat::s_records, 0x100);
+        ASSERT_FALSE(back.fault) << back.fault->message;
+        EXPECT_EQ(back.image.cells, chip.cells);
+    }
+    // Addresses that need more than asked get more.
+    const std::string high = image::write_load_file(chip, FileFormat::s_records, 0x10000, 2);
+    EXPECT_EQ(high.substr(high.find('\n') + 1, 2), "S2");
 }
 
 // Every writer's file read back by its reader gives every cell, at every
@@ -262,6 +314,49 @@ TEST(Writers, EachFormatReadsBackToTheSameImage) {
             ASSERT_FALSE(back.fault.has_value()) << int(format) << " " << offset << ": " << back.fault->message;
             EXPECT_EQ(back.image.cells, chip.cells) << int(format) << " " << offset;
             EXPECT_EQ(back.image.given_count(), 2048);
+        }
+    }
+}
+
+// At offsets that are not a multiple of 16, and one that ends at the top of
+// the 32-bit space: no Intel-hex data record crosses a 64 KiB boundary (readers
+// differ on where such a record's bytes go), and an independent reader (the
+// fuzz targets' reference, and srec_cat where installed) finds every cell.
+TEST(Writers, AtUnalignedOffsetsEveryRecordReadsBackThroughAnIndependentReader) {
+    std::mt19937 random(7);
+    image::ChipImage chip;
+    for (auto& cell : chip.cells) cell = uint8_t(random());
+    const bool have_srec_cat = std::filesystem::exists("/usr/bin/srec_cat");
+    const fakes::TempFolder folder;
+    for (const FileFormat format : {FileFormat::intel_hex, FileFormat::s_records}) {
+        for (const uint64_t offset : {uint64_t(0xFC00), uint64_t(0xF7F0), uint64_t(0xFFF8), uint64_t(0xFFFFF800)}) {
+            const std::string name = std::string(format == FileFormat::intel_hex ? "ihex" : "srec") + " at " +
+                                     std::to_string(offset);
+            const std::string file = image::write_load_file(chip, format, offset);
+            const reference::LoadOutcome back = reference::read_load_file(
+                file, format == FileFormat::intel_hex ? reference::Format::intel_hex : reference::Format::s_records,
+                offset);
+            ASSERT_FALSE(back.fault_line) << name << ": line " << *back.fault_line;
+            ASSERT_EQ(back.cells.size(), 2048u) << name;
+            for (const auto& [cell, value] : back.cells) ASSERT_EQ(value, chip.cells[cell]) << name << " " << cell;
+            if (format == FileFormat::intel_hex) {
+                for (const std::string& line : fakes::lines_of(file)) {
+                    if (line.substr(7, 2) != "00") continue;
+                    const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
+                    const unsigned address = std::stoul(line.substr(3, 4), nullptr, 16);
+                    EXPECT_LE(address + count, 0x10000u) << name << ": " << line;
+                }
+            }
+            if (!have_srec_cat) continue;
+            const std::string in = (folder.path() / "in").string(), out = (folder.path() / "out.bin").string();
+            std::ofstream(in, std::ios::binary) << file;
+            char command[512];
+            std::snprintf(command, sizeof command, "srec_cat %s %s -offset -0x%llX -o %s -binary 2>&1", in.c_str(),
+                          format == FileFormat::intel_hex ? "-intel" : "-motorola", (unsigned long long)offset,
+                          out.c_str());
+            ASSERT_EQ(std::system(command), 0) << name;
+            const std::string cells = fakes::read_file(out);
+            EXPECT_EQ(cells, std::string(chip.cells.begin(), chip.cells.end())) << name << ": srec_cat";
         }
     }
 }

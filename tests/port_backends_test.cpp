@@ -178,6 +178,7 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
         bool has_ecp;
         uint8_t ecp_before;
         CallLog opening, closing;
+        bool mode_fixed = false;
     } cases[] = {
         {"ECP port at 378h in ECP mode", 0x378, true, 0x75,
          {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34",
@@ -187,6 +188,11 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
          {"ioperm D010 3 1", "inb D010 00", "inb D012 0C", "ioperm D412 1 1", "inb D412 15", "inb D012 0C",
           "outb D412 34", "inb D412 35"},
          {"outb D010 00", "outb D012 0C", "outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
+        // The mode does not take: the register gets its old value back at once.
+        {"ECP register that stays in its mode", 0x378, true, 0x6D,
+         {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A 6D", "inb 37A 0C", "outb 77A 34",
+          "inb 77A 75", "outb 77A 6D", "ioperm 77A 1 0"},
+         {"outb 378 00", "outb 37A 0C", "ioperm 378 3 0"}, true},
         {"no ECP register: the bus reads FFh", 0x378, false, 0,
          {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
          {"outb 378 00", "outb 37A 0C", "ioperm 378 3 0"}},
@@ -198,6 +204,7 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
         io.base = c.base;
         io.has_ecp = c.has_ecp;
         io.ecp = c.ecp_before;
+        io.ecp_mode_fixed = c.mode_fixed;
         platform::DeviceFailure failure;
         auto port = platform::IopermPort::open(io, c.base, failure);
         ASSERT_NE(port, nullptr);
@@ -252,6 +259,22 @@ TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBack) {
     EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
 }
 
+TEST(PpdevPort, WhereAnotherDriverIsRegisteredThePortIsClaimedSharedOnANewOpening) {
+    // lp, loaded on a desktop, makes the kernel refuse the exclusive claim; the
+    // refused request stays with its descriptor, so the device is opened again.
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    ppdev.other_driver_registered = true;
+    platform::DeviceFailure failure;
+    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM refused", "close 7", "open /dev/parport0",
+                            "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00"}));
+    log.clear();
+    port.reset();
+    EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
+}
+
 TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
     const struct {
         int open_error;
@@ -264,7 +287,12 @@ TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
         {ENOENT, 0, 0, "open", ENOENT, {"open /dev/parport0"}},
         {EACCES, 0, 0, "open", EACCES, {"open /dev/parport0"}},
         {0, PPEXCL, EBUSY, "PPEXCL", EBUSY, {"open /dev/parport0", "PPEXCL fails", "close 7"}},
-        {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO, {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7"}},
+        // No port there, or another program has it to itself: refused shared too.
+        {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO,
+         {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7", "open /dev/parport0", "PPCLAIM fails",
+          "close 7"}},
+        // Only ENXIO is the refusal of an exclusive claim.
+        {0, PPCLAIM, EINTR, "PPCLAIM", EINTR, {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

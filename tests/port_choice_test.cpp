@@ -83,20 +83,20 @@ TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
     } cases[] = {
         {"no ppdev, a kernel without ioperm", ENOENT, 0, ENOSYS,
          "No printer port: open /dev/parport0: " + enoent + "; ioperm 378h-37Ah: " + enosys +
-             ". Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds "
-             "the port.",
+             ". Load parport_pc and ppdev (modprobe parport_pc ppdev) and join group lp.",
          true},
         {"no ppdev, not root", ENOENT, 0, EPERM,
          "No printer port: open /dev/parport0: " + enoent + "; ioperm 378h-37Ah: " + eperm +
-             " (direct port I/O needs root). Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, "
-             "and rmmod lp if it holds the port.",
+             " (direct port I/O needs root). Load parport_pc and ppdev (modprobe parport_pc ppdev) and join group "
+             "lp.",
          true},
         {"not in group lp", EACCES, 0, 0,
          "No printer port: open /dev/parport0: " + eacces + ". Join group lp (usermod -aG lp NAME, then log in again).",
          false},
-        {"port held by lp, or absent", 0, PPCLAIM, 0,
+        {"port held by another program, or absent", 0, PPCLAIM, 0,
          "No printer port: PPCLAIM /dev/parport0: " + enxio +
-             ". If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there.",
+             ". If another program has the port to itself, let it end first; otherwise this machine has no printer "
+             "port there.",
          false},
     };
     for (const auto& c : cases) {
@@ -153,7 +153,7 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
         " /dev/usb/lp0 is a USB printer adapter: it passes print data, not pin levels, and cannot drive the "
         "programmer's lines.";
     const std::string load_modules =
-        "Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds the port.";
+        "Load parport_pc and ppdev (modprobe parport_pc ppdev) and join group lp.";
     const struct {
         const char* machine;
         platform::PortRequest request;
@@ -163,12 +163,18 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
         std::string usb_printer;
         bool parallel_port;
         std::string message;
+        int request_error = ENXIO;  // of the failing request
     } cases[] = {
+        {"a file that is no parallel port", {"/dev/null", 0}, 0, PPEXCL, 0, "", true,
+         "No printer port: PPEXCL /dev/null: " + std::string(std::strerror(ENOTTY)) +
+             ". /dev/null is not a parallel port: name a port's ppdev device, /dev/parportN (ls /sys/class/parport/).",
+         ENOTTY},
         {"a device that does not exist", {"/dev/parport1", 0}, ENOENT, 0, 0, "", true,
          "No printer port: open /dev/parport1: " + enoent + ". " + load_modules},
-        {"a device held by lp", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
+        {"a device held by another program", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
          "No printer port: PPCLAIM /dev/parport1: " + enxio +
-             ". If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there."},
+             ". If another program has the port to itself, let it end first; otherwise this machine has no printer "
+             "port there."},
         {"a base, not root", {"", 0xD010}, 0, 0, EPERM, "", true,
          "No printer port: ioperm D010h-D012h: " + eperm +
              " (direct port I/O needs root). Run as root for direct port I/O, or name the port's ppdev device "
@@ -190,7 +196,7 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
         FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
         fakes::FakeInventory inventory;
         ppdev.open_error = c.open_error;
-        if (c.failing_request != 0) ppdev.errors[c.failing_request] = ENXIO;
+        if (c.failing_request != 0) ppdev.errors[c.failing_request] = c.request_error;
         io.ioperm_error = c.ioperm_error;
         inventory.usb_printer = c.usb_printer;
         inventory.parallel_port = c.parallel_port;
@@ -263,8 +269,8 @@ TEST(PortChoice, TheProgramWithoutAPortWritesItsFirstLineAndTheReasonAndEndsWith
     EXPECT_EQ(program.keyboard.transcript, "Initializing 8255 .................\nNo printer port: open /dev/parport0: " +
                                                std::string(std::strerror(ENOENT)) + "; ioperm 378h-37Ah: " +
                                                std::strerror(ENOSYS) +
-                                               ". Load parport_pc and ppdev (modprobe parport_pc ppdev), join group "
-                                               "lp, and rmmod lp if it holds the port.\n");
+                                               ". Load parport_pc and ppdev (modprobe parport_pc ppdev) and join "
+                                               "group lp.\n");
     EXPECT_EQ(program.machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1"}));
 }
 

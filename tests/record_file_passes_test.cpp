@@ -1,12 +1,15 @@
 // Whole record files burned and verified, from the command line and the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <deque>
 #include <sstream>
 
+#include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
@@ -74,13 +77,13 @@ TEST(BurnFile, LineEndsAndEndsOfDataTable) {
         {"no end record", three, 0, {R1, R2, R3}, 7, true},
         {"no final line end", R1 + "\r\n" + R2 + "\r\n" + R3, 0, {R1, R2, R3}, 7, true},
         {"Ctrl-Z after the last line", three + "\x1A" + "garbage\r\n", 0, {R1, R2, R3}, 7, true},
-        {"Ctrl-Z inside a line", R1 + "\r\n" + R2.substr(0, 5) + "\x1A" + R2.substr(5), 1, {R1, R2.substr(0, 5)}, 3,
-         false},
+        // A record that ends the burn is found before the first write: only it is shown.
+        {"Ctrl-Z inside a line", R1 + "\r\n" + R2.substr(0, 5) + "\x1A" + R2.substr(5), 1, {R2.substr(0, 5)}, 0, false},
         {"one final empty line", three + "\r\n", 0, {R1, R2, R3}, 7, true},
-        {"an empty line in the middle", R1 + "\r\n\r\n" + R2 + "\r\n", 1, {R1, ""}, 3, false},
-        {"two empty lines at the end", three + "\r\n\r\n", 1, {R1, R2, R3, ""}, 7, false},
+        {"an empty line in the middle", R1 + "\r\n\r\n" + R2 + "\r\n", 1, {""}, 0, false},
+        {"two empty lines at the end", three + "\r\n\r\n", 1, {""}, 0, false},
         {"empty file", "", 0, {}, 0, true},
-        {"LF CR is two line ends", R1 + "\n\r" + R2 + "\n", 1, {R1, ""}, 3, false},
+        {"LF CR is two line ends", R1 + "\n\r" + R2 + "\n", 1, {""}, 0, false},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -121,15 +124,25 @@ TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
         {"04 of base 0", {hex_record(0, {0, 0}, 4), R1, end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"04 of base 1", {hex_record(0, {0, 1}, 4), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
         {"04 of base 1, nothing after it", {hex_record(0, {0, 1}, 4), end_record()}, "", 0, EOF_LINE, {}, 0},
+        // Bases whose linear address does not fit a signed 32-bit number.
+        {"04 of base 8000", {hex_record(0, {0x80, 0x00}, 4), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
+        {"04 of base F00A", {hex_record(0, {0xF0, 0x0A}, 4), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
+        {"04 of base FFFF, last address", {hex_record(0, {0xFF, 0xFF}, 4), hex_record(0xFFFF, {0x12}), end_record()},
+         "", 1, ADDRESS_MESSAGE, {}, 0},
+        {"02 of segment FFFF", {hex_record(0, {0xFF, 0xFF}, 2), R1, end_record()}, "", 1, ADDRESS_MESSAGE, {}, 0},
         {"02 of segment 007F, 16 bytes at 0000", {hex_record(0, {0x00, 0x7F}, 2), hex_record(0, sixteen), end_record()},
          "", 0, EOF_LINE, top_cells, 16},
         {"02 of segment 007F, 17 bytes at 0000",
          {hex_record(0, {0x00, 0x7F}, 2), hex_record(0, std::vector<uint8_t>(17, 0x5A)), end_record()}, "", 1,
-         ADDRESS_MESSAGE, {{0x7FF, 0x5A}}, 16},
+         ADDRESS_MESSAGE, {}, 0},
         {"03 is ignored", {R1, hex_record(0, {0x12, 0x34, 0x56, 0x78}, 3), end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"05 is ignored", {R1, hex_record(0, {0, 0, 0x01, 0x00}, 5), end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
-        {"06", {R1, hex_record(0, {}, 6), end_record()}, "", 1, TYPE_MESSAGE, R1_CELLS, 3},
+        {"06", {R1, hex_record(0, {}, 6), end_record()}, "", 1, TYPE_MESSAGE, {}, 0},
         {"04 with a bad checksum", {bad_checksum_04, R1, end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.", {}, 0},
+        {"a checksum off by exactly 80h", {R1, ":01000000116E", end_record()}, "", 1, "BAD JEDEC RECORD CHECKSUM.",
+         {}, 0},
+        // Some tools give the end record the start address.
+        {"an end record at 1234h", {R1, ":00123401B9"}, "", 0, EOF_LINE, R1_CELLS, 3},
         // After the end record.
         {"two empty lines after the end", {R1, end_record(), "", ""}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"blanks, tabs and NULs after the end", {R1, end_record(), "   ", "\t \t", std::string(5, '\0')},
@@ -138,13 +151,12 @@ TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
          R2_CELLS, 5},
         {"the end record ends a base", {hex_record(0, {0, 1}, 4), end_record(), R2, end_record()}, "", 0, EOF_LINE,
          R2_CELLS, 2},
-        {"an empty line inside the second file", {R1, end_record(), R2, "", R3}, "", 1, "BAD JEDEC RECORD.", R2_CELLS,
-         5},
-        {"text after the end", {R1, end_record(), "; end of image"}, "", 1, "BAD JEDEC RECORD.", R1_CELLS, 3},
-        {"an empty line before the end", {R1, "", end_record()}, "", 1, "BAD JEDEC RECORD.", R1_CELLS, 3},
+        {"an empty line inside the second file", {R1, end_record(), R2, "", R3}, "", 1, "BAD JEDEC RECORD.", {}, 0},
+        {"text after the end", {R1, end_record(), "; end of image"}, "", 1, "BAD JEDEC RECORD.", {}, 0},
+        {"an empty line before the end", {R1, "", end_record()}, "", 1, "BAD JEDEC RECORD.", {}, 0},
         // A byte-order mark at the very start only.
         {"a UTF-8 byte-order mark first", {"\xEF\xBB\xBF" + R1, end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
-        {"a byte-order mark on the second line", {R1, "\xEF\xBB\xBF" + R2}, "", 1, "BAD JEDEC RECORD.", R1_CELLS, 3},
+        {"a byte-order mark on the second line", {R1, "\xEF\xBB\xBF" + R2}, "", 1, "BAD JEDEC RECORD.", {}, 0},
         {"half a byte-order mark", {"\xEF\xBB" + R1}, "", 1, "BAD JEDEC RECORD.", {}, 0},
     };
     for (const Case& c : cases) {
@@ -157,11 +169,15 @@ TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
         rig.keyboard.line("A").line(path).line("Q");
         EXPECT_EQ(rig.run(), c.status) << c.name;
         const std::vector<std::string> lines = lines_of(rig.keyboard.transcript);
-        // After a good burn the menu is shown again, then Q.
+        // After a good burn the menu is shown again, then Q; a record that
+        // would end the burn ends it before the first write.
         if (c.status == 0) {
             EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1) << c.name;
         } else {
-            EXPECT_EQ(lines.back(), c.last_line) << c.name;
+            ASSERT_GE(lines.size(), 2u) << c.name;
+            EXPECT_EQ(lines[lines.size() - 2], c.last_line) << c.name;
+            EXPECT_EQ(lines.back(), "Nothing was written to the chip.") << c.name;
+            EXPECT_EQ(rig.programmer.write_pulses(), 0) << c.name;
         }
         EXPECT_TRUE(holds(rig, c.cells)) << c.name;
         EXPECT_EQ(cells_written(rig), c.cells_written) << c.name;
@@ -223,10 +239,73 @@ TEST(BurnFile, ADamagedRecordEndsTheBurnWithItsMessageAndStatus1) {
     ProgramRig rig;
     EXPECT_EQ(rig.run({path}), 1);
     const std::vector<std::string> lines = lines_of(rig.keyboard.transcript);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-              (std::vector<std::string>{damaged, "BAD JEDEC RECORD CHECKSUM."}));
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{damaged, "BAD JEDEC RECORD CHECKSUM.", "Nothing was written to the chip."}));
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
+}
+
+// A named file is read through with the burn's rules before the first write:
+// a record that would end the burn is shown with its lines as the burn shows
+// them, then one line says that nothing was written, and no cell is touched.
+TEST(BurnFile, AFileTheBurnWouldStopOnWritesNothing) {
+    const std::string NOTHING = "Nothing was written to the chip.";
+    const std::string TOO_LONG =
+        "Nothing was written to the chip; earom --write FILE takes records of up to 255 bytes.";
+    const std::string r32 = hex_record(0x20, std::vector<uint8_t>(32, 0x5A));
+    const std::string bad_count = ":0G00000000";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> shown;  // after the first READING line
+    };
+    const Case cases[] = {
+        {"32-byte records", R1 + "\r\n" + r32 + "\r\n" + end_record() + "\r\n",
+         {"JEDEC RECORD READ IN AS", ">>" + r32 + "<<", "BYTE COUNT > 24. BYTE_CNT = >32<", "BAD BYTE COUNT.", TOO_LONG}},
+        {"a digit that is not one", R1 + "\n" + bad_count + "\n",
+         {"JEDEC RECORD READ IN AS", ">>" + bad_count + "<<", "INVALID HEX CHAR IN CONVERT_TO_INT STRING.", bad_count,
+          "BAD JEDEC RECORD.", NOTHING}},
+        {"an address past the chip in the last record", R1 + "\n" + R2 + "\n" + hex_record(0x7FF, {1, 2}) + "\n",
+         {"JEDEC RECORD READ IN AS", ">>" + hex_record(0x7FF, {1, 2}) + "<<",
+          "Current hardware only supports up to 11 address bits.", NOTHING}},
+        {"a record type of 06", R1 + "\n" + hex_record(0, {}, 6) + "\n" + end_record() + "\n",
+         {"JEDEC RECORD READ IN AS", ">>" + hex_record(0, {}, 6) + "<<",
+          " RECORD TYPE OF JEDEC RECORD NOT EQUAL TO 0 OR 1.", NOTHING}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.write("image.hex", c.bytes);
+        for (const bool from_menu : {false, true}) {
+            ProgramRig rig;
+            if (from_menu) rig.keyboard.line("A").line(path);
+            EXPECT_EQ(from_menu ? rig.run() : rig.run({path}), 1) << c.name;
+            const std::vector<std::string> lines = lines_of(rig.keyboard.transcript);
+            const auto reading = std::find(lines.begin(), lines.end(), READING);
+            ASSERT_NE(reading, lines.end()) << c.name;
+            EXPECT_EQ(std::vector<std::string>(reading + 1, lines.end()), c.shown) << c.name << from_menu;
+            EXPECT_EQ(rig.programmer.write_pulses(), 0) << c.name;
+            EXPECT_EQ(cells_written(rig), 0) << c.name;
+            EXPECT_EQ(fakes::read_file(path), c.bytes) << c.name;
+        }
+    }
+}
+
+// The file is held in memory up to 16 MiB: a file of exactly that length
+// burns; a longer one (a device that never ends) is refused.
+TEST(BurnFile, AFileLongerThan16MebibytesIsRefusedBeforeTheFirstWrite) {
+    const std::string records = R1 + "\r\n" + end_record() + "\r\n";
+    TempFolder folder;
+    const std::string fits = folder.write("fits.hex", records + std::string((16u << 20) - records.size(), '\0'));
+    const std::string longer = folder.write("longer.hex", records + std::string((16u << 20) - records.size() + 1, '\0'));
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({fits}), 0);
     EXPECT_TRUE(holds(rig, R1_CELLS));
-    EXPECT_EQ(cells_written(rig), 3);
+    ProgramRig refused;
+    EXPECT_EQ(refused.run({longer}), 1);
+    const std::vector<std::string> lines = lines_of(refused.keyboard.transcript);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"THE FILE IS LONGER THAN 16 MB, TOO LONG FOR A RECORD FILE.",
+                                        "Nothing was written to the chip."}));
+    EXPECT_EQ(refused.programmer.write_pulses(), 0);
 }
 
 TEST(BurnFile, FilesWrittenByTwoToolsBurnAndVerifyWithoutMismatch) {
@@ -417,6 +496,41 @@ TEST(OperatorInput, AnEmptyNameReadsTypedRecordsUntilALineStartingWithCtrlZ) {
     EXPECT_TRUE(holds(rig, R1_CELLS) && holds(rig, R2_CELLS));
     EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1);
     EXPECT_EQ(rig.keyboard.keys_left(), 0u);
+}
+
+// The operand "-" burns the records of standard input as the keyboard's are
+// read; any other name, "/path/-" among them, is a file.
+TEST(OperatorInput, TheOperandDashBurnsTheRecordsOfStandardInput) {
+    ProgramRig rig;
+    rig.keyboard.line(R1).line(R2).type("\x1A").key(KEY_CODE_ENTER);
+    EXPECT_EQ(rig.run({"-"}), 0);
+    EXPECT_EQ(echoed(rig.keyboard.transcript), (std::vector<std::string>{R1, R2}));
+    EXPECT_TRUE(holds(rig, R1_CELLS) && holds(rig, R2_CELLS));
+    EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), EOF_LINE);
+
+    TempFolder folder;
+    const std::string dash = folder.write("-", R3 + "\r\n");
+    ProgramRig file;
+    EXPECT_EQ(file.run({dash}), 0);
+    EXPECT_TRUE(holds(file, R3_CELLS));
+    EXPECT_EQ(file.keyboard.keys_left(), 0u);
+
+    // On the executable, standard input a file of CR LF lines.
+    const fakes::ChildRun piped = fakes::run_child({fakes::build_dir() + "/earom-sim", "-"},
+                                                   fakes::read_file("examples/counter.hex"), 20000);
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_EQ(count_of(piped.output, ">>" + std::string(":10000000030A11181F262D343B424950575E656C78") + "<<"), 1)
+        << piped.output;
+    EXPECT_EQ(count_of(piped.output, EOF_LINE), 1) << piped.output;
+}
+
+// Typed records go one at a time: those before a bad one are burned.
+TEST(OperatorInput, TypedRecordsAreBurnedOneAtATimeBeforeABadOne) {
+    ProgramRig rig;
+    rig.keyboard.line("A").line("").line(R1).line(hex_record(0, {}, 6)).line(R2);
+    EXPECT_EQ(rig.run(), 1);
+    EXPECT_TRUE(holds(rig, R1_CELLS));
+    EXPECT_EQ(lines_of(rig.keyboard.transcript).back(), " RECORD TYPE OF JEDEC RECORD NOT EQUAL TO 0 OR 1.");
 }
 
 TEST(OperatorInput, AnEndedInputEndsTheTypedRecordsAndThenThePromptsEndTheProgram) {

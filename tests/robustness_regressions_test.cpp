@@ -37,20 +37,25 @@ TEST(Regression, ARunEndedByAFatalReportInAPassLeavesNoFileOpen) {
     EXPECT_EQ(lowest_free_descriptor(), free_descriptor) << "read error";
 }
 
-// A record file whose line never ends (/dev/zero) was read for ever: the
-// reading looked at no break, so Ctrl-C and SIGTERM were noted and never acted
-// on. The break is now looked at before each read of the file.
+// A record file whose line never ends was read for ever: the reading looked
+// at no break, so Ctrl-C and SIGTERM were noted and never acted on. The break
+// is now looked at before each read of the file: a FIFO whose writer sends a
+// line that it never ends is left at once. /dev/zero, a line that never ends
+// of a file that never ends, is refused once 16 MiB of it are read.
 TEST(Regression, TheBreakKeyAndSigtermEndAPassReadingALineThatNeverEnds) {
     const std::string program = fakes::build_dir() + "/earom-sim";
+    TempFolder folder;
     const struct {
         const char* signal;
         int status;
     } cases[] = {{"INT", 255}, {"TERM", 143}};
     for (const auto& c : cases) {
+        const std::string fifo = (folder.path() / (std::string("line-") + c.signal)).string();
         // The program takes the shell's place, so the signal is not ignored
         // as it is for a shell's background command.
-        const std::string script = "(sleep 0.5; kill -" + std::string(c.signal) + " $$) & exec \"$0\" /dev/zero";
-        const fakes::ChildRun run = fakes::run_child({"/bin/sh", "-c", script, program}, "", 20000);
+        const std::string script = "mkfifo \"$1\" && (printf ':10000000' && sleep 2) > \"$1\" & sleep 0.2; "
+                                   "(sleep 0.5; kill -" + std::string(c.signal) + " $$) & exec \"$0\" \"$1\"";
+        const fakes::ChildRun run = fakes::run_child({"/bin/sh", "-c", script, program, fifo}, "", 20000);
         EXPECT_FALSE(run.timed_out) << c.signal;
         EXPECT_EQ(run.status, c.status) << c.signal << "\n" << run.output;
         // "^C" marks the break key only; SIGTERM's status says what happened.
@@ -58,6 +63,13 @@ TEST(Regression, TheBreakKeyAndSigtermEndAPassReadingALineThatNeverEnds) {
         ASSERT_GE(run.output.size(), ending.size());
         EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending) << run.output;
     }
+    const fakes::ChildRun zeros = fakes::run_child({program, "/dev/zero"}, "", 20000);
+    EXPECT_FALSE(zeros.timed_out);
+    EXPECT_EQ(zeros.status, 1) << zeros.output;
+    EXPECT_NE(zeros.output.find("READING JEDEC INPUT RECORD ......\nTHE FILE IS LONGER THAN 16 MB, TOO LONG FOR A "
+                                "RECORD FILE.\nNothing was written to the chip.\n"),
+              std::string::npos)
+        << zeros.output;
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ TEST(SettingsFile, TheCommandLineWinsOverTheUsersFileAndThatOverTheSystems) {
     ASSERT_EQ(line.action, app::Action::read) << line.usage_error;
     EXPECT_EQ(line.port.device, "/dev/parport1");
     EXPECT_EQ(line.port.io_base, 0);
-    EXPECT_EQ(line.settings.format, image::FileFormat::s_records);
+    // A default format ranks below a name's extension: it is not -F.
+    EXPECT_FALSE(line.settings.format.has_value());
+    EXPECT_EQ(line.settings.default_format, image::FileFormat::s_records);
     EXPECT_TRUE(line.settings.quiet);
     EXPECT_EQ(line.trace, "t.log");
 
@@ -54,7 +56,7 @@ TEST(SettingsFile, ADefaultThatDoesNotApplyToTheRunIsPassedOver) {
     // The menu takes none of them; earom-sim takes no port; a read no -u.
     CommandLine line = parsed({}, {file});
     EXPECT_EQ(line.action, app::Action::operator_face) << line.usage_error;
-    EXPECT_FALSE(line.settings.format.has_value());
+    EXPECT_FALSE(line.settings.default_format.has_value());
     EXPECT_FALSE(line.settings.quiet);
     EXPECT_EQ(line.port.device, "/dev/parport1");
     line = parsed({"--read=x"}, {file}, Executable::earom_sim);
@@ -141,6 +143,29 @@ TEST(SettingsFile, TheProgramReadsTheFilesAtItsPlaces) {
     EXPECT_NE(rig.files.standard_error.find("earom.conf: cannot read the settings: Permission denied\n"),
               std::string::npos)
         << rig.files.standard_error;
+}
+
+// A default format decides only where the name's extension does not: a raw
+// backup restores whatever the settings say, and a file of another name is
+// read in the default's format.
+TEST(SettingsFile, ADefaultFormatNeverTakesThePlaceOfTheExtension) {
+    const fakes::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "earom");
+    folder.write("earom/earom.conf", "format = srec\n");
+    SettingsPlaces places{folder.path().string(), ""};
+    fakes::ProgramRig rig;
+    rig.settings_places = &places;
+    ASSERT_EQ(rig.run({"--write=examples/counter.hex"}), 0) << rig.files.standard_error;
+    for (const char* name : {"backup.bin", "backup.hex", "backup.dat"}) {
+        const std::string path = (folder.path() / name).string();
+        rig.files.standard_output.clear();
+        ASSERT_EQ(rig.run({"--read=" + path}), 0) << rig.files.standard_error;
+        const std::string bytes = fakes::read_file(path);
+        if (std::string(name) == "backup.bin") EXPECT_EQ(bytes.size(), 2048u);
+        if (std::string(name) == "backup.hex") EXPECT_EQ(bytes[0], ':');
+        if (std::string(name) == "backup.dat") EXPECT_EQ(bytes[0], 'S');
+        EXPECT_EQ(rig.run({"--verify=" + path}), 0) << name << rig.files.standard_error;
+    }
 }
 
 // The executable finds the user's file through XDG_CONFIG_HOME: its port is

@@ -316,6 +316,32 @@ TEST(TmuxTerminal, CtrlCAtTheMenuEndsWithStatus255) {
     session.expect_end(255);
 }
 
+// Ctrl-C during the menu's fill: the progress line is erased, and "^C"
+// stands alone at the start of its row.
+TEST(TmuxTerminal, CtrlCDuringTheFillErasesTheProgressLineThenWritesItsMark) {
+    START_SESSION(session, 80, 25);
+    session.start(sim());
+    ASSERT_TRUE(wait_for_menu(session)) << session.pane.picture();
+    session.pane.type("D");
+    session.pane.press({"Enter"});
+    ASSERT_TRUE(session.pane.wait_for("INPUT HEX DATA TO FILL EAROM WITH.")) << session.pane.picture();
+    session.pane.type("5A");
+    session.pane.press({"Enter"});
+    ASSERT_TRUE(session.pane.wait_for("/2048 cells ", 20000)) << session.pane.picture();
+    session.pane.press({"C-c"});
+    // The screen is drawn in one refresh, which a capture may cut: wait until
+    // the row of the mark (one up, as its line end scrolled the last row)
+    // holds it alone.
+    bool alone = false;
+    for (int waited = 0; waited < 10000 && !alone; waited += 20) {
+        const int row = session.row_of("^C");
+        alone = row != 0 && session.row(row) == "^C" && session.row_of("cells") == 0;
+        if (!alone) usleep(20000);
+    }
+    EXPECT_TRUE(alone) << session.pane.picture();
+    session.expect_end(255);
+}
+
 TEST(TmuxTerminal, TheMenuInA40By10WindowComesBackWithTheKeysTypedMeanwhile) {
     START_SESSION(session, 40, 10);
     session.start(sim());

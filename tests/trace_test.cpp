@@ -94,6 +94,105 @@ TEST(Trace, AFullBufferIsWrittenDuringAPauseThatStillLastsItsTime) {
     std::remove(path.c_str());
 }
 
+// A clock on which the look after the next one finds this much more time
+// gone: what writing the trace costs during a pause.
+class ChargingClock final : public platform::Clock {
+public:
+    uint64_t now_us() override {
+        if (charge_ != 0 && ++looks_ == 2) {
+            now_ += charge_;
+            charge_ = 0;
+        }
+        return now_;
+    }
+    void pause_us(uint32_t microseconds) override {
+        now_ += microseconds;
+        paused_ += microseconds;
+    }
+    void charge_next_flush(uint64_t microseconds) {
+        charge_ = microseconds;
+        looks_ = 0;
+    }
+    uint64_t paused_ = 0;
+
+private:
+    uint64_t now_ = 0;
+    uint64_t charge_ = 0;
+    int looks_ = 0;
+};
+
+// The time a flush takes counts towards the pause it is made in: a pause
+// always lasts its time, and no longer than the flush when that took longer.
+TEST(Trace, AFlushCountsTowardsItsPauseWhetherShorterOrLonger) {
+    const struct {
+        uint64_t flush_us;
+        uint64_t then_paused_us;
+        uint64_t lasted_us;
+    } cases[] = {{300, 700, 1000}, {999, 1, 1000}, {1000, 0, 1000}, {1500, 0, 1500}};
+    for (const auto& c : cases) {
+        ChargingClock clock;
+        const std::string path = temporary_path("trace-charged");
+        platform::DeviceFailure failure;
+        auto log = platform::TraceLog::open(path.c_str(), clock, failure);
+        ASSERT_NE(log, nullptr);
+        platform::TracingClock traced(clock, *log);
+        fakes::RegisterFilePort registers;
+        platform::TracingPort port(registers, traced, *log);
+        while (!log->wants_flush()) port.write(0x37A, 0x04);
+        const uint64_t before = clock.now_us();
+        clock.charge_next_flush(c.flush_us);
+        traced.pause_us(1000);
+        EXPECT_FALSE(log->wants_flush()) << c.flush_us;
+        EXPECT_EQ(clock.paused_, c.then_paused_us) << c.flush_us;
+        EXPECT_EQ(clock.now_us() - before, c.lasted_us) << c.flush_us;
+        std::remove(path.c_str());
+    }
+}
+
+// A port whose every access fails as a device that went away does.
+class FailingPort final : public platform::PrinterPort {
+public:
+    void write(uint16_t, uint8_t) override { throw platform::PlatformUnavailable{"the port went away"}; }
+    uint8_t read(uint16_t) override { throw platform::PlatformUnavailable{"the port went away"}; }
+};
+
+TEST(Trace, ARegisterAccessThatFailsIsNotLogged) {
+    fakes::VirtualClock clock;
+    const std::string path = temporary_path("trace-failed");
+    {
+        platform::DeviceFailure failure;
+        auto log = platform::TraceLog::open(path.c_str(), clock, failure);
+        ASSERT_NE(log, nullptr);
+        platform::TracingClock traced(clock, *log);
+        fakes::RegisterFilePort registers;
+        platform::TracingPort good(registers, traced, *log);
+        FailingPort failing;
+        platform::TracingPort bad(failing, traced, *log);
+        good.write(0x378, 0x12);
+        EXPECT_THROW(bad.write(0x378, 0x34), platform::PlatformUnavailable);
+        EXPECT_THROW(bad.read(0x379), platform::PlatformUnavailable);
+        EXPECT_EQ(good.read(0x378), 0x12);
+    }
+    EXPECT_EQ(file_text(path), "         0 write data 12\n         0 read data 12\n");
+    std::remove(path.c_str());
+}
+
+// A trace written over an older, longer one leaves none of its lines.
+TEST(Trace, AShorterTraceOverALongerOneKeepsNoOldLine) {
+    const std::string path = temporary_path("trace-over");
+    { std::ofstream(path) << std::string(100000, 'x') << "\n"; }
+    fakes::VirtualClock clock;
+    {
+        platform::DeviceFailure failure;
+        auto log = platform::TraceLog::open(path.c_str(), clock, failure);
+        ASSERT_NE(log, nullptr);
+        platform::TracingClock traced(clock, *log);
+        traced.pause_us(7);
+    }
+    EXPECT_EQ(file_text(path), "         0 pause 7\n");
+    std::remove(path.c_str());
+}
+
 TEST(Trace, EveryFaceOfEitherProgramWritesItsTraceAndARefusalTouchesNothing) {
     const std::string sim = fakes::build_dir() + "/earom-sim";
     const std::string path = temporary_path("trace-run");

@@ -1,6 +1,8 @@
 #include "platform/files/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/final_path.h"
 #include "platform/process/write_fully.h"
 
 namespace platform {
@@ -55,10 +58,69 @@ void PosixFiles::close(int handle) { ::close(handle); }
 
 const char* PosixFiles::error_text(int error_number) { return std::strerror(error_number); }
 
-int PosixFiles::create_new(const char* path, int& handle) {
-    const int file = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (file < 0) return errno;
-    handle = file;
+namespace {
+
+// ".NAME.PID.part": the temporary file of a replacement of NAME by process PID.
+std::string temporary_name(const std::string& name, long process) {
+    return "." + name + "." + std::to_string(process) + ".part";
+}
+
+// Removes the temporary files of NAME in the folder whose process is gone (a
+// run killed before it could remove its own), and one of this process's id,
+// which can only be left by an earlier process that had the same id.
+void remove_abandoned_temporaries(const std::string& folder, const std::string& name) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    const std::string prefix = "." + name + ".";
+    const std::string suffix = ".part";
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string entry_name = entry->d_name;
+        if (entry_name.size() <= prefix.size() + suffix.size() || entry_name.compare(0, prefix.size(), prefix) != 0 ||
+            entry_name.compare(entry_name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            continue;
+        }
+        const std::string digits = entry_name.substr(prefix.size(), entry_name.size() - prefix.size() - suffix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') continue;
+        const long process = std::stol(digits);
+        if (process == ::getpid() || (::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH)) {
+            ::unlinkat(::dirfd(listing), entry_name.c_str(), 0);
+        }
+    }
+    ::closedir(listing);
+}
+
+}  // namespace
+
+int PosixFiles::create_replacement(const char* path, REPLACEMENT_FILE& file) {
+    const std::string target = final_path(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = target.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = target.substr(slash + 1);
+    const std::string temporary = target.substr(0, slash + 1) + temporary_name(name, ::getpid());
+    if (target.size() >= sizeof file.target || temporary.size() >= sizeof file.temporary) return ENAMETOOLONG;
+    remove_abandoned_temporaries(folder, name);
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor < 0) return errno;
+    // What is replaced keeps its permission bits (and its owner and group,
+    // where this process may give them).
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        struct stat created {};
+        if (::fstat(descriptor, &created) == 0 &&
+            (created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid)) {
+            // Refused to a user who may not give a file away: the file is theirs then.
+            if (::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) errno = 0;
+        }
+        if (::fchmod(descriptor, replaced.st_mode & 0777) != 0) {
+            const int error = errno;
+            ::close(descriptor);
+            ::unlink(temporary.c_str());
+            return error;
+        }
+    }
+    std::memcpy(file.target, target.c_str(), target.size() + 1);
+    std::memcpy(file.temporary, temporary.c_str(), temporary.size() + 1);
+    file.handle = descriptor;
     return 0;
 }
 

@@ -15,7 +15,7 @@ public:
     int write(int handle, const void* bytes, uint32_t count) override;
     void close(int handle) override;
     const char* error_text(int error_number) override;
-    int create_new(const char* path, int& handle) override;
+    int create_replacement(const char* path, REPLACEMENT_FILE& file) override;
     int flush_to_disk(int handle) override;
     int rename(const char* from, const char* to, bool replace) override;
     int remove(const char* path) override;

@@ -17,17 +17,21 @@ std::string reason(const DeviceFailure& failure, const std::string& object) {
     return text;
 }
 
-// What the operator can do about a ppdev failure.
-const char* advice_for(const DeviceFailure& ppdev) {
+// What the operator can do about a ppdev failure on device.
+std::string advice_for(const DeviceFailure& ppdev, const std::string& device) {
     const bool in_open = std::strcmp(ppdev.call, "open") == 0;
     if (in_open && (ppdev.error == EACCES || ppdev.error == EPERM)) {
         return "Join group lp (usermod -aG lp NAME, then log in again).";
     }
-    if (!in_open && (ppdev.error == ENXIO || ppdev.error == EBUSY)) {
-        return "If the lp driver holds the port, rmmod lp; otherwise this machine has no printer port there.";
+    // It opened but knows no ppdev request: some other file or device.
+    if (!in_open && (ppdev.error == ENOTTY || ppdev.error == EINVAL)) {
+        return device + " is not a parallel port: name a port's ppdev device, /dev/parportN (ls /sys/class/parport/).";
     }
-    return "Load parport_pc and ppdev (modprobe parport_pc ppdev), join group lp, and rmmod lp if it holds the "
-           "port.";
+    if (!in_open && (ppdev.error == ENXIO || ppdev.error == EBUSY)) {
+        return "If another program has the port to itself, let it end first; otherwise this machine has no printer "
+               "port there.";
+    }
+    return "Load parport_pc and ppdev (modprobe parport_pc ppdev) and join group lp.";
 }
 
 }  // namespace
@@ -90,11 +94,11 @@ std::unique_ptr<PrinterPort> LazyPrinterPort::open_default() {
     const std::string tried = reason(ppdev_failure, PPDEV_PATH);
     if (ppdev_failure.error != ENOENT || std::strcmp(ppdev_failure.call, "open") != 0) {
         // The node exists: direct I/O would fight the kernel's driver for the port.
-        failure_message_ = "No printer port: " + tried + ". " + advice_for(ppdev_failure);
+        failure_message_ = "No printer port: " + tried + ". " + advice_for(ppdev_failure, PPDEV_PATH);
         return nullptr;
     }
     port = open_io_base(FIRST_PRINTER_PORT_BASE, tried + "; ");
-    if (!port) failure_message_ += advice_for(ppdev_failure);
+    if (!port) failure_message_ += advice_for(ppdev_failure, PPDEV_PATH);
     return port;
 }
 
@@ -110,7 +114,10 @@ std::unique_ptr<PrinterPort> LazyPrinterPort::open_requested() {
     if (request_.device.empty()) return open_default();
     DeviceFailure ppdev_failure;
     std::unique_ptr<PrinterPort> port = PpdevPort::open(ppdev_, request_.device.c_str(), ppdev_failure);
-    if (!port) failure_message_ = "No printer port: " + reason(ppdev_failure, request_.device) + ". " + advice_for(ppdev_failure);
+    if (!port) {
+        failure_message_ =
+            "No printer port: " + reason(ppdev_failure, request_.device) + ". " + advice_for(ppdev_failure, request_.device);
+    }
     return port;
 }
 

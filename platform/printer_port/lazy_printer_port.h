@@ -38,6 +38,8 @@ public:
                     PortRequest request)
         : ppdev_(ppdev), io_ports_(io_ports), identity_(identity), inventory_(inventory), request_(std::move(request)) {}
 
+    // Opens the port now, as the first access would (throwing as it would).
+    void open() { port(); }
     void write(uint16_t io_address, uint8_t value) override { port().write(io_address, value); }
     uint8_t read(uint16_t io_address) override { return port().read(io_address); }
 

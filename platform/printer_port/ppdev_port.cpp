@@ -33,26 +33,45 @@ PpdevCalls& system_ppdev_calls() {
     return calls;
 }
 
-std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, DeviceFailure& failure) {
+namespace {
+
+// Opens the device and claims the port, exclusively when asked: the descriptor,
+// or minus one with the call that failed. Claiming gives the control register
+// 0Ch: both strobes released, harmless to the 8255.
+int open_and_claim(PpdevCalls& calls, const char* path, bool exclusive, DeviceFailure& failure) {
     const int fd = calls.open_device(path);
     if (fd < 0) {
         failure = {"open", -fd};
-        return nullptr;
+        return -1;
     }
-    // Exclusive access must be asked for before the claim. Claiming gives the
-    // control register 0Ch: both strobes released, harmless to the 8255.
-    const struct {
-        unsigned long request;
-        const char* name;
-    } steps[] = {{PPEXCL, "PPEXCL"}, {PPCLAIM, "PPCLAIM"}};
-    for (const auto& step : steps) {
-        const int result = calls.ioctl(fd, step.request, nullptr);
-        if (result < 0) {
-            failure = {step.name, -result};
+    // Exclusive access must be asked for before the claim.
+    if (exclusive) {
+        if (const int result = calls.ioctl(fd, PPEXCL, nullptr); result < 0) {
+            failure = {"PPEXCL", -result};
             calls.close_device(fd);
-            return nullptr;
+            return -1;
         }
     }
+    if (const int result = calls.ioctl(fd, PPCLAIM, nullptr); result < 0) {
+        failure = {"PPCLAIM", -result};
+        calls.close_device(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, DeviceFailure& failure) {
+    int fd = open_and_claim(calls, path, true, failure);
+    // The kernel refuses an exclusive claim (ENXIO) while another driver is
+    // registered on the port, as lp is on many desktops. A shared claim still
+    // keeps the port for this process: the others wait until it is released.
+    // The refused request stays with its descriptor, so the device is opened anew.
+    if (fd < 0 && std::strcmp(failure.call, "PPCLAIM") == 0 && failure.error == ENXIO) {
+        fd = open_and_claim(calls, path, false, failure);
+    }
+    if (fd < 0) return nullptr;
     std::unique_ptr<PpdevPort> port(new PpdevPort(calls, fd, path));
     port->note_lines_found();
     return port;

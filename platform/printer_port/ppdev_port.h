@@ -34,8 +34,9 @@ inline constexpr const char* PPDEV_PATH = "/dev/parport0";
 
 class PpdevPort final : public PrinterPort {
 public:
-    // Opens the device and claims the port exclusively; null, with the call
-    // that failed, when that cannot be done.
+    // Opens the device and claims the port: exclusively, or shared where the
+    // kernel refuses that because another driver (lp) is registered on it;
+    // null, with the call that failed, when it cannot be claimed.
     static std::unique_ptr<PpdevPort> open(PpdevCalls& calls, const char* path, DeviceFailure& failure);
     // Turns the data lines forward, gives the data and control registers the
     // values the claim found, releases the port and closes the device.

@@ -30,7 +30,10 @@ int open_as_invoking_user(const char* path, DeviceFailure& failure) {
     const bool borrowed = real_uid != effective_uid || real_gid != effective_gid;
     if (borrowed && (setresgid(-1, real_gid, -1) != 0 || setresuid(-1, real_uid, -1) != 0)) {
         failure = {"setresuid", errno};
-        setresgid(-1, effective_gid, -1);
+        // The group back as it was where only the user could not be changed;
+        // the failure above is the one reported either way.
+        if (setresgid(-1, effective_gid, -1) != 0) {
+        }
         return -1;
     }
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
@@ -48,7 +51,14 @@ int open_as_invoking_user(const char* path, DeviceFailure& failure) {
 }  // namespace
 
 std::unique_ptr<TraceLog> TraceLog::open(const char* path, Clock& clock, DeviceFailure& failure) {
-    const int fd = open_as_invoking_user(path, failure);
+    int fd;
+    if (std::string(path) == "-") {
+        // A descriptor of its own on standard error, closed with the log.
+        fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) failure = {"fcntl", errno};
+    } else {
+        fd = open_as_invoking_user(path, failure);
+    }
     if (fd < 0) return nullptr;
     return std::unique_ptr<TraceLog>(new TraceLog(fd, clock.now_us()));
 }

@@ -1,15 +1,17 @@
 // Arbitrary bytes as a load file for the command line's write: once with the
 // format found from the content, once with the --format (and --offset) that
-// the first bytes choose. Each run is judged against the reference reading of
+// the last byte chooses, once under a name whose extension it chooses. Each run is judged against the reference reading of
 // the same bytes: the cells it gives written and nothing else, or one fault
 // line naming the file and the line of the first fault, status 1 and not a
 // single write pulse.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/fuzz/load_file_reference.h"
+#include "tests/fuzz/checksum_mending.h"
 #include "tests/fuzz/reference_model.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
@@ -25,6 +27,8 @@ void judge_write(const std::string& path, const std::string& bytes, const std::v
     const reference::LoadOutcome expected = reference::read_load_file(bytes, format, offset);
     const int free_descriptor = lowest_free_descriptor();
     fakes::ProgramRig rig;
+    rig.port.keeps_trace = false;
+    rig.keyboard.keeps_screens = false;
     rig.programmer.set_write_time_us(100);  // a fast chip: fewer polls of the ready line
     const reference::Chip blank = chip_of(rig);
     std::vector<std::string> arguments = options;
@@ -62,6 +66,8 @@ void judge_write(const std::string& path, const std::string& bytes, const std::v
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fakes::TempFolder folder;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // A new file each time: ext4 writes a file rewritten in place out to the disk when it is closed.
+    std::filesystem::remove(folder.path() / "load.file");
     const std::string path = folder.write("load.file", bytes);
 
     judge_write(path, bytes, {}, reference::detected_format(bytes), 0);
@@ -75,5 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> options{"--format=" + std::string(names[choice % 3])};
     if (offset != 0) options.push_back("--offset=F800");
     judge_write(path, bytes, options, format, offset);
+
+    // The format that a known extension names, whatever the content.
+    static const struct {
+        const char* name;
+        reference::Format format;
+    } named[] = {{"load.HEX", reference::Format::intel_hex}, {"load.ihx", reference::Format::intel_hex},
+                 {"load.s37", reference::Format::s_records}, {"load.sx", reference::Format::s_records},
+                 {"load.bin", reference::Format::raw},       {"load.raw", reference::Format::raw}};
+    const auto& by_name = named[(choice >> 2) % 6];
+    const std::string named_path = folder.write(by_name.name, bytes);
+    judge_write(named_path, bytes, {}, by_name.format, 0);
     return 0;
 }

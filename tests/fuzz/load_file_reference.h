@@ -178,13 +178,20 @@ inline std::string text_before_end_of_file_padding(const std::string& bytes) {
     return mark == std::string::npos ? bytes : bytes.substr(0, mark);
 }
 
-inline LoadOutcome read_load_file(const std::string& bytes, Format format, uint64_t offset) {
+inline LoadOutcome read_format(const std::string& bytes, Format format, uint64_t offset) {
     switch (format) {
         case Format::intel_hex: return read_intel_hex(text_before_end_of_file_padding(bytes), offset);
         case Format::s_records: return read_s_records(text_before_end_of_file_padding(bytes), offset);
         case Format::raw: return read_raw(bytes);
     }
     return read_raw(bytes);
+}
+
+// A file that gives no cell (an end record alone) is refused as a whole.
+inline LoadOutcome read_load_file(const std::string& bytes, Format format, uint64_t offset) {
+    LoadOutcome outcome = read_format(bytes, format, offset);
+    if (!outcome.fault_line && outcome.cells.empty()) outcome.fault_line = 0;
+    return outcome;
 }
 
 }  // namespace reference

@@ -245,6 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const InFolder in_folder;
     const int free_descriptor = lowest_free_descriptor();
     fakes::ProgramRig rig;
+    rig.port.keeps_trace = false;
+    rig.keyboard.keeps_screens = false;
     rig.programmer.set_write_time_us(FAST_WRITE_TIME_US);
     rig.programmer.stick_bits(WEAK_CELL, WEAK_BIT, 0);
     Dialogue dialogue(rig, std::string(reinterpret_cast<const char*>(data), size));

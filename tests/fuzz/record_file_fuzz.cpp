@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "tests/fuzz/checksum_mending.h"
 #include "tests/fuzz/reference_model.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
@@ -50,10 +52,14 @@ int occurrences(const std::string& transcript, const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fakes::TempFolder folder;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // A new file each time: ext4 writes a file rewritten in place out to the disk when it is closed.
+    std::filesystem::remove(folder.path() / "fuzz.hex");
     const std::string path = folder.write("fuzz.hex", bytes);
 
     const int free_descriptor = lowest_free_descriptor();
     fakes::ProgramRig rig;
+    rig.port.keeps_trace = false;
+    rig.keyboard.keeps_screens = false;
     rig.programmer.set_write_time_us(100);  // a fast chip: fewer polls of the ready line
     const reference::Chip blank = chip_of(rig);
 

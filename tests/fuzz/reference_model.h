@@ -116,7 +116,7 @@ inline RecordOutcome record_outcome(const std::string& record, int64_t& base) {
     return outcome;
 }
 
-// A whole file burned into a chip, or verified against one.
+// A whole named file burned into a chip, or verified against one.
 struct PassOutcome {
     bool ends_program = false;  // with the fatal report's status
     Chip chip{};                // after a burn
@@ -136,7 +136,10 @@ inline PassOutcome burn(const std::string& bytes, const Chip& before) {
         after_end = record.end_record;
         for (const auto& [address, value] : record.bytes) pass.chip[size_t(address)] = value;
         if (record.ends_program) {
+            // A named file is read through before the first write: a record
+            // that ends the burn leaves the chip as it was.
             pass.ends_program = true;
+            pass.chip = before;
             break;
         }
     }

@@ -28,19 +28,27 @@ inline std::string hex2(unsigned value) {
 }
 
 // A port behind /dev/parport0: the data register reads back what was written,
-// the status register reads `status`.
+// the status register reads `status`. As the kernel does, PPCLAIM fails with
+// ENXIO after PPEXCL on the same opening while another driver (lp) is
+// registered on the port.
 class FakePpdev final : public platform::PpdevCalls {
 public:
     explicit FakePpdev(CallLog& log) : log_(log) {}
 
     int open_device(const char* path) override {
         log_.push_back(std::string("open ") + path);
+        exclusive_asked_ = false;
         return open_error != 0 ? -open_error : DESCRIPTOR;
     }
     int ioctl(int fd, unsigned long request, unsigned char* byte) override {
         const std::string name = request_name(request);
         if (const int refused = refusal(fd, request, name)) return refused;
+        if (request == PPCLAIM && exclusive_asked_ && other_driver_registered) {
+            log_.push_back(name + " refused");
+            return -ENXIO;
+        }
         switch (request) {
+            case PPEXCL: exclusive_asked_ = true; break;
             case PPWDATA: data = *byte; break;
             case PPWCONTROL: control = *byte; break;
             case PPRDATA: *byte = data; break;
@@ -65,6 +73,7 @@ public:
     std::map<unsigned long, int> errors;  // request -> errno
     uint8_t data = 0, control = 0x0C, status = 0x80;
     bool reversed = false;
+    bool other_driver_registered = false;
 
 private:
     // The failure a call meets before it does anything: a descriptor that is
@@ -96,6 +105,7 @@ private:
         }
     }
     CallLog& log_;
+    bool exclusive_asked_ = false;
 };
 
 // The x86 I/O space around a printer port at `base` (378h unless set):
@@ -115,7 +125,10 @@ public:
     void outb(uint16_t io_address, uint8_t value) override {
         if (io_address == base) data = value;
         if (io_address == base + 2) control = value;
-        if (has_ecp && io_address == base + 0x402) ecp = uint8_t((value & 0xFC) | 0x01);
+        if (has_ecp && io_address == base + 0x402) {
+            const uint8_t mode = ecp_mode_fixed ? uint8_t(ecp & 0xE0) : uint8_t(value & 0xE0);
+            ecp = uint8_t(mode | (value & 0x1C) | 0x01);
+        }
         log_.push_back("outb " + hex3(io_address) + " " + hex2(value));
     }
     uint8_t inb(uint16_t io_address) override {
@@ -133,6 +146,8 @@ public:
     uint8_t data = 0, status = 0x80, control = 0x0C;
     bool has_ecp = false;
     uint8_t ecp = 0x15;  // standard mode, interrupts off, FIFO empty
+    // A register whose mode bits (7-5) keep their value whatever is written.
+    bool ecp_mode_fixed = false;
 
 private:
     static std::string hex3(unsigned value) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,18 +74,20 @@ public:
         if (handle > STANDARD_ERROR_HANDLE) real_.close(handle);  // the test's own streams stay open
     }
     const char* error_text(int error_number) override { return real_.error_text(error_number); }
-    int create_new(const char* path, int& handle) override {
+    int create_replacement(const char* path, REPLACEMENT_FILE& file) override {
         if (create_error != 0) return create_error;
-        const int error = real_.create_new(path, handle);
+        const int error = real_.create_replacement(path, file);
         if (error == 0) {
-            open_handles.insert(handle);
-            created.push_back(path);
+            open_handles.insert(file.handle);
+            created.push_back(file.temporary);
         }
         return error;
     }
     int flush_to_disk(int handle) override {
         ++flushes;
-        return flush_error != 0 ? flush_error : real_.flush_to_disk(handle);
+        const int error = flush_error != 0 ? flush_error : real_.flush_to_disk(handle);
+        if (after_flush) after_flush();
+        return error;
     }
     int rename(const char* from, const char* to, bool replace) override {
         return rename_error != 0 ? rename_error : real_.rename(from, to, replace);
@@ -94,7 +97,10 @@ public:
         return real_.remove(path);
     }
     int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
-    bool is_terminal(int handle) override { return handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal; }
+    bool is_terminal(int handle) override {
+        return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
+               (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
+    }
 
     std::set<int> open_handles;
     // Every handle closed, in order.
@@ -109,6 +115,7 @@ public:
     // An error number that every write to standard output fails with, 0 for none.
     int standard_output_error = 0;
     bool standard_error_is_terminal = false;
+    bool standard_output_is_terminal = false;
 
     // Errors that every creation, flush to disk, rename fails with (0: none),
     // and what was created, flushed and removed.
@@ -120,6 +127,8 @@ public:
     std::vector<std::string> created;
     std::vector<std::string> removed;
     int flushes = 0;
+    // Called after each flush to disk (a test lets a signal arrive there).
+    std::function<void()> after_flush;
 
 private:
     platform::PosixFiles real_;

@@ -23,19 +23,21 @@ public:
 
     void write(uint16_t io_address, uint8_t value) override {
         clock_.advance(1);
-        trace.push_back({clock_.now_us(), io_address, value, true});
+        if (keeps_trace) trace.push_back({clock_.now_us(), io_address, value, true});
         inner_.write(io_address, value);
         if (at_each_access) at_each_access();
     }
     uint8_t read(uint16_t io_address) override {
         clock_.advance(1);
         const uint8_t value = inner_.read(io_address);
-        trace.push_back({clock_.now_us(), io_address, value, false});
+        if (keeps_trace) trace.push_back({clock_.now_us(), io_address, value, false});
         if (at_each_access) at_each_access();
         return value;
     }
 
     std::vector<PortAccess> trace;
+    // Off where nothing looks at the trace: a fuzz input saves 100 000 entries a fill.
+    bool keeps_trace = true;
     // Called after every access (a test lets a signal arrive part-way).
     std::function<void()> at_each_access;
 

@@ -42,7 +42,7 @@ ScriptedTerminal& ScriptedTerminal::then_enter(long times) {
 
 int ScriptedTerminal::read_key() {
     if (at_line_start_) {
-        screens_at_reads.push_back(screen_);
+        if (keeps_screens) screens_at_reads.push_back(screen_);
         if (at_each_line_read) at_each_line_read();
     }
     if (keys_.empty() && enters_after_script_ > 0) {

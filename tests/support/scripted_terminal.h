@@ -57,6 +57,8 @@ public:
 
     std::string transcript;
     std::vector<SCREEN_IMAGE> screens_at_reads;
+    // Off where nothing looks at the snapshots (4 KB each).
+    bool keeps_screens = true;
     // Called each time the program starts reading a line, after the snapshot.
     std::function<void()> at_each_line_read;
     int discards = 0;

@@ -1,0 +1,212 @@
+// What build/earom-sim makes of the files a run names, as child processes:
+// a refused run creates and empties nothing, the trace never takes the place
+// of another file of the run, a trace that is lost is a failure, and a chip
+// image serves one run at a time (and, for reading only, may be read-only).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/records.h"
+
+using fakes::build_dir;
+using fakes::run_child_signalled;
+using fakes::TempFolder;
+
+namespace {
+
+std::string sim() { return build_dir() + "/earom-sim"; }
+
+const std::string COUNTER = "examples/counter.hex";
+
+// Every entry of the folder (and its folders) with its contents, or its link.
+std::map<std::string, std::string> snapshot(const TempFolder& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        const std::string name = std::filesystem::relative(entry.path(), folder.path()).string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            entries[name] = fakes::read_file(entry.path().string());
+        } else {
+            entries[name] = "(folder)";
+        }
+    }
+    return entries;
+}
+
+// The words with "@" standing for the folder's path.
+std::vector<std::string> in_folder(const TempFolder& folder, const std::vector<std::string>& words) {
+    std::vector<std::string> arguments{sim()};
+    for (std::string word : words) {
+        for (size_t at = word.find('@'); at != std::string::npos; at = word.find('@', at + 1)) {
+            word.replace(at, 1, folder.path().string());
+        }
+        arguments.push_back(word);
+    }
+    return arguments;
+}
+
+TEST(RunOutputs, ARefusedRunCreatesAndEmptiesNothing) {
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string first_error;  // how standard error starts, "@" for the folder
+    } cases[] = {
+        // The trace would take the place of a file of the run, new or old,
+        // under the same name or another one.
+        {{"--chip=@/nn.img", "--trace=@/nn.img", "-b"}, 2, "earom-sim: --trace=@/nn.img names a file this run reads or writes"},
+        {{"--trace=@/o2.hex", "-r", "@/o2.hex"}, 2, "earom-sim: --trace=@/o2.hex names a file this run reads or writes"},
+        {{"--trace=@/sub/../o2.hex", "--force", "-r", "@/./o2.hex"}, 2,
+         "earom-sim: --trace=@/sub/../o2.hex names a file this run reads or writes"},
+        {{"--trace=@/dangling", "--chip=@/new.img", "-b"}, 2, "earom-sim: --trace=@/dangling names a file this run reads or writes"},
+        {{"--trace=@/same.hex", "-w", "@/sub/../counter.hex"}, 2,
+         "earom-sim: --trace=@/same.hex names a file this run reads or writes"},
+        {{"--config=@/s.conf", "--trace=@/s.conf", "-b"}, 2,
+         "earom-sim: --trace=@/s.conf names a file this run reads or writes"},
+        // Refused before the chip is reached: the old trace stays, no image is made.
+        {{"--trace=@/u.tr", "--chip=@/zz.img", "-w", "@/nonexist.hex"}, 1, "earom-sim: cannot open @/nonexist.hex"},
+        {{"--trace=@/u.tr", "--chip=@/zz.img", "-v", "@/bad.hex"}, 1, "@/bad.hex:1:"},
+        {{"--trace=@/u.tr", "--chip=@/zz.img", "-r", "@/counter.hex"}, 1, "earom-sim: @/counter.hex exists"},
+        {{"--trace=@/u.tr", "--chip=@/small.img", "-f", "00"}, 1, "earom-sim: chip image @/small.img: holds 5 bytes"},
+        // The trace cannot be made: the image made for the run is taken back.
+        {{"--trace=@/no-folder/t", "--chip=@/zz.img", "-b"}, 1, "earom-sim: cannot write the trace @/no-folder/t: open:"},
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        std::filesystem::create_directory(folder.path() / "sub");
+        folder.write("u.tr", "the trace of an earlier run\n");
+        folder.write("counter.hex", fakes::read_file(COUNTER));
+        folder.write("bad.hex", ":10000000zz\n");
+        folder.write("small.img", "short");
+        folder.write("s.conf", "# no settings\n");
+        std::filesystem::create_symlink("new.img", folder.path() / "dangling");
+        std::filesystem::create_symlink("counter.hex", folder.path() / "same.hex");
+        const auto before = snapshot(folder);
+        const std::vector<std::string> arguments = in_folder(folder, c.words);
+        const fakes::ChildRun run = run_child_signalled(arguments, 0, 0, 10000);
+        const std::string expected = in_folder(folder, {c.first_error}).back();
+        const std::string shown = arguments[1] + " " + arguments[2];
+        EXPECT_EQ(run.status, c.status) << shown << "\n" << run.error_output;
+        EXPECT_EQ(run.error_output.substr(0, expected.size()), expected) << shown;
+        EXPECT_EQ(run.output, "") << shown;
+        EXPECT_EQ(snapshot(folder), before) << shown;
+    }
+}
+
+// earom opens its printer port before the trace: a run without a port leaves none.
+TEST(RunOutputs, EaromWithoutAPrinterPortMakesNoTrace) {
+    const TempFolder folder;
+    const std::string trace = (folder.path() / "t.tr").string();
+    const fakes::ChildRun run = run_child_signalled({build_dir() + "/earom", "--trace=" + trace, "-b"}, 0, 0, 10000);
+    if (run.error_output.rfind("earom: No printer port", 0) != 0) GTEST_SKIP() << "this machine has a printer port";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(trace));
+}
+
+TEST(RunOutputs, ATraceOnStandardErrorAndATraceThatIsLost) {
+    fakes::ChildRun run = run_child_signalled({sim(), "--trace=-", "-q", "-w", COUNTER}, 0, 0, 20000);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "wrote 256 bytes from " + COUNTER + ", every byte read back\n");
+    EXPECT_EQ(run.error_output.substr(10, 18), " write control 04\n") << run.error_output.substr(0, 100);
+    EXPECT_FALSE(std::filesystem::exists("-"));
+
+    // The operation completes; the status says that the trace did not.
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string last_error;
+    } lost[] = {
+        {{sim(), "--trace=/dev/full", "-w", COUNTER}, 1,
+         "earom-sim: the trace /dev/full is incomplete: No space left on device; the operation itself completed\n"},
+        {{sim(), "--trace=/dev/full", "-v", "examples/counter-patched.hex"}, 3,
+         "earom-sim: the trace /dev/full is incomplete: No space left on device\n"},
+    };
+    for (const auto& c : lost) {
+        run = run_child_signalled(c.arguments, 0, 0, 20000);
+        EXPECT_EQ(run.status, c.status) << c.arguments[3];
+        EXPECT_NE(run.output, "") << c.arguments[3];
+        ASSERT_GE(run.error_output.size(), c.last_error.size());
+        EXPECT_EQ(run.error_output.substr(run.error_output.size() - c.last_error.size()), c.last_error);
+    }
+}
+
+TEST(RunOutputs, AChipImageInUseByAnotherRunIsRefusedUntouched) {
+    const TempFolder folder;
+    const std::string image = folder.write("cc.img", std::string(2048, '\xFF'));
+    const int holder = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const std::string trace = (folder.path() / "t.tr").string();
+    for (const std::string& operation : {"-f", "-b", ""}) {
+        std::vector<std::string> arguments{sim(), "--chip=" + image, "--trace=" + trace};
+        if (!operation.empty()) arguments.push_back(operation);
+        if (operation == "-f") arguments.push_back("55");
+        const fakes::ChildRun run = run_child_signalled(arguments, 0, 0, 10000);
+        EXPECT_EQ(run.status, 1) << operation;
+        EXPECT_EQ(run.error_output, "earom-sim: chip image " + image + " is in use by another run\n") << operation;
+        EXPECT_EQ(run.output, "") << operation;
+        EXPECT_EQ(fakes::read_file(image), std::string(2048, '\xFF')) << operation;
+        EXPECT_FALSE(std::filesystem::exists(trace)) << operation;
+    }
+    ::close(holder);
+    const std::string erased = folder.write("ff.hex", fakes::hex_record(0, {0xFF}) + "\n" + fakes::end_record() + "\n");
+    const fakes::ChildRun run = run_child_signalled({sim(), "--chip=" + image, "-v", erased}, 0, 0, 10000);
+    EXPECT_EQ(run.status, 0) << run.error_output;
+}
+
+// An image that cannot be written serves the operations that only read it.
+TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
+    const TempFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    std::string cells(2048, '\xFF');
+    cells[5] = 0x26;
+    const std::string image = folder.write("ro.img", cells);
+    std::filesystem::permissions(image, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+    const std::string sample = folder.write("one.hex", fakes::hex_record(5, {0x26}) + "\n" + fakes::end_record() + "\n");
+    // Root may write any file: the runs are made as nobody.
+    std::vector<std::string> as_user;
+    if (::geteuid() == 0) {
+        as_user = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        std::vector<std::string> version = as_user;
+        // The settings file of root's home cannot be read by nobody: none is read.
+        version.insert(version.end(), {sim(), "--no-config", "--version"});
+        if (run_child_signalled(version, 0, 0, 10000).status != 0) GTEST_SKIP() << "nobody cannot run " << sim();
+    }
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string output;
+        std::string error;
+    } cases[] = {
+        {{"-v", sample}, 0, "all 1 bytes match\n", ""},
+        {{"-q", "-r", (folder.path() / "back.bin").string()}, 0,
+         "read 2048 cells into " + (folder.path() / "back.bin").string() + "\n", ""},
+        {{"--self-test"}, 0, "", ""},
+        {{"-f", "00"}, 1, "",
+         "earom-sim: chip image " + image + ": Permission denied; name a file that can be read and written\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = as_user;
+        arguments.push_back(sim());
+        if (!as_user.empty()) arguments.push_back("--no-config");
+        arguments.push_back("--chip=" + image);
+        arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+        const fakes::ChildRun run = run_child_signalled(arguments, 0, 0, 60000);
+        EXPECT_EQ(run.status, c.status) << c.words[0] << "\n" << run.error_output;
+        if (c.words[0] != "--self-test") EXPECT_EQ(run.output, c.output) << c.words[0];
+        EXPECT_EQ(run.error_output, c.error) << c.words[0];
+        EXPECT_EQ(fakes::read_file(image), cells) << c.words[0];
+    }
+    EXPECT_EQ(fakes::read_file((folder.path() / "back.bin").string()), cells);
+}
+
+}  // namespace
