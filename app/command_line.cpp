@@ -124,7 +124,8 @@ public:
                 return "at most one operation per run: '" + long_name(*operation_) + "' and '" + name + "' given";
             }
             operation_ = &row;
-            line_.action = row.selects;
+            const bool other = argument != nullptr && row.selects_with_argument != Action::operator_face;
+            line_.action = other ? row.selects_with_argument : row.selects;
         }
         if (row.take != nullptr) {
             const std::string fault = row.take(line_, argument);
@@ -258,7 +259,8 @@ std::string usage_text(const CommandLine& line) {
     }
     text += "FILE may be - (standard input; standard output for --read); -- ends options.\n";
     text += "Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (verify,\n";
-    text += "blank check), 255 the break key, 143 SIGTERM, 129 SIGHUP. See man earom.\n";
+    text += "blank check) or reads unstable, 255 the break key, 143 SIGTERM, 129 SIGHUP.\n";
+    text += "See man earom.\n";
     text += "Settings files, for defaults (see FILES in man earom):";
     if (line.settings_files.empty()) text += line.no_config ? " none (--no-config)" : " none";
     text += "\n";

@@ -6,6 +6,7 @@
 #include "app/quoted_word.h"
 #include "batch/cable_check.h"
 #include "batch/chip_operations.h"
+#include "batch/stability_check.h"
 #include "hextext/hex_digits.h"
 #include "image/load_file.h"
 
@@ -161,10 +162,55 @@ std::string take_trace(CommandLine& line, const char* argument) {
     return "";
 }
 
+std::optional<uint64_t> parse_decimal(const std::string& text, uint64_t most) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > most) return std::nullopt;
+    return value;
+}
+
+std::string take_stability(CommandLine& line, const char* argument) {
+    if (argument == nullptr) {
+        line.stability_reads = batch::DEFAULT_STABILITY_READS;
+        return "";
+    }
+    const auto reads = parse_decimal(argument, batch::MOST_STABILITY_READS);
+    if (!reads || *reads < static_cast<uint64_t>(batch::LEAST_STABILITY_READS)) {
+        return "needs a number of reads from 2 to 10000, not " + quoted(argument);
+    }
+    line.stability_reads = static_cast<int>(*reads);
+    return "";
+}
+
+std::string take_checksum(CommandLine& line, const char* argument) {
+    if (argument == nullptr) return "";
+    return take_file(line, argument);
+}
+
+std::string take_chip_fault(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a fault such as stuck:1A3:1:0 or flaky:1A3:1 (see man earom)";
+    line.chip_faults.emplace_back(argument);
+    return "";
+}
+
+std::string take_seed(CommandLine& line, const char* argument) {
+    const auto seed = parse_decimal(argument, 0xFFFFFFFFu);
+    if (!seed) return "needs a number from 0 to 4294967295, not " + quoted(argument);
+    line.seed = static_cast<uint32_t>(*seed);
+    return "";
+}
+
 // The operations that show a progress line.
-constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN;
+constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN |
+                               STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
 // The operations that write cells.
 constexpr Runs WRITING_RUNS = WRITE_RUN | FILL_RUN | SET_RUN;
+// The runs that read a load file.
+constexpr Runs LOAD_FILE_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | CHECKSUM_FILE_RUN;
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
@@ -191,6 +237,19 @@ constexpr OptionRow ROWS[] = {
     {.name = "dry-run", .letter = 'n',
      .help = "with --write, --fill, --set: say what would be written\nand how long it would take; write nothing",
      .fits = WRITING_RUNS, .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
+    {.name = "stability", .argument = Argument::optional, .argument_name = "N",
+     .help = "read every cell N times (2 to 10000, default 64), write\nnothing, name each cell and bit that changed, and end",
+     .selects = Action::stability, .take = take_stability,
+     .run = [](const CommandLine& l) { return batch::stability_check(l.settings, l.stability_reads); }},
+    {.name = "checksum", .argument = Argument::optional, .argument_name = "FILE",
+     .help = "print the chip's sum16, CRC-32 and SHA-1 and end; with\nFILE, those of FILE's image (the port untouched)",
+     .selects = Action::checksum, .selects_with_argument = Action::checksum_file, .take = take_checksum,
+     .run = [](const CommandLine& l) {
+         return l.action == Action::checksum_file ? batch::checksum_file(l.settings, l.file)
+                                                  : batch::checksum_chip(l.settings);
+     }},
+    {.name = "dump", .help = "show the 2048 cells as hexdump -C shows a file and end", .selects = Action::dump,
+     .run = [](const CommandLine& l) { return batch::dump_chip(l.settings); }},
     {.name = "force", .help = "let --read replace an existing FILE", .fits = READ_RUN,
      .take = [](CommandLine& l, const char*) { return set(l.settings.force); }},
     {.name = "only-changed", .letter = 'u', .help = "with --write, --fill, --set: write only the cells\nthat differ",
@@ -198,10 +257,10 @@ constexpr OptionRow ROWS[] = {
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
-     .fits = READ_RUN | WRITE_RUN | VERIFY_RUN, .settings_default = true, .take = take_format,
+     .fits = LOAD_FILE_RUNS, .settings_default = true, .take = take_format,
      .take_default = take_default_format},
     {.name = "offset", .argument = Argument::required, .argument_name = "ADDR",
-     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = READ_RUN | WRITE_RUN | VERIFY_RUN,
+     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = LOAD_FILE_RUNS,
      .take = take_offset},
     {.name = "chip", .argument = Argument::required, .argument_name = "IMAGE",
      .help = "keep the simulated chip's 2048 cells in the file IMAGE", .programs = Programs::earom_sim_only,
@@ -209,6 +268,15 @@ constexpr OptionRow ROWS[] = {
     {.name = "pc-port", .argument = Argument::required, .argument_name = "KIND",
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
      .program_note = "the simulated PC's port", .take = take_pc_port},
+    {.name = "chip-fault", .argument = Argument::required, .argument_name = "SPEC",
+     .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
+             "fading:ADDR:BIT, slow:MS, unplugged, unpowered,\nready-stuck, data-stuck:LINE:0|1, "
+             "data-short:LINE:LINE,\nselect-open[:init|select-in]",
+     .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
+     .take = take_chip_fault},
+    {.name = "seed", .argument = Argument::required, .argument_name = "N",
+     .help = "the flaky bits' random source (default 1: a run repeats)", .programs = Programs::earom_sim_only,
+     .program_note = "the simulated chip", .take = take_seed},
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
      .help = "/dev/parportN, parportN or a device's path,\nor an I/O base such as 0x378", .programs = Programs::earom_only,
      .program_note = "the real printer port", .settings_default = true, .take = take_port},
@@ -218,8 +286,9 @@ constexpr OptionRow ROWS[] = {
     {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",
-     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .take = take_config},
-    {.name = "no-config", .help = "read no settings file", .take = take_no_config},
+     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .fits = ANY_RUN,
+     .take = take_config},
+    {.name = "no-config", .help = "read no settings file", .fits = ANY_RUN, .take = take_no_config},
     {.name = "help", .letter = 'h', .help = "show this help and end", .selects = Action::show_help},
     {.name = "version", .letter = 'V', .help = "show the version and end", .selects = Action::show_version},
 };
@@ -244,7 +313,9 @@ Runs run_of_line(const CommandLine& line) {
 const OptionRow* row_selecting(Action action) {
     if (action == Action::operator_face) return nullptr;
     for (const OptionRow& row : ROWS) {
-        if (row.selects == action) return &row;
+        if (row.selects == action || (row.selects_with_argument == action && action != Action::operator_face)) {
+            return &row;
+        }
     }
     return nullptr;
 }
@@ -254,6 +325,10 @@ std::string run_phrase(Runs run) {
     if (run == BURN_RUN) return "to the burn of FILE";
     for (const OptionRow& row : ROWS) {
         if (row.run != nullptr && run_of(row.selects) == run) return std::string("to --") + row.name;
+        if (row.run != nullptr && row.selects_with_argument != Action::operator_face &&
+            run_of(row.selects_with_argument) == run) {
+            return std::string("to --") + row.name + "=" + row.argument_name;
+        }
     }
     return "to this run";
 }

@@ -30,9 +30,16 @@ inline constexpr Runs BLANK_CHECK_RUN = run_of(Action::blank_check);
 inline constexpr Runs FILL_RUN = run_of(Action::fill);
 inline constexpr Runs SELF_TEST_RUN = run_of(Action::self_test);
 inline constexpr Runs SET_RUN = run_of(Action::set);
-// Every run that reaches the chip: the operator's face and every operation.
+inline constexpr Runs STABILITY_RUN = run_of(Action::stability);
+inline constexpr Runs CHECKSUM_RUN = run_of(Action::checksum);
+inline constexpr Runs CHECKSUM_FILE_RUN = run_of(Action::checksum_file);
+inline constexpr Runs DUMP_RUN = run_of(Action::dump);
+// Every run that reaches the chip: the operator's face and every operation
+// but the checksum of a file.
 inline constexpr Runs EVERY_RUN = MENU_RUN | BURN_RUN | READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN |
-                                  FILL_RUN | SELF_TEST_RUN | SET_RUN;
+                                  FILL_RUN | SELF_TEST_RUN | SET_RUN | STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
+// Every run at all, the port reached or not.
+inline constexpr Runs ANY_RUN = EVERY_RUN | CHECKSUM_FILE_RUN;
 
 struct OptionRow {
     const char* name;                      // the long name, without "--"
@@ -45,6 +52,9 @@ struct OptionRow {
     // The operation it selects (Action::operator_face: none); help and
     // version select theirs over any other.
     Action selects = Action::operator_face;
+    // The operation it selects instead when its optional argument is given
+    // (--checksum=FILE); Action::operator_face: the same one.
+    Action selects_with_argument = Action::operator_face;
     Runs fits = EVERY_RUN;                 // an option that selects nothing: the runs it applies to
     bool repeatable = false;               // may be given more than once
     bool settings_default = false;         // may be a default in a settings file

@@ -24,6 +24,10 @@ enum class Action {
     fill,
     self_test,
     set,
+    stability,
+    checksum,       // of the chip
+    checksum_file,  // of a file's image: the port is not touched
+    dump,
     show_help,
     show_version,
     usage_error,
@@ -42,6 +46,7 @@ struct CommandLine {
     uint8_t fill_value = 0;  // --fill
     uint16_t set_address = 0;          // --set: the first cell
     std::vector<uint8_t> set_values;   // --set: the bytes from set_address on
+    int stability_reads = 0; // --stability: reads of each cell
 
     // What the operation reads: --force, --only-changed, --quiet, --format,
     // --offset (and the program's name for its lines).
@@ -51,6 +56,10 @@ struct CommandLine {
     bool original_pc_port = false;  // --pc-port=original (earom-sim): the first PC's port
     platform::PortRequest port;     // --port (earom)
     std::string trace;              // --trace: the file of port accesses; empty for none
+    // --chip-fault (earom-sim), as given: the simulator's own parser reads
+    // them (simulator/fault_spec.h) before anything reaches the port.
+    std::vector<std::string> chip_faults;
+    uint32_t seed = 1;  // --seed (earom-sim): the flaky bits' random source
 
     // The long names of the options given on the command line, in order; a
     // settings file's default never takes the place of one of them.

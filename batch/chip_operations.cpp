@@ -11,6 +11,8 @@
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
 #include "hextext/hex_digits.h"
+#include "image/checksums.h"
+#include "image/hex_dump.h"
 #include "image/load_file.h"
 #include "seam/seam.h"
 
@@ -271,6 +273,10 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, "nothing was compared");
     prepare_programmer();
     int differ = 0;
+    // The direction of each wrong bit: a 1 where the file has 0 is most often
+    // charge lost (or a byte never written), a 0 where it has 1 a cell not erased.
+    int ones_for_zeros = 0;
+    int zeros_for_ones = 0;
     {
         ProgressLine progress(settings, "verify", chip.given_count());
         int done = 0;
@@ -282,6 +288,8 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
             const uint8_t wanted = chip.cells[static_cast<size_t>(address)];
             if (held == wanted) continue;
             ++differ;
+            ones_for_zeros += __builtin_popcount(static_cast<unsigned>(held & ~wanted) & 0xFF);
+            zeros_for_ones += __builtin_popcount(static_cast<unsigned>(~held & wanted) & 0xFF);
             progress.finish();
             std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": chip " + hex_digits(static_cast<unsigned>(held), 2) +
                                ", file " + hex_digits(wanted, 2);
@@ -297,6 +305,8 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
         return DONE_STATUS;
     }
     write_result_line(settings, std::to_string(differ) + " of " + total + " bytes differ");
+    write_result_line(settings, "bits: " + std::to_string(ones_for_zeros) + " read 1 where the file has 0, " +
+                                    std::to_string(zeros_for_ones) + " read 0 where the file has 1");
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -339,6 +349,29 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
                 " already held it";
     }
     write_result_line(settings, line);
+    return DONE_STATUS;
+}
+
+int checksum_chip(const OperationSettings& settings) {
+    prepare_programmer();
+    const image::ChipImage chip = read_every_cell(settings, "checksum");
+    write_result_line(settings, "chip: " + image::checksums_text(image::checksums_of(chip)));
+    return DONE_STATUS;
+}
+
+int checksum_file(const OperationSettings& settings, const std::string& file) {
+    const image::ChipImage chip = load_image(settings, file, "no checksum was made");
+    write_result_line(settings, shown_name(file) + ": " + image::checksums_text(image::checksums_of(chip)));
+    return DONE_STATUS;
+}
+
+int dump_chip(const OperationSettings& settings) {
+    prepare_programmer();
+    const image::ChipImage chip = read_every_cell(settings, "dump");
+    const std::string text = image::canonical_hex_dump(chip.cells.data(), chip.cells.size());
+    if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
+        fail(settings, std::string("cannot write the dump to standard output: ") + ERROR_NUMBER_TEXT(error));
+    }
     return DONE_STATUS;
 }
 

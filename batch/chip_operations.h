@@ -20,6 +20,13 @@ int write_chip(const OperationSettings& settings, const std::string& file);
 int verify_chip(const OperationSettings& settings, const std::string& file);
 int blank_check(const OperationSettings& settings);
 int fill_chip(const OperationSettings& settings, uint8_t value);
+// "chip: sum16 XXXX, crc32 XXXXXXXX, sha1 X..." of the 2048 cells read.
+int checksum_chip(const OperationSettings& settings);
+// The same line for the image that file gives (FFh in the cells it does not
+// give), named by file: the port is not touched at all.
+int checksum_file(const OperationSettings& settings, const std::string& file);
+// The 2048 cells as `hexdump -C` shows a raw image of them.
+int dump_chip(const OperationSettings& settings);
 // --set: the values into the cells from address on (all within the chip).
 int set_cells(const OperationSettings& settings, uint16_t address, const std::vector<uint8_t>& values);
 // With settings.dry_run, write, fill and set pulse nothing: they check their

@@ -70,3 +70,10 @@ void HOLD_ON_CHIP(EAROM_ADDRESS address) {
     SET_ADDRESS(address);
     WRITE_8255('D', SET_READ_ENABLE);
 }
+
+int READ_HELD_CELL() { return READ_PORT_A(); }
+
+void RELEASE_HOLD() {
+    WRITE_8255('D', MODE_ALL_OUTPUTS);
+    CHIP_HELD = false;
+}

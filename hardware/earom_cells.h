@@ -30,6 +30,12 @@ int READ_EAROM(EAROM_ADDRESS address);
 void WRITE_AND_READ_BACK(EAROM_ADDRESS address, int value);
 // Leaves the address and the read enable on the chip (8255 in mode 90h).
 void HOLD_ON_CHIP(EAROM_ADDRESS address);
+// One read cycle of the cell that HOLD_ON_CHIP holds: no register is
+// written, so it costs no pause, and the chip sees neither a new address nor
+// a write pulse.
+int READ_HELD_CELL();
+// Ends a hold: mode 80h, which also drops the read enable and the address.
+void RELEASE_HOLD();
 
 // The program-wide record of a hold, forgotten at every start.
 void RESET_CELL_ACCESS();

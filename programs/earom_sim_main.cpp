@@ -21,6 +21,7 @@
 #include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
+#include "simulator/fault_spec.h"
 #include "simulator/simulated_programmer.h"
 
 namespace {
@@ -49,7 +50,9 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
 // cannot be written serves them.
 bool only_reads_cells(const app::CommandLine& line) {
     return line.action == app::Action::read || line.action == app::Action::verify ||
-           line.action == app::Action::blank_check || line.action == app::Action::self_test || line.settings.dry_run;
+           line.action == app::Action::blank_check || line.action == app::Action::self_test ||
+           line.action == app::Action::stability || line.action == app::Action::checksum ||
+           line.action == app::Action::dump || line.settings.dry_run;
 }
 
 }  // namespace
@@ -64,12 +67,25 @@ int main(int argc, char** argv) {
     read_settings(line, files, settings_places_of_environment());
     // A trace on standard error leaves no room there for the progress line.
     if (line.trace == "-") line.settings.quiet = true;
+    // --chip-fault: a bad SPEC is a usage error like any other, before
+    // anything reaches the port.
+    simulator::FaultPlan faults;
+    if (app::reaches_chip(line)) {
+        for (const std::string& spec : line.chip_faults) {
+            const std::string fault = simulator::add_fault(faults, spec);
+            if (fault.empty()) continue;
+            line.action = app::Action::usage_error;
+            line.usage_error = fault;
+            break;
+        }
+    }
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
 
     simulator::SimulatedProgrammer programmer(clock);
+    simulator::apply_faults(faults, programmer, line.seed);
     // --pc-port: today's bidirectional port, or the first PC's.
     programmer.set_port_kind(line.original_pc_port ? simulator::PcPortKind::ORIGINAL
                                                    : simulator::PcPortKind::BIDIRECTIONAL);

@@ -24,7 +24,20 @@ void EaromChip::set_cell(int address, uint8_t value) {
 
 std::optional<uint8_t> EaromChip::data_output(int address, bool read_enable) const {
     if (!read_enable || faults.socket_empty) return std::nullopt;
-    return static_cast<uint8_t>((cells_[address] & ~faults.stuck_at_zero[address]) | faults.stuck_at_one[address]);
+    uint8_t value = cells_[address];
+    if (faded_) value ^= faults.fading[address];
+    if (address == flipped_address_) value ^= flipped_bits_;
+    return static_cast<uint8_t>((value & ~faults.stuck_at_zero[address]) | faults.stuck_at_one[address]);
+}
+
+void EaromChip::draw_flaky_bits(int address) {
+    flipped_address_ = address;
+    flipped_bits_ = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const uint8_t percent = faults.flaky_percent[address][bit];
+        // Only a flaky bit takes a number, so a fault elsewhere leaves the sequence alone.
+        if (percent != 0 && random_() % 100 < percent) flipped_bits_ |= static_cast<uint8_t>(1u << bit);
+    }
 }
 
 bool EaromChip::ready(uint64_t now_us) const {
@@ -47,6 +60,13 @@ void EaromChip::apply(uint64_t now_us, const SocketPins& pins) {
     if (falling && writing_) {
         writing_ = false;
         busy_until_us_ = now_us + faults.write_time_us;
+    }
+    if (pins.read_enable) {
+        if (last_read_address_ >= 0 && pins.address < last_read_address_) faded_ = true;
+        last_read_address_ = pins.address;
+        // Every change of the pins while the chip drives its data lines gives a
+        // flaky cell a new chance to read wrong.
+        draw_flaky_bits(pins.address);
     }
     pins_ = pins;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 
 #include "simulator/chip_faults.h"
 
@@ -46,10 +47,17 @@ public:
     int writes_stored() const { return writes_stored_; }
     int write_pulses() const { return write_pulses_; }
 
+    // The random source of the flaky bits' wrong reads: the same seed gives the
+    // same reads for the same accesses.
+    void seed_flaky_reads(uint32_t seed) { random_.seed(seed); }
+
     ChipFaults faults;
 
 private:
     static void check_address(int address);
+    // Draws the flaky bits of the cell now read: which of them the next
+    // sample of the data lines gets the wrong way.
+    void draw_flaky_bits(int address);
 
     uint8_t own_cells_[EAROM_CELLS];
     uint8_t* cells_ = own_cells_;
@@ -58,6 +66,11 @@ private:
     uint64_t busy_until_us_ = 0;
     int writes_stored_ = 0;
     int write_pulses_ = 0;
+    std::mt19937 random_{1};
+    int flipped_address_ = -1;   // the cell whose flaky bits were drawn last
+    uint8_t flipped_bits_ = 0;   // and those of them that read the wrong way
+    int last_read_address_ = -1;
+    bool faded_ = false;  // a read has gone back to a lower address
 };
 
 }  // namespace simulator

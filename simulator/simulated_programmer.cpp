@@ -1,5 +1,7 @@
 #include "simulator/simulated_programmer.h"
 
+#include <stdexcept>
+
 #include "simulator/cable_decoding.h"
 
 namespace simulator {
@@ -105,6 +107,17 @@ void SimulatedProgrammer::stick_bits(int address, uint8_t stuck_at_zero, uint8_t
     chip_.faults.stuck_at_zero[address] = stuck_at_zero;
     chip_.faults.stuck_at_one[address] = stuck_at_one;
 }
+void SimulatedProgrammer::make_bit_flaky(int address, int bit, int percent) {
+    chip_.cell(address);
+    if (bit < 0 || bit > 7 || percent < 0 || percent > 100) throw std::out_of_range("no such flaky bit");
+    chip_.faults.flaky_percent[address][bit] = static_cast<uint8_t>(percent);
+}
+void SimulatedProgrammer::make_bit_fade(int address, int bit) {
+    chip_.cell(address);
+    if (bit < 0 || bit > 7) throw std::out_of_range("no such bit");
+    chip_.faults.fading[address] |= static_cast<uint8_t>(1u << bit);
+}
+void SimulatedProgrammer::seed_flaky_reads(uint32_t seed) { chip_.seed_flaky_reads(seed); }
 void SimulatedProgrammer::set_never_ready() { chip_.faults.never_ready = true; }
 void SimulatedProgrammer::set_write_time_us(uint32_t microseconds) { chip_.faults.write_time_us = microseconds; }
 void SimulatedProgrammer::remove_chip() { chip_.faults.socket_empty = true; }

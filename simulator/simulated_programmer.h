@@ -34,11 +34,18 @@ public:
 
     // Faults.
     void stick_bits(int address, uint8_t stuck_at_zero, uint8_t stuck_at_one);
+    // That bit of that cell reads the wrong way in percent % of reads (0: never).
+    void make_bit_flaky(int address, int bit, int percent);
+    // That bit of that cell reads the wrong way once a read has gone back to a
+    // lower address than the one before (after the first pass over the chip).
+    void make_bit_fade(int address, int bit);
+    void seed_flaky_reads(uint32_t seed);
     void set_never_ready();
     void set_write_time_us(uint32_t microseconds);
     void remove_chip();
     void set_port_kind(PcPortKind kind);
     void set_cable_faults(const CableFaults& faults);
+    const CableFaults& cable_faults() const { return cable_; }
 
     // Puts the 8255 straight into the state a control word leaves, as if it had
     // been written, without a bus cycle: a test can then start where start-up

@@ -134,7 +134,8 @@ TEST(BatchOperations, VerifyOfAFileThatDiffersInThreeBytesListsThemAndEndsWithSt
     rig.files.standard_output.clear();
     EXPECT_EQ(rig.run({"-v", PATCHED}), 3);
     EXPECT_EQ(rig.files.standard_output,
-              "005: chip 26, file 00\n040: chip C3, file A5\n0E0: chip 45, file 65\n3 of 256 bytes differ\n");
+              "005: chip 26, file 00\n040: chip C3, file A5\n0E0: chip 45, file 65\n3 of 256 bytes differ\n"
+              "bits: 5 read 1 where the file has 0, 3 read 0 where the file has 1\n");
     EXPECT_EQ(rig.files.standard_error, "");
 }
 
@@ -574,7 +575,8 @@ TEST(BatchOperations, AVerifyAtAnOffsetGivesTheFilesAddressToo) {
     ProgramRig rig;
     rig.programmer.set_cell(0x101, 0x00);
     EXPECT_EQ(rig.run({"--offset=F800", "-v", path}), 3);
-    EXPECT_EQ(rig.files.standard_output, "101: chip 00, file 01 (file address F901)\n1 of 2048 bytes differ\n");
+    EXPECT_EQ(rig.files.standard_output, "101: chip 00, file 01 (file address F901)\n1 of 2048 bytes differ\n"
+                                         "bits: 0 read 1 where the file has 0, 1 read 0 where the file has 1\n");
 }
 
 // A raw image is never sent to a terminal; the text formats are.

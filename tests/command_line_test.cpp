@@ -158,7 +158,29 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const CommandLine& l) { return l.chip == "c" && l.original_pc_port && l.operands.empty(); }},
         Accepted{{"--trace=t", "--chip=c", "--self-test"}, SIM, Action::self_test, "",
                  [](const CommandLine& l) { return l.chip == "c" && l.trace == "t"; }},
-        Accepted{{"--self"}, REAL, Action::self_test, "", nothing_else}));
+        Accepted{{"--self"}, REAL, Action::self_test, "", nothing_else},
+        // Judging a chip: N and FILE are optional, and given only with '='.
+        Accepted{{"--stability"}, SIM, Action::stability, "", [](const CommandLine& l) { return l.stability_reads == 64; }},
+        Accepted{{"--stability=2"}, REAL, Action::stability, "", [](const CommandLine& l) { return l.stability_reads == 2; }},
+        Accepted{{"-q", "--stability=10000"}, SIM, Action::stability, "",
+                 [](const CommandLine& l) { return l.stability_reads == 10000 && l.settings.quiet; }},
+        Accepted{{"--checksum"}, SIM, Action::checksum, "", nothing_else},
+        Accepted{{"-q", "--checksum", "-p", "0x378"}, REAL, Action::checksum, "",
+                 [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"--checksum=a.bin", "-F", "bin", "--offset=F800"}, SIM, Action::checksum_file, "a.bin",
+                 [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
+        Accepted{{"--checksum=-"}, REAL, Action::checksum_file, "-", nothing_else},
+        Accepted{{"--checksum=a.hex", "--no-config"}, REAL, Action::checksum_file, "a.hex", nothing_else},
+        Accepted{{"--config=e.conf", "--checksum=a.hex"}, SIM, Action::checksum_file, "a.hex", nothing_else},
+        Accepted{{"--dump", "--trace=t"}, REAL, Action::dump, "", [](const CommandLine& l) { return l.trace == "t"; }},
+        Accepted{{"--chip-fault=stuck:1:1:1", "--chip-fault=slow:10", "--seed=7", "--stability"}, SIM,
+                 Action::stability, "",
+                 [](const CommandLine& l) {
+                     return l.chip_faults == std::vector<std::string>{"stuck:1:1:1", "slow:10"} && l.seed == 7;
+                 }},
+        Accepted{{"--seed=4294967295", "--chip-fault=flaky:0:0"}, SIM, Action::operator_face, "",
+                 [](const CommandLine& l) { return l.seed == 4294967295u && l.chip_faults.size() == 1; }},
+        Accepted{{"-b"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.seed == 1; }}));
 
 struct Refused {
     std::vector<std::string> words;
@@ -289,6 +311,29 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--pc-port=original", "--pc-port=original"}, SIM, "option '--pc-port' given twice"},
         Refused{{"-f", "00", "--fill=FF"}, SIM, "option '--fill' given twice"},
         Refused{{"--version", "-V"}, SIM, "option '--version' given twice"},
+        Refused{{"--stability=1"}, SIM, "option '--stability' needs a number of reads from 2 to 10000, not '1'"},
+        Refused{{"--stability=10001"}, SIM, "option '--stability' needs a number of reads from 2 to 10000, not '10001'"},
+        Refused{{"--stability=0x40"}, REAL, "option '--stability' needs a number of reads from 2 to 10000, not '0x40'"},
+        Refused{{"--stability="}, SIM, "option '--stability' needs a number of reads from 2 to 10000, not ''"},
+        Refused{{"--stability", "64"}, SIM, "an operation takes no FILE operand: '64' is left over"},
+        Refused{{"--stability", "--dump"}, SIM, "at most one operation per run: '--stability' and '--dump' given"},
+        Refused{{"--checksum", "--checksum=a"}, SIM, "option '--checksum' given twice"},
+        Refused{{"--checksum="}, SIM, "option '--checksum' needs a file name (or - )"},
+        Refused{{"-F", "bin", "--checksum"}, SIM, "--format does not apply to --checksum"},
+        Refused{{"-u", "--stability"}, SIM, "--only-changed does not apply to --stability"},
+        Refused{{"--offset=F800", "--dump"}, REAL, "--offset does not apply to --dump"},
+        Refused{{"--trace=t", "--checksum=a.hex"}, SIM, "--trace does not apply to --checksum=FILE"},
+        Refused{{"--checksum=a.hex", "-q"}, REAL, "--quiet does not apply to --checksum=FILE"},
+        Refused{{"--chip=c.img", "--checksum=a.hex"}, SIM, "--chip does not apply to --checksum=FILE"},
+        Refused{{"--chip-fault=unplugged", "--checksum=a.hex"}, SIM, "--chip-fault does not apply to --checksum=FILE"},
+        Refused{{"--dump=x"}, SIM, "option '--dump' takes no argument"},
+        Refused{{"--chip-fault=stuck:1:1:1"}, REAL, "option '--chip-fault' is for earom-sim only (the simulated chip)"},
+        Refused{{"--seed=3"}, REAL, "option '--seed' is for earom-sim only (the simulated chip)"},
+        Refused{{"--chip-fault="}, SIM, "option '--chip-fault' needs a fault such as stuck:1A3:1:0 or flaky:1A3:1 (see man earom)"},
+        Refused{{"--seed=-1"}, SIM, "option '--seed' needs a number from 0 to 4294967295, not '-1'"},
+        Refused{{"--seed=4294967296"}, SIM, "option '--seed' needs a number from 0 to 4294967295, not '4294967296'"},
+        Refused{{"--seed=1", "--seed=1"}, SIM, "option '--seed' given twice"},
+        Refused{{"--ch"}, SIM, "option '--ch' is ambiguous: --checksum, --chip, --chip-fault"},
         // A usage error wins over help.
         Refused{{"--help", "--bogus"}, SIM, "unknown option '--bogus'"}));
 

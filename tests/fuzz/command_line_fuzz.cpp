@@ -3,7 +3,10 @@
 // a settings file): parsing never fails on its own state, a run that
 // goes on holds only options that fit it, a usage error, help or version never
 // reaches the port, and a usage error ends with status 2 and exactly its two
-// lines on standard error.
+// lines on standard error. earom-sim's --chip-fault SPECs go through the
+// simulator's parser as its main does: a fault taken gives the simulated
+// programmer a fault on a cell and a bit that exist, a refused one is a usage
+// error like any other.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +16,9 @@
 #include "app/command_line.h"
 #include "app/settings_file.h"
 #include "programs/program_run.h"
+#include "simulator/fault_spec.h"
+#include "simulator/simulated_programmer.h"
+#include "tests/support/virtual_clock.h"
 #include "tests/fuzz/reference_model.h"
 #include "tests/support/program_rig.h"
 
@@ -72,10 +78,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.port.io_base != 0) {
         require(line.port.io_base % 4 == 0 && line.port.io_base >= 0x100, "an I/O base outside the allowed range");
     }
+    if (executable == app::Executable::earom) require(line.chip_faults.empty() && line.seed == 1, "--chip-fault or --seed taken by earom");
+    if (app::reaches_chip(line) && !line.chip_faults.empty()) {
+        simulator::FaultPlan plan;
+        for (const std::string& spec : line.chip_faults) {
+            const std::string fault = simulator::add_fault(plan, spec);
+            require(fault.find('\n') == std::string::npos, "a refused SPEC of more than one line");
+            if (fault.empty()) continue;
+            require(fault.rfind("option '--chip-fault' needs ", 0) == 0, "a refused SPEC that does not say so: " + fault);
+            line.action = app::Action::usage_error;
+            line.usage_error = fault;
+            break;
+        }
+        if (line.action != app::Action::usage_error) {
+            fakes::VirtualClock clock;
+            simulator::SimulatedProgrammer programmer(clock);
+            simulator::apply_faults(plan, programmer, line.seed);  // throws for a cell or bit that does not exist
+        }
+    }
+    if (line.action == app::Action::stability) {
+        require(line.stability_reads >= 2 && line.stability_reads <= 10000, "a stability check outside 2 to 10000 reads");
+    }
+    if (line.action == app::Action::checksum_file) {
+        require(!line.file.empty(), "a checksum of a file without its name");
+        require(line.trace.empty() && line.chip.empty() && line.chip_faults.empty() && !line.port.given() &&
+                    !line.original_pc_port,
+                "a checksum of a file took an option of the port or the chip");
+    }
     if (app::reaches_chip(line)) {
         // A run that goes on holds only options that fit it.
         const app::Action action = line.action;
-        const bool on_file = action == app::Action::read || action == app::Action::write || action == app::Action::verify;
+        const bool on_file = action == app::Action::read || action == app::Action::write ||
+                             action == app::Action::verify || action == app::Action::checksum_file;
         if (!on_file) require(!line.settings.format && line.settings.offset == 0, "--format or --offset taken without a file");
         if (action != app::Action::read) require(!line.settings.force, "--force taken without --read");
         if (action != app::Action::write && action != app::Action::fill && action != app::Action::set) {
@@ -86,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(!line.set_values.empty() && line.set_address + line.set_values.size() <= 0x800,
                     "--set past the chip");
         }
-        if (action == app::Action::operator_face || action == app::Action::self_test) {
+        if (action == app::Action::operator_face || action == app::Action::self_test ||
+            action == app::Action::checksum_file) {
             require(!line.settings.quiet, "--quiet taken where no progress line is shown");
         }
         if (executable == app::Executable::earom) require(!line.original_pc_port, "--pc-port taken by earom");

@@ -3,13 +3,16 @@
 // the last byte chooses, once under a name whose extension it chooses. Each run is judged against the reference reading of
 // the same bytes: the cells it gives written and nothing else, or one fault
 // line naming the file and the line of the first fault, status 1 and not a
-// single write pulse.
+// single write pulse. The same file's --checksum=FILE: the checksums of the
+// image the reference reads (FFh where it gives nothing), or the same fault
+// line, and never an access to the port.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "image/checksums.h"
 #include "tests/fuzz/load_file_reference.h"
 #include "tests/fuzz/checksum_mending.h"
 #include "tests/fuzz/reference_model.h"
@@ -61,6 +64,36 @@ void judge_write(const std::string& path, const std::string& bytes, const std::v
     require(lowest_free_descriptor() == free_descriptor, "a run left a file open");
 }
 
+void judge_checksum(const std::string& path, const std::string& bytes, const std::vector<std::string>& options,
+                    reference::Format format, uint64_t offset) {
+    const reference::LoadOutcome expected = reference::read_load_file(bytes, format, offset);
+    const int free_descriptor = lowest_free_descriptor();
+    fakes::ProgramRig rig;
+    rig.clear_records();
+    std::vector<std::string> arguments = options;
+    arguments.push_back("--checksum=" + path);
+    const int status = rig.run(arguments);
+    const std::string& errors = rig.files.standard_error;
+    const std::string& results = rig.files.standard_output;
+    require(rig.port.trace.empty(), "a checksum of a file reached the port");
+    if (expected.fault_line) {
+        require(status == 1, "a refused file's checksum did not end with status 1");
+        const std::string where =
+            *expected.fault_line == 0 ? path + ": " : path + ":" + std::to_string(*expected.fault_line) + ": ";
+        require(errors.rfind(where, 0) == 0, "the checksum's fault line does not name the first fault: " + errors);
+        require(errors.find('\n') == errors.size() - 1, "a refused checksum gave other than one fault line");
+        require(results.empty(), "a refused file's checksum wrote a result");
+    } else {
+        require(status == 0, "a good file's checksum did not end with status 0: " + errors);
+        image::ChipImage image;
+        for (const auto& [cell, value] : expected.cells) image.cells[size_t(cell)] = value;
+        require(results == path + ": " + image::checksums_text(image::checksums_of(image)) + "\n",
+                "the checksum line is wrong: " + results);
+        require(errors.empty(), "a good checksum wrote a fault line");
+    }
+    require(lowest_free_descriptor() == free_descriptor, "a checksum left a file open");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> options{"--format=" + std::string(names[choice % 3])};
     if (offset != 0) options.push_back("--offset=F800");
     judge_write(path, bytes, options, format, offset);
+    judge_checksum(path, bytes, options, format, offset);
 
     // The format that a known extension names, whatever the content.
     static const struct {

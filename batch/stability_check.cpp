@@ -1,0 +1,93 @@
+#include "batch/stability_check.h"
+
+#include <algorithm>
+#include <array>
+
+#include "batch/output_lines.h"
+#include "batch/progress_line.h"
+#include "console/break_key.h"
+#include "hardware/earom_cells.h"
+#include "hardware/port_bridge.h"
+#include "hextext/hex_digits.h"
+#include "seam/seam.h"
+
+namespace batch {
+namespace {
+
+constexpr size_t MOST_VALUES_SHOWN = 4;
+
+std::string times(int count) { return std::to_string(count) + (count == 1 ? " time" : " times"); }
+
+}  // namespace
+
+std::string unstable_cell_line(int address, std::vector<ValueCount> counts) {
+    std::sort(counts.begin(), counts.end(), [](const ValueCount& a, const ValueCount& b) {
+        return a.count != b.count ? a.count > b.count : a.value < b.value;
+    });
+    std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": read ";
+    uint8_t differing = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        differing |= static_cast<uint8_t>(counts[i].value ^ counts[0].value);
+        if (i == MOST_VALUES_SHOWN) {
+            line += ", ...";
+            continue;
+        }
+        if (i > MOST_VALUES_SHOWN) continue;
+        if (i > 0) line += ", ";
+        line += hex_digits(counts[i].value, 2) + " " + times(counts[i].count);
+    }
+    line += "; unstable bits ";
+    bool first = true;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((differing & (1u << bit)) == 0) continue;
+        if (!first) line += ",";
+        line += std::to_string(bit);
+        first = false;
+    }
+    return line;
+}
+
+int stability_check(const OperationSettings& settings, int reads) {
+    // How often each cell read each value: 2048 x 256 counts of at most
+    // MOST_STABILITY_READS.
+    std::vector<std::array<uint16_t, 256>> counts(EAROM_SIZE);
+    const int first_pass = (reads + 1) / 2;
+    WRITE_8255('D', MODE_ALL_OUTPUTS);
+    {
+        ProgressLine progress(settings, "stability", 2 * EAROM_SIZE);
+        for (int pass = 0; pass < 2; ++pass) {
+            const int burst = pass == 0 ? first_pass : reads - first_pass;
+            for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
+                // Between two cells the 8255 is in mode 80h, as a read leaves it.
+                ACT_ON_BREAK();
+                progress.update(pass * EAROM_SIZE + address);
+                HOLD_ON_CHIP(address);
+                std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
+                for (int i = 0; i < burst; ++i) ++cell[static_cast<size_t>(READ_HELD_CELL())];
+                RELEASE_HOLD();
+            }
+        }
+    }
+    int unstable = 0;
+    for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
+        std::vector<ValueCount> values;
+        const std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
+        for (int value = 0; value < 256; ++value) {
+            if (cell[static_cast<size_t>(value)] != 0) {
+                values.push_back({static_cast<uint8_t>(value), cell[static_cast<size_t>(value)]});
+            }
+        }
+        if (values.size() < 2) continue;
+        ++unstable;
+        write_result_line(settings, unstable_cell_line(address, values));
+    }
+    const std::string each = std::to_string(reads);
+    if (unstable == 0) {
+        write_result_line(settings, "all 2048 cells read the same " + each + " times each");
+        return DONE_STATUS;
+    }
+    write_result_line(settings, std::to_string(unstable) + " of 2048 cells unstable over " + each + " reads each");
+    return CHIP_DIFFERS_STATUS;
+}
+
+}  // namespace batch
