@@ -2,6 +2,7 @@
 
 #include "batch/chip_outcome.h"
 #include "batch/progress_line.h"
+#include "hextext/hex_digits.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -14,16 +15,13 @@ int write_all(int handle, const std::string& text) {
 }  // namespace
 
 std::string shown_file_name(const std::string& file) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string shown;
     for (const char c : file) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7F) {
             shown += c;
         } else {
-            shown += "\\x";
-            shown += digits[byte >> 4];
-            shown += digits[byte & 15];
+            shown += "\\x" + hex_digits(byte, 2);
         }
     }
     return shown;
