@@ -124,6 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const CommandLine& l) { return l.port.io_base == 0xD010 && l.port.device.empty(); }},
         Accepted{{"-p", "378", "--self-test"}, REAL, Action::self_test, "",
                  [](const CommandLine& l) { return l.port.io_base == 0x378; }},
+        // The ends of the I/O bases taken: 100h and FFFCh.
+        Accepted{{"-p", "0x100", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.io_base == 0x100; }},
+        Accepted{{"-p", "fffc", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.io_base == 0xFFFC; }},
+        // Bytes that end just at the last cell.
+        Accepted{{"--set=7FE=1,2"}, SIM, Action::set, "",
+                 [](const CommandLine& l) { return l.set_address == 0x7FE && l.set_values.size() == 2; }},
         Accepted{{"--pc-port=original", "-b"}, SIM, Action::blank_check, "",
                  [](const CommandLine& l) { return l.original_pc_port; }},
         Accepted{{"--pc-port=bidirectional"}, SIM, Action::operator_face, "",
@@ -358,6 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--seed=-1"}, SIM, "option '--seed' needs a number from 0 to 4294967295, not '-1'"},
         Refused{{"--seed=4294967296"}, SIM, "option '--seed' needs a number from 0 to 4294967295, not '4294967296'"},
         Refused{{"--seed=1", "--seed=1"}, SIM, "option '--seed' given twice"},
+        // Past ten digits a number is refused before it could wrap: 2^64 + 1.
+        Refused{{"--seed=18446744073709551617"}, SIM,
+                "option '--seed' needs a number from 0 to 4294967295, not '18446744073709551617'"},
         Refused{{"--ch"}, SIM, "option '--ch' is ambiguous: --checksum, --chip, --chip-fault"},
         // A usage error wins over help.
         Refused{{"--help", "--bogus"}, SIM, "unknown option '--bogus'"}));
