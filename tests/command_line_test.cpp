@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
         Accepted{{"-w", "a.hex", "--offset", "0x10000"}, SIM, Action::write, "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0x10000; }},
+        // A leading 0 without an x is a digit, not a prefix.
+        Accepted{{"-w", "a.hex", "--offset=0F800"}, SIM, Action::write, "a.hex",
+                 [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
         // The upper bound: cell 2047 at FFFFFFFFh.
         Accepted{{"-w", "a.hex", "--offset=FFFFF800"}, SIM, Action::write, "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0xFFFFF800; }},
