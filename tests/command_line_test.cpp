@@ -289,6 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"-w", "a.hex", "--offset=FFFFF801"}, SIM,
                 "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not 'FFFFF801'"},
         Refused{{"--trace="}, SIM, "option '--trace' needs a file name"},
+        Refused{{"--chip=", "-b"}, SIM, "option '--chip' needs a file name"},
         Refused{{"--set=7FE=1,2,3"}, SIM, "option '--set' writes past the chip: 3 bytes from '7FE' go beyond the last "
                                          "cell, 7FF"},
         Refused{{"--set=800=1"}, SIM, "option '--set' needs a hexadecimal cell address from 0 to 7FF before '=', not '800'"},
