@@ -268,7 +268,7 @@ constexpr OptionRow ROWS[] = {
     {.name = "pc-port", .argument = Argument::required, .argument_name = "KIND",
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
      .program_note = "the simulated PC's port", .take = take_pc_port},
-    {.name = "chip-fault", .argument = Argument::required, .argument_name = "SPEC",
+    {.name = "chip-fault", .argument = Argument::required, .argument_name = "FAULT",
      .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
              "fading:ADDR:BIT, slow:MS, unplugged, unpowered,\nready-stuck, data-stuck:LINE:0|1, "
              "data-short:LINE:LINE,\nselect-open[:init|select-in]",

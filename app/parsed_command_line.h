@@ -57,7 +57,7 @@ struct CommandLine {
     platform::PortRequest port;     // --port (earom)
     std::string trace;              // --trace: the file of port accesses; empty for none
     // --chip-fault (earom-sim), as given: the simulator's own parser reads
-    // them (simulator/fault_spec.h) before anything reaches the port.
+    // them (simulator/chip_fault_text.h) before anything reaches the port.
     std::vector<std::string> chip_faults;
     uint32_t seed = 1;  // --seed (earom-sim): the flaky bits' random source
 
