@@ -1,6 +1,7 @@
 #include "batch/output_lines.h"
 
 #include "batch/progress_line.h"
+#include "seam/quoted_word.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -12,21 +13,7 @@ int write_all(int handle, const std::string& text) {
 }
 }  // namespace
 
-std::string shown_file_name(const std::string& file) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string shown;
-    for (const char c : file) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += digits[byte >> 4];
-            shown += digits[byte & 15];
-        }
-    }
-    return shown;
-}
+std::string shown_file_name(const std::string& file) { return escaped_bytes(file); }
 
 void write_result_line(const OperationSettings& settings, const std::string& text) {
     const int error = write_all(STANDARD_OUTPUT_HANDLE, text + "\n");

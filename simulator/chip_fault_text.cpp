@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "seam/quoted_word.h"
 #include "simulator/simulated_programmer.h"
 
 namespace simulator {
@@ -46,27 +47,8 @@ std::optional<long> data_line(std::string_view text) {
     return bit(text);
 }
 
-// The fault's text as a message quotes it: on one line, control and non-ASCII bytes
-// as \xNN, a long one cut.
-std::string quoted(const std::string& given) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text = "'";
-    for (size_t i = 0; i < given.size() && i < 60; ++i) {
-        const auto c = static_cast<unsigned char>(given[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            text += static_cast<char>(c);
-        } else {
-            text += "\\x";
-            text += digits[c >> 4];
-            text += digits[c & 15];
-        }
-    }
-    if (given.size() > 60) text += "...";
-    return text + "'";
-}
-
 std::string needs(const char* form, const std::string& given) {
-    return std::string("option '--chip-fault' needs ") + form + ", not " + quoted(given);
+    return std::string("option '--chip-fault' needs ") + form + ", not " + quoted_word(given);
 }
 
 }  // namespace
