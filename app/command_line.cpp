@@ -153,10 +153,28 @@ public:
                 return long_name(*row) + " does not apply " + run_phrase(run);
             }
         }
-        return "";
+        return several_programmers_fault(run);
     }
 
 private:
+    // Several --chip or --port run one operation on every programmer at
+    // once: not the menu, not one file read from several chips, and a trace
+    // only of one chip at a time.
+    std::string several_programmers_fault(Runs run) const {
+        const bool several = line_.chips.size() > 1 || line_.ports.size() > 1;
+        const std::string given = line_.chips.size() > 1 ? "--chip" : "--port";
+        if (several && (run == MENU_RUN || run == BURN_RUN)) {
+            return given + " given several times applies only to an operation (such as --write)";
+        }
+        if (several && run == READ_RUN) return given + " given several times does not apply to --read: read one chip at a time";
+        if (!line_.trace.empty() && several) return "--trace does not apply to several programmers: trace one at a time";
+        if (line_.chips.size() > 1 && !line_.chip_fault_chips.empty() && line_.chip_fault_chips.front() < 0) {
+            return "--chip-fault given before any --chip, with several: give it after the --chip it is for";
+        }
+        if (!line_.trace.empty() && line_.repeat) return "--trace does not apply with --repeat: trace one chip at a time";
+        return "";
+    }
+
     CommandLine& line_;
     std::vector<int> counts_;  // per row: how often given
     std::vector<const OptionRow*> given_;
@@ -269,5 +287,12 @@ std::string usage_text(const CommandLine& line) {
 }
 
 std::string version_text(const CommandLine& line) { return line.program_name + " " EAROM_VERSION "\n"; }
+
+const char* program_version() { return EAROM_VERSION; }
+
+bool runs_a_bench(const CommandLine& line) {
+    return reaches_chip(line) && line.action != Action::operator_face &&
+           (line.repeat || line.chips.size() > 1 || line.ports.size() > 1);
+}
 
 }  // namespace app

@@ -25,6 +25,13 @@ bool is_batch_operation(Action action);
 std::string usage_text(const CommandLine& line);
 std::string version_text(const CommandLine& line);
 
+// The version alone: "1.0.0".
+const char* program_version();
+
+// True for an operation run on several programmers at once or on one chip
+// after another (--repeat): one child process a programmer and a chip.
+bool runs_a_bench(const CommandLine& line);
+
 // "Try 'earom --help' for more information."
 std::string try_help_line(const CommandLine& line);
 

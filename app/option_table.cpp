@@ -74,7 +74,11 @@ std::string take_offset(CommandLine& line, const char* argument) {
 
 std::string take_chip(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a file name";
-    line.chip = argument;
+    for (const std::string& given : line.chips) {
+        if (given == argument) return "names " + quoted_word(argument) + " twice: one image a chip";
+    }
+    if (line.chips.empty()) line.chip = argument;
+    line.chips.emplace_back(argument);
     return "";
 }
 
@@ -94,23 +98,40 @@ bool is_port_name(const std::string& text) {
 
 // A path (absolute, or relative with a '/': ./lp-link, dev/parport0) names
 // the device, a port's name its node in /dev, anything else an I/O base.
-std::string take_port(CommandLine& line, const char* argument) {
+platform::PortRequest port_request(const char* argument, std::string& fault) {
     const std::string text = argument;
+    platform::PortRequest request;
     if (text.find('/') != std::string::npos) {
-        line.port.device = text;
-        return "";
+        request.device = text;
+        return request;
     }
     if (is_port_name(text)) {
-        line.port.device = "/dev/" + text;
-        return "";
+        request.device = "/dev/" + text;
+        return request;
     }
     const auto base = parse_hex(text, 4);
     if (!base || *base < 0x100 || *base > 0xFFFC || *base % 4 != 0) {
-        return "needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 from 0x100 to "
-               "0xfffc), not " +
-               quoted_word(text);
+        fault = "needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 from 0x100 to "
+                "0xfffc), not " +
+                quoted_word(text);
+        return request;
     }
-    line.port.io_base = static_cast<uint16_t>(*base);
+    request.io_base = static_cast<uint16_t>(*base);
+    return request;
+}
+
+std::string take_port(CommandLine& line, const char* argument) {
+    std::string fault;
+    const platform::PortRequest request = port_request(argument, fault);
+    if (!fault.empty()) return fault;
+    for (const platform::PortRequest& given : line.ports) {
+        if (given.device == request.device && given.io_base == request.io_base) {
+            return "names " + quoted_word(argument) + " twice: one programmer a port";
+        }
+    }
+    if (line.ports.empty()) line.port = request;
+    line.ports.push_back(request);
+    line.port_words.emplace_back(argument);
     return "";
 }
 
@@ -162,6 +183,13 @@ std::string take_trace(CommandLine& line, const char* argument) {
     return "";
 }
 
+std::string take_log(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a file name";
+    line.log = argument;
+    line.settings.learn_every_cell = true;
+    return "";
+}
+
 std::optional<uint64_t> parse_decimal(const std::string& text, uint64_t most) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     uint64_t value = 0;
@@ -194,6 +222,7 @@ std::string take_checksum(CommandLine& line, const char* argument) {
 std::string take_chip_fault(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a fault such as stuck:1A3:1:0 or flaky:1A3:1 (see man earom)";
     line.chip_faults.emplace_back(argument);
+    line.chip_fault_chips.push_back(static_cast<int>(line.chips.size()) - 1);
     return "";
 }
 
@@ -211,6 +240,11 @@ constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_R
 constexpr Runs WRITING_RUNS = WRITE_RUN | FILL_RUN | SET_RUN;
 // The runs that read a load file.
 constexpr Runs LOAD_FILE_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | CHECKSUM_FILE_RUN;
+// The operations on a chip that --repeat runs again on the next chip.
+constexpr Runs REPEATED_RUNS = WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN | STABILITY_RUN |
+                               CHECKSUM_RUN | DUMP_RUN;
+// The operations that --log writes a line for.
+constexpr Runs LOGGED_RUNS = READ_RUN | REPEATED_RUNS;
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
@@ -219,10 +253,12 @@ constexpr OptionRow ROWS[] = {
      .run = [](const CommandLine& l) { return batch::read_chip(l.settings, l.file); }},
     {.name = "write", .letter = 'w', .argument = Argument::required, .argument_name = "FILE",
      .help = "burn FILE without any prompt and end", .selects = Action::write, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::write_chip(l.settings, l.file); }},
+     .run = [](const CommandLine& l) { return batch::write_chip(l.settings, l.file); },
+     .prepare = [](const CommandLine& l) { batch::load_file_once(l.settings, l.file, "nothing was written"); }},
     {.name = "verify", .letter = 'v', .argument = Argument::required, .argument_name = "FILE",
      .help = "compare the chip with FILE and end", .selects = Action::verify, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::verify_chip(l.settings, l.file); }},
+     .run = [](const CommandLine& l) { return batch::verify_chip(l.settings, l.file); },
+     .prepare = [](const CommandLine& l) { batch::load_file_once(l.settings, l.file, "nothing was compared"); }},
     {.name = "blank-check", .letter = 'b', .help = "check that every cell holds FF and end",
      .selects = Action::blank_check, .run = [](const CommandLine& l) { return batch::blank_check(l.settings); }},
     {.name = "fill", .letter = 'f', .argument = Argument::required, .argument_name = "XX",
@@ -263,8 +299,10 @@ constexpr OptionRow ROWS[] = {
      .help = "the file's address of cell 0, hexadecimal (F800)", .fits = LOAD_FILE_RUNS,
      .take = take_offset},
     {.name = "chip", .argument = Argument::required, .argument_name = "IMAGE",
-     .help = "keep the simulated chip's 2048 cells in the file IMAGE", .programs = Programs::earom_sim_only,
-     .program_note = "the simulated chip", .take = take_chip},
+     .help = "keep the simulated chip's 2048 cells in the file IMAGE;\n"
+             "given several times: every chip at once",
+     .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
+     .take = take_chip},
     {.name = "pc-port", .argument = Argument::required, .argument_name = "KIND",
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
      .program_note = "the simulated PC's port", .take = take_pc_port},
@@ -278,11 +316,20 @@ constexpr OptionRow ROWS[] = {
      .help = "the flaky bits' random source (default 1: a run repeats)", .programs = Programs::earom_sim_only,
      .program_note = "the simulated chip", .take = take_seed},
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
-     .help = "/dev/parportN, parportN or a device's path,\nor an I/O base such as 0x378", .programs = Programs::earom_only,
-     .program_note = "the real printer port", .settings_default = true, .take = take_port},
+     .help = "/dev/parportN, parportN or a device's path,\nor an I/O base such as 0x378;\n"
+             "given several times: every programmer at once",
+     .programs = Programs::earom_only, .program_note = "the real printer port", .repeatable = true,
+     .settings_default = true, .take = take_port},
     {.name = "trace", .argument = Argument::required, .argument_name = "FILE",
      .help = "every port access and pause to FILE (-: standard error)", .settings_default = true,
      .take = take_trace},
+    {.name = "repeat",
+     .help = "after each chip, ask on the terminal for the next one\n"
+             "(each operation on the chip but --read, --self-test)",
+     .fits = REPEATED_RUNS, .take = [](CommandLine& l, const char*) { return set(l.repeat); }},
+    {.name = "log", .argument = Argument::required, .argument_name = "FILE",
+     .help = "append a JSON line for every chip to FILE\n(each operation on the chip but --self-test)",
+     .fits = LOGGED_RUNS, .settings_default = true, .take = take_log},
     {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",

@@ -66,6 +66,9 @@ struct OptionRow {
     std::string (*take_default)(CommandLine& line, const char* argument) = nullptr;
     // An operation: runs it on the chip and returns its exit status.
     int (*run)(const CommandLine& line) = nullptr;
+    // An operation's work before the first chip of the run (reading and
+    // checking its load file); a fault ends the run through END_PROGRAM.
+    void (*prepare)(const CommandLine& line) = nullptr;
 };
 
 std::span<const OptionRow> option_table();

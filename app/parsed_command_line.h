@@ -59,7 +59,19 @@ struct CommandLine {
     // --chip-fault (earom-sim), as given: the simulator's own parser reads
     // them (simulator/chip_fault_text.h) before anything reaches the port.
     std::vector<std::string> chip_faults;
+    // For each --chip-fault, the --chip given just before it (its index in
+    // chips), or -1 where none was.
+    std::vector<int> chip_fault_chips;
     uint32_t seed = 1;  // --seed (earom-sim): the flaky bits' random source
+
+    // Every --chip and --port in the order given: two or more run the
+    // operation on every programmer at once. chip and port hold the first.
+    std::vector<std::string> chips;
+    std::vector<platform::PortRequest> ports;
+    std::vector<std::string> port_words;  // each --port as typed, to name its programmer
+
+    bool repeat = false;  // --repeat: the operation again on the next chip until q
+    std::string log;      // --log: the JSON Lines file; empty for none
 
     // The long names of the options given on the command line, in order; a
     // settings file's default never takes the place of one of them.

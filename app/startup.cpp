@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/main_menu.h"
+#include "batch/chip_operations.h"
+#include "batch/chip_outcome.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -19,6 +21,8 @@ void RESET_PROGRAM_WIDE_VALUES() {
     RESET_READY_WAIT();
     NOTE_PROGRESS_ROW(0);
     FILE_NAME = TEXT79();
+    batch::forget_loaded_file();
+    batch::reset_chip_outcome();
 }
 
 void START_UP(int argument_count, const char* first_argument) {

@@ -1,10 +1,12 @@
 #include "batch/chip_operations.h"
 
 #include <cerrno>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "batch/chip_outcome.h"
 #include "batch/output_lines.h"
 #include "batch/progress_line.h"
 #include "console/break_key.h"
@@ -14,6 +16,7 @@
 #include "image/checksums.h"
 #include "image/hex_dump.h"
 #include "image/load_file.h"
+#include "image/sha1_text.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -87,9 +90,22 @@ bool may_be_a_raw_image(std::string_view content) {
     return false;
 }
 
+// The load file of the run, read and checked once for all its chips.
+struct LoadedFile {
+    std::string file;
+    std::string sha1;
+    image::ChipImage image;
+};
+std::optional<LoadedFile> loaded_file;
+
 // The file read and checked whole; a fault ends the run before the chip is touched.
 // what_is_spared ends the fault line: "nothing was written", "nothing was compared".
 image::ChipImage load_image(const OperationSettings& settings, const std::string& file, const char* what_is_spared) {
+    if (loaded_file && loaded_file->file == file) {
+        chip_outcome().file = file;
+        chip_outcome().file_sha1 = loaded_file->sha1;
+        return loaded_file->image;
+    }
     const std::string content = read_whole_file(settings, file);
     // -F, else the name's extension (as --read chose it, so that a backup
     // whose first cell holds ':' restores), else a settings file's default,
@@ -116,8 +132,31 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
         write_file_fault_line(file, result.fault->line, text);
         END_PROGRAM(FAULT_STATUS);
     }
+    loaded_file = LoadedFile{file, image::sha1_text(content), result.image};
+    chip_outcome().file = file;
+    chip_outcome().file_sha1 = loaded_file->sha1;
     return result.image;
 }
+
+// With --log: the cells that the operation did not reach, read, so that the
+// log has the whole chip; known holds the others.
+void learn_every_cell(const OperationSettings& settings, const image::ChipImage& known) {
+    if (!settings.learn_every_cell) return;
+    std::array<uint8_t, image::chip_cells> cells = known.cells;
+    {
+        ProgressLine progress(settings, "log read", image::chip_cells - known.given_count());
+        int done = 0;
+        for (int address = 0; address < image::chip_cells; ++address) {
+            if (known.given[static_cast<size_t>(address)]) continue;
+            ACT_ON_BREAK();
+            progress.update(done++);
+            cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
+        }
+    }
+    chip_outcome().cells = cells;
+}
+
+void learned_every_cell(const image::ChipImage& chip) { chip_outcome().cells = chip.cells; }
 
 // The 8255 in mode 80h, as start-up leaves it for the menu.
 void prepare_programmer() { WRITE_8255('D', MODE_ALL_OUTPUTS); }
@@ -256,6 +295,12 @@ private:
 
 }  // namespace
 
+void load_file_once(const OperationSettings& settings, const std::string& file, const char* what_is_spared) {
+    load_image(settings, file, what_is_spared);
+}
+
+void forget_loaded_file() { loaded_file.reset(); }
+
 int write_chip(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, "nothing was written");
     if (settings.dry_run) {
@@ -265,6 +310,8 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "write");
+    chip_outcome().cells_written = counts.written;
+    learn_every_cell(settings, chip);
     if (counts.written == 0) {
         write_result_line(settings, "all " + std::to_string(counts.already_held) +
                                         " bytes already held their value; nothing written");
@@ -279,6 +326,7 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, "nothing was compared");
     prepare_programmer();
     int differ = 0;
+    image::ChipImage held_cells = chip;
     // The direction of each wrong bit: a 1 where the file has 0 is most often
     // charge lost (or a byte never written), a 0 where it has 1 a cell not erased.
     int ones_for_zeros = 0;
@@ -291,6 +339,7 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
             ACT_ON_BREAK();
             progress.update(done++);
             const int held = READ_EAROM(address);
+            held_cells.cells[static_cast<size_t>(address)] = static_cast<uint8_t>(held);
             const uint8_t wanted = chip.cells[static_cast<size_t>(address)];
             if (held == wanted) continue;
             ++differ;
@@ -305,6 +354,8 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
             write_result_line(settings, line);
         }
     }
+    chip_outcome().cells_differing = differ;
+    learn_every_cell(settings, held_cells);
     const std::string total = std::to_string(chip.given_count());
     if (differ == 0) {
         write_result_line(settings, "all " + total + " bytes match");
@@ -326,6 +377,8 @@ int blank_check(const OperationSettings& settings) {
         if (first < 0) first = address;
         ++differ;
     }
+    learned_every_cell(chip);
+    chip_outcome().cells_differing = differ;
     if (differ == 0) {
         write_result_line(settings, "blank: all 2048 cells hold FF");
         return DONE_STATUS;
@@ -349,6 +402,8 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
+    chip_outcome().cells_written = counts.written;
+    chip_outcome().cells.emplace().fill(value);
     std::string line = "filled 2048 cells with " + hex(value, 2);
     if (settings.only_changed) {
         line += "; " + std::to_string(counts.written) + " written, " + std::to_string(counts.already_held) +
@@ -361,6 +416,7 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
 int checksum_chip(const OperationSettings& settings) {
     prepare_programmer();
     const image::ChipImage chip = read_every_cell(settings, "checksum");
+    learned_every_cell(chip);
     write_result_line(settings, "chip: " + image::checksums_text(image::checksums_of(chip)));
     return DONE_STATUS;
 }
@@ -374,6 +430,7 @@ int checksum_file(const OperationSettings& settings, const std::string& file) {
 int dump_chip(const OperationSettings& settings) {
     prepare_programmer();
     const image::ChipImage chip = read_every_cell(settings, "dump");
+    learned_every_cell(chip);
     const std::string text = image::canonical_hex_dump(chip.cells.data(), chip.cells.size());
     if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
         fail(settings, std::string("cannot write the dump to standard output: ") + ERROR_NUMBER_TEXT(error));
@@ -395,6 +452,8 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "set");
+    chip_outcome().cells_written = counts.written;
+    learn_every_cell(settings, chip);
     write_result_line(settings, "set " + std::to_string(counts.written) + from + ", every byte read back" +
                                     held_note(settings, counts));
     return DONE_STATUS;
@@ -415,6 +474,9 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
         prepare_programmer();
         const image::ChipImage chip = read_every_cell(settings, "read");
         const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
+        learned_every_cell(chip);
+        chip_outcome().file = file;
+        chip_outcome().file_sha1 = image::sha1_text(text);
         if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
             fail(settings, std::string("cannot write the cells to standard output: ") + ERROR_NUMBER_TEXT(error));
         }
@@ -448,6 +510,9 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
                            ERROR_NUMBER_TEXT(error));
     }
     temporary.renamed();
+    learned_every_cell(chip);
+    chip_outcome().file = file;
+    chip_outcome().file_sha1 = image::sha1_text(text);
     write_result_line(settings, "read 2048 cells into " + shown_name(file));
     return DONE_STATUS;
 }

@@ -33,4 +33,11 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 // input as they would, read the chip where --only-changed needs it, and say
 // what they would write and about how long it would take.
 
+// Reads and checks the load file before the first chip of the run (a fault
+// ends the run with its line before any chip is touched); the operations
+// take it from memory after that, however many chips they run on.
+// what_is_spared ends a fault's line: "nothing was written".
+void load_file_once(const OperationSettings& settings, const std::string& file, const char* what_is_spared);
+void forget_loaded_file();
+
 }  // namespace batch

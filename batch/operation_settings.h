@@ -16,6 +16,7 @@ struct OperationSettings {
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file
     bool dry_run = false;                 // write, fill, set: say what would be written; pulse nothing
+    bool learn_every_cell = false;        // --log: write and verify read the cells the file does not give
     std::optional<image::FileFormat> format;  // otherwise from the name's extension, else as below
     // A settings file's format: for a file whose name's extension names none
     // (before the content is looked at; for --read before Intel hex).
@@ -27,5 +28,19 @@ struct OperationSettings {
 inline constexpr int DONE_STATUS = 0;
 inline constexpr int FAULT_STATUS = 1;
 inline constexpr int CHIP_DIFFERS_STATUS = 3;
+
+// The worse of two chips' statuses: a chip that differs (3) is better than a
+// fault (1), and the break key and the ending signals (129 and up) are the worst.
+constexpr int worse_status(int a, int b) {
+    const auto rank = [](int status) {
+        switch (status) {
+            case DONE_STATUS: return 0;
+            case CHIP_DIFFERS_STATUS: return 1;
+            case FAULT_STATUS: return 2;
+            default: return status < 128 ? 3 : 4;
+        }
+    };
+    return rank(b) > rank(a) ? b : a;
+}
 
 }  // namespace batch

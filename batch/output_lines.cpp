@@ -1,5 +1,6 @@
 #include "batch/output_lines.h"
 
+#include "batch/chip_outcome.h"
 #include "batch/progress_line.h"
 #include "seam/quoted_word.h"
 #include "seam/seam.h"
@@ -23,11 +24,13 @@ void write_result_line(const OperationSettings& settings, const std::string& tex
 }
 
 void write_fault_line(const OperationSettings& settings, const std::string& text) {
+    note_fault_message(text);
     write_all(STANDARD_ERROR_HANDLE, settings.program_name + ": " + text + "\n");
 }
 
 void write_file_fault_line(const std::string& file, int line, const std::string& text) {
     const std::string where = file == "-" ? std::string("standard input") : shown_file_name(file);
+    note_fault_message(line > 0 ? where + ":" + std::to_string(line) + ": " + text : where + ": " + text);
     write_all(STANDARD_ERROR_HANDLE,
               line > 0 ? where + ":" + std::to_string(line) + ": " + text + "\n" : where + ": " + text + "\n");
 }

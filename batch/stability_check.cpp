@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "batch/chip_outcome.h"
 #include "batch/output_lines.h"
 #include "batch/progress_line.h"
 #include "console/break_key.h"
@@ -75,6 +76,7 @@ int stability_check(const OperationSettings& settings, int reads) {
         }
     }
     int unstable = 0;
+    std::array<uint8_t, EAROM_SIZE> held{};
     for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
         std::vector<ValueCount> values;
         const std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
@@ -83,10 +85,16 @@ int stability_check(const OperationSettings& settings, int reads) {
                 values.push_back({static_cast<uint8_t>(value), cell[static_cast<size_t>(value)]});
             }
         }
-        if (values.size() < 2) continue;
+        if (values.size() < 2) {
+            if (!values.empty()) held[static_cast<size_t>(address)] = values.front().value;
+            continue;
+        }
         ++unstable;
         write_result_line(settings, unstable_cell_line(address, values));
     }
+    chip_outcome().unstable_cells = unstable;
+    // The chip's contents for the log where every cell held one value.
+    if (unstable == 0) chip_outcome().cells = held;
     const std::string each = std::to_string(reads);
     if (unstable == 0) {
         write_result_line(settings, "all 2048 cells read the same " + each + " times each");

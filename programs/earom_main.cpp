@@ -5,6 +5,7 @@
 // terminal, and make the trace only once they reach the chip; the operator's
 // face gets the terminal and the speaker.
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "platform/files/posix_files.h"
@@ -15,6 +16,7 @@
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
+#include "programs/bench_run.h"
 #include "programs/opening_port.h"
 #include "programs/program_run.h"
 #include "programs/settings_reading.h"
@@ -31,6 +33,16 @@ int main(int argc, char** argv) {
     if (line.trace == "-") line.settings.quiet = true;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
+    if (app::runs_a_bench(line)) {
+        platform::install_ending_signals();
+        std::signal(SIGPIPE, SIG_IGN);
+        // Each programmer's port opened in its child, released as it ends.
+        return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line,
+                         [](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
+                             platform::LazyPrinterPort port(one.port);
+                             return run(port);
+                         });
+    }
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
 

@@ -4,8 +4,9 @@
 // usage error need only the files; --chip decides where the chip's cells live;
 // the batch operations get no full-screen terminal, and make the chip image
 // and the trace only once they reach the chip.
-#include <optional>
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "batch/output_lines.h"
@@ -16,6 +17,7 @@
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
+#include "programs/bench_run.h"
 #include "programs/opening_port.h"
 #include "programs/program_run.h"
 #include "programs/settings_reading.h"
@@ -81,6 +83,33 @@ int main(int argc, char** argv) {
     }
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
+    if (app::runs_a_bench(line)) {
+        platform::install_ending_signals();
+        std::signal(SIGPIPE, SIG_IGN);
+        // Each --chip's board in its child, its image made at its first access.
+        return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line,
+                         [&](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
+                             simulator::SimulatedProgrammer board(clock);
+                             // Its own --chip-fault FAULTs, checked above with all the others.
+                             simulator::FaultPlan own_faults;
+                             for (const std::string& text : one.chip_faults) simulator::add_fault(own_faults, text);
+                             simulator::apply_faults(own_faults, board, one.seed);
+                             board.set_port_kind(one.original_pc_port ? simulator::PcPortKind::ORIGINAL
+                                                                      : simulator::PcPortKind::BIDIRECTIONAL);
+                             std::optional<simulator::ChipCellsFile> image;
+                             OpeningPort port(board, [&]() -> std::string {
+                                 if (one.chip.empty()) return "";
+                                 image.emplace(one.chip, only_reads_cells(one) ? simulator::CellAccess::read_only
+                                                                               : simulator::CellAccess::read_and_write);
+                                 if (!image->open()) return image->failure();
+                                 board.keep_cells_in(image->cells());
+                                 return "";
+                             });
+                             const int status = run(port);
+                             report_breaches(files, one, board, start_us);
+                             return status;
+                         });
+    }
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "batch/chip_outcome.h"
 #include "batch/output_lines.h"
 #include "batch/progress_line.h"
 #include "seam/backends.h"
@@ -22,6 +23,7 @@ public:
     void put_character(uint8_t character) override { line_ += batch::shown_file_name(std::string(1, char(character))); }
     void put_line_end() override {
         const std::string text = prefix_ + line_ + "\n";
+        batch::note_fault_message(line_);
         line_.clear();
         batch::clear_progress_line();
         files_.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));

@@ -4,11 +4,16 @@
 
 #include "app/option_table.h"
 #include "app/startup.h"
+#include "batch/chip_operations.h"
+#include "batch/chip_outcome.h"
+#include "batch/output_lines.h"
+#include "batch/run_log.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
 #include "programs/settings_reading.h"
 #include "records/record_source.h"
+#include "seam/seam.h"
 
 namespace {
 
@@ -32,7 +37,70 @@ int run_operation(const app::CommandLine& line) {
     return row != nullptr && row->run != nullptr ? row->run(line) : 1;
 }
 
+// A port that cannot be had: its one line, however long (the window wraps it).
+void write_unavailable_port(const platform::PlatformUnavailable& failure) {
+    try {
+        for (const char* rest = failure.message; *rest != '\0';) {
+            const TEXT79 piece(rest);
+            WRITE_TEXT(piece);
+            rest += piece.length;
+        }
+        WRITE_LINE_END();
+    } catch (const platform::ProgramEnd&) {
+        // a break pressed meanwhile: the port failure still decides the status
+    }
+}
+
+// The programmer that --log names: the --chip or the --port given.
+std::optional<std::string> programmer_of(const app::CommandLine& line) {
+    if (line.executable == app::Executable::earom_sim) {
+        if (line.chip.empty()) return std::nullopt;
+        return line.chip;
+    }
+    if (line.port_words.empty()) return std::nullopt;
+    return line.port_words.front();
+}
+
 }  // namespace
+
+int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
+    log_handle = -1;
+    try {
+        // The load file first: a run refused for it creates no log.
+        const app::OptionRow* row = app::row_selecting(line.action);
+        if (row != nullptr && row->prepare != nullptr) row->prepare(line);
+        if (!line.log.empty()) {
+            if (const int status = batch::open_log(line.settings, line.log, log_handle)) return status;
+        }
+    } catch (const platform::ProgramEnd& end) {
+        return end.status;
+    }
+    return 0;
+}
+
+int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log_error) {
+    batch::reset_chip_outcome();
+    int status;
+    try {
+        status = run_operation(line);
+    } catch (const platform::ProgramEnd& end) {
+        status = end.status;
+    } catch (const platform::PlatformUnavailable& failure) {
+        write_unavailable_port(failure);
+        status = 1;
+    }
+    log_error = 0;
+    if (log_handle < 0) return status;
+    const app::OptionRow* row = app::row_selecting(line.action);
+    batch::LogEntry entry{line.program_name, app::program_version(), programmer_of(line),
+                          row != nullptr ? row->name : "", status, PLATFORM_UTC_SECONDS()};
+    log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
+    if (log_error != 0) {
+        batch::write_fault_line(line.settings, "cannot write the log " + line.log + ": " + ERROR_NUMBER_TEXT(log_error) +
+                                                   "; the run ends after this chip");
+    }
+    return status;
+}
 
 int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& line) {
     platform::Files& files = *backends.files;
@@ -58,27 +126,24 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     RESET_PROGRAM_WIDE_VALUES();
     SET_PROGRAM_NAME(line.program_name.c_str());
     int status = 0;
-    try {
-        if (line.action == app::Action::operator_face) {
-            START_UP(static_cast<int>(line.operands.size()), line.operands.empty() ? "" : line.operands[0].c_str());
-        } else {
-            status = run_operation(line);
-        }
-    } catch (const platform::ProgramEnd& end) {
-        status = end.status;
-    } catch (const platform::PlatformUnavailable& failure) {
+    if (line.action == app::Action::operator_face) {
         try {
-            // One line, however long: the window wraps it.
-            for (const char* rest = failure.message; *rest != '\0';) {
-                const TEXT79 piece(rest);
-                WRITE_TEXT(piece);
-                rest += piece.length;
-            }
-            WRITE_LINE_END();
-        } catch (const platform::ProgramEnd&) {
-            // a break pressed meanwhile: the port failure still decides the status
+            START_UP(static_cast<int>(line.operands.size()), line.operands.empty() ? "" : line.operands[0].c_str());
+        } catch (const platform::ProgramEnd& end) {
+            status = end.status;
+        } catch (const platform::PlatformUnavailable& failure) {
+            write_unavailable_port(failure);
+            status = 1;
         }
-        status = 1;
+    } else {
+        int log_handle = -1;
+        status = PREPARE_OPERATION(line, log_handle);
+        if (status == 0) {
+            int log_error = 0;
+            status = RUN_OPERATION_ON_CHIP(line, log_handle, log_error);
+            if (log_error != 0) status = batch::worse_status(status, batch::FAULT_STATUS);
+        }
+        if (log_handle >= 0) FILE_CLOSE(log_handle);
     }
     CLOSE_RECORD_FILE_LEFT_OPEN();
     if (fault_lines) fault_lines->flush();

@@ -22,3 +22,13 @@ struct SettingsPlaces;
 int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* const* argv,
                    app::Executable executable = app::Executable::earom_sim,
                    const SettingsPlaces* settings_places = nullptr);
+
+// The pieces of an operation's run, with the run's backends installed.
+// Before any chip: the log opened (its handle in log_handle, -1 without
+// --log) and the load file read and checked. 0, or the status of the fault,
+// its line written.
+int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle);
+// The operation on one chip, then its line in the log (log_handle -1: none).
+// Returns the chip's status; log_error is the error number of a log line
+// that could not be written (its fault line written), else 0.
+int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log_error);

@@ -49,6 +49,7 @@ private:
     public:
         explicit Clock(RunTrace& trace) : trace_(trace) {}
         uint64_t now_us() override { return trace_.inner_clock_.now_us(); }
+        int64_t utc_seconds() override { return trace_.inner_clock_.utc_seconds(); }
         void pause_us(uint32_t microseconds) override;
 
     private:

@@ -22,6 +22,8 @@ public:
     virtual ~Clock() = default;
     virtual uint64_t now_us() = 0;
     virtual void pause_us(uint32_t microseconds) = 0;
+    // Seconds since 1970-01-01 00:00 UTC.
+    virtual int64_t utc_seconds() = 0;
 };
 
 class Speaker {
@@ -58,6 +60,7 @@ public:
     virtual void close(int handle) = 0;
     virtual const char* error_text(int error_number) = 0;
     virtual int create_replacement(const char* path, REPLACEMENT_FILE& file) = 0;
+    virtual int open_for_appending(const char* path, int& handle) = 0;
     virtual int flush_to_disk(int handle) = 0;
     virtual int rename(const char* from, const char* to, bool replace) = 0;
     virtual int remove(const char* path) = 0;

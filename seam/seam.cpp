@@ -26,6 +26,7 @@ uint8_t PORT_READ(uint16_t io_address) { return installed().port->read(io_addres
 
 void PLATFORM_PAUSE_US(uint32_t microseconds) { installed().clock->pause_us(microseconds); }
 uint64_t PLATFORM_NOW_US() { return installed().clock->now_us(); }
+int64_t PLATFORM_UTC_SECONDS() { return installed().clock->utc_seconds(); }
 
 void TONE_ON(uint16_t hertz) { installed().speaker->start(hertz); }
 void TONE_OFF() { installed().speaker->stop(); }
@@ -48,6 +49,9 @@ void FILE_CLOSE(int handle) { installed().files->close(handle); }
 const char* ERROR_NUMBER_TEXT(int error_number) { return installed().files->error_text(error_number); }
 int FILE_CREATE_REPLACEMENT(const char* path, REPLACEMENT_FILE& file) {
     return installed().files->create_replacement(path, file);
+}
+int FILE_OPEN_FOR_APPENDING(const char* path, int& handle) {
+    return installed().files->open_for_appending(path, handle);
 }
 int FILE_FLUSH_TO_DISK(int handle) { return installed().files->flush_to_disk(handle); }
 int FILE_RENAME(const char* from, const char* to, bool replace) { return installed().files->rename(from, to, replace); }

@@ -19,6 +19,8 @@ uint8_t PORT_READ(uint16_t io_address);
 void PLATFORM_PAUSE_US(uint32_t microseconds);
 // A monotonic count of microseconds, for deadlines.
 uint64_t PLATFORM_NOW_US();
+// The calendar time: seconds since 1970-01-01 00:00 UTC, for the log's lines.
+int64_t PLATFORM_UTC_SECONDS();
 
 // ---- tone generator ----
 void TONE_ON(uint16_t hertz);
@@ -63,6 +65,9 @@ void FILE_CLOSE(int handle);
 // those of a new file (0666 less the umask). Such a file of the same NAME
 // left by a process that is gone is removed first.
 int FILE_CREATE_REPLACEMENT(const char* path, REPLACEMENT_FILE& file);
+// Opens a file for writing at its end (created, 0666 less the umask, where
+// it does not exist): every write lands after what is there.
+int FILE_OPEN_FOR_APPENDING(const char* path, int& handle);
 // Everything written to the file reaches the disk (fsync).
 int FILE_FLUSH_TO_DISK(int handle);
 // Gives the file at from the name to, in one step. With replace false an

@@ -11,6 +11,8 @@
 using app::Action;
 using app::CommandLine;
 using app::Executable;
+using app::parse_command_line;
+using app::runs_a_bench;
 
 namespace {
 
@@ -296,15 +298,38 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--offset=F800"}, SIM, "--offset does not apply without an operation"},
         Refused{{"--trace=t", "-u", "--force", "-r", "x"}, SIM, "--only-changed does not apply to --read"},
         // Every option given twice, whatever its value.
-        Refused{{"--chip=a.img", "--chip=b.img"}, SIM, "option '--chip' given twice"},
+        Refused{{"--log=a", "-b", "--log=b"}, SIM, "option '--log' given twice"},
+        Refused{{"--repeat", "-b", "--repeat"}, SIM, "option '--repeat' given twice"},
         Refused{{"--trace=a", "-b", "--trace=a"}, SIM, "option '--trace' given twice"},
         Refused{{"-F", "bin", "-r", "x", "-F", "srec"}, SIM, "option '--format' given twice"},
         Refused{{"--offset=0", "-w", "x", "--offset=F800"}, SIM, "option '--offset' given twice"},
         Refused{{"-qq", "-b"}, SIM, "option '--quiet' given twice"},
-        Refused{{"-p", "0x378", "--port=/dev/parport0"}, REAL, "option '--port' given twice"},
         Refused{{"--pc-port=original", "--pc-port=original"}, SIM, "option '--pc-port' given twice"},
         Refused{{"-f", "00", "--fill=FF"}, SIM, "option '--fill' given twice"},
         Refused{{"--version", "-V"}, SIM, "option '--version' given twice"},
+        // Several programmers at once, and one chip after another.
+        Refused{{"--chip=a.img", "--chip=b.img"}, SIM,
+                "--chip given several times applies only to an operation (such as --write)"},
+        Refused{{"-p", "0x378", "--port=/dev/parport0", "x.hex"}, REAL,
+                "--port given several times applies only to an operation (such as --write)"},
+        Refused{{"--chip=a.img", "-b", "--chip=a.img"}, SIM, "option '--chip' names 'a.img' twice: one image a chip"},
+        Refused{{"-p", "0x378", "-b", "-p", "378"}, REAL, "option '--port' names '378' twice: one programmer a port"},
+        Refused{{"--chip=a", "--chip=b", "-r", "x"}, SIM,
+                "--chip given several times does not apply to --read: read one chip at a time"},
+        Refused{{"--chip=a", "--chip=b", "--trace=t", "-b"}, SIM,
+                "--trace does not apply to several programmers: trace one at a time"},
+        Refused{{"--repeat", "--trace=t", "-b"}, SIM, "--trace does not apply with --repeat: trace one chip at a time"},
+        Refused{{"--repeat", "-r", "x"}, SIM, "--repeat does not apply to --read"},
+        Refused{{"--repeat", "--self-test"}, REAL, "--repeat does not apply to --self-test"},
+        Refused{{"--repeat"}, SIM, "--repeat does not apply without an operation"},
+        Refused{{"--repeat=1", "-b"}, SIM, "option '--repeat' takes no argument"},
+        Refused{{"--log=l", "--self-test"}, SIM, "--log does not apply to --self-test"},
+        Refused{{"--log=l", "x.hex"}, SIM, "--log does not apply to the burn of FILE"},
+        Refused{{"--log=", "-b"}, SIM, "option '--log' needs a file name"},
+        Refused{{"--re=x"}, SIM, "option '--re' is ambiguous: --read, --repeat"},
+        Refused{{"--chip-fault=unplugged", "--chip=a", "--chip=b", "-b"}, SIM,
+                "--chip-fault given before any --chip, with several: give it after the --chip it is for"},
+        Refused{{"--repeat", "--checksum=a.hex"}, SIM, "--repeat does not apply to --checksum=FILE"},
         Refused{{"--stability=1"}, SIM, "option '--stability' needs a number of reads from 2 to 10000, not '1'"},
         Refused{{"--stability=10001"}, SIM, "option '--stability' needs a number of reads from 2 to 10000, not '10001'"},
         Refused{{"--stability=0x40"}, REAL, "option '--stability' needs a number of reads from 2 to 10000, not '0x40'"},
@@ -360,6 +385,36 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOptionOfItsProgram) {
         EXPECT_TRUE(rig.port.trace.empty());
         EXPECT_EQ(rig.files.standard_error, "");
     }
+}
+
+TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProgrammer) {
+    const char* sim[] = {"earom-sim", "--chip=a.img", "-w", "x.hex", "--chip", "b.img", "--repeat", "--log=l"};
+    const CommandLine chips = parse_command_line(8, sim, SIM);
+    ASSERT_EQ(chips.action, Action::write) << chips.usage_error;
+    EXPECT_EQ(chips.chips, (std::vector<std::string>{"a.img", "b.img"}));
+    EXPECT_EQ(chips.chip, "a.img");
+    EXPECT_TRUE(chips.repeat);
+    EXPECT_EQ(chips.log, "l");
+    EXPECT_TRUE(chips.settings.learn_every_cell);
+    EXPECT_TRUE(runs_a_bench(chips));
+
+    const char* real[] = {"earom", "-p", "/dev/parport1", "--port=0xd010", "-b"};
+    const CommandLine ports = parse_command_line(5, real, REAL);
+    ASSERT_EQ(ports.action, Action::blank_check) << ports.usage_error;
+    ASSERT_EQ(ports.ports.size(), 2u);
+    EXPECT_EQ(ports.ports[1].io_base, 0xD010);
+    EXPECT_EQ(ports.port.device, "/dev/parport1");
+    EXPECT_EQ(ports.port_words, (std::vector<std::string>{"/dev/parport1", "0xd010"}));
+    EXPECT_TRUE(runs_a_bench(ports));
+
+    const char* faults[] = {"earom-sim", "--chip=a", "--chip-fault=unplugged", "--chip=b", "--chip=c",
+                            "--chip-fault=slow:20", "--chip-fault=unpowered", "--stability", "--repeat"};
+    const CommandLine owned = parse_command_line(9, faults, SIM);
+    ASSERT_EQ(owned.action, Action::stability) << owned.usage_error;
+    EXPECT_EQ(owned.chip_fault_chips, (std::vector<int>{0, 2, 2}));
+
+    const char* one[] = {"earom-sim", "--chip=a.img", "-b", "--log=l"};
+    EXPECT_FALSE(runs_a_bench(parse_command_line(4, one, SIM)));
 }
 
 TEST(CommandLine, VersionNamesTheProgramAndTheProjectVersion) {

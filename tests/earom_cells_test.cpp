@@ -288,6 +288,7 @@ class LateWakingClock final : public platform::Clock {
 public:
     explicit LateWakingClock(fakes::VirtualClock& inner) : inner_(inner) {}
     uint64_t now_us() override { return inner_.now_us(); }
+    int64_t utc_seconds() override { return inner_.utc_seconds(); }
     void pause_us(uint32_t microseconds) override {
         inner_.pause_us(microseconds);
         if (microseconds > 2000 && late_us > 0) {

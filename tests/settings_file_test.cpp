@@ -74,9 +74,9 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
     };
     const Case cases[] = {
         {{user("quiet\nprot = /dev/parport1\n")}, {"-b"},
-         "u.conf:2: unknown setting 'prot' (the settings: only-changed, format, port, trace, quiet)"},
+         "u.conf:2: unknown setting 'prot' (the settings: only-changed, format, port, trace, log, quiet)"},
         {{user("read = x\n")}, {"-b"}, "u.conf:1: unknown setting 'read' (the settings: only-changed, format, port, "
-                                       "trace, quiet)"},
+                                       "trace, log, quiet)"},
         {{user("format = sreq\n")}, {}, "u.conf:1: setting 'format' needs ihex, srec or bin, not 'sreq'"},
         {{user("quiet = yes\n")}, {"-b"}, "u.conf:1: setting 'quiet' takes no value"},
         {{user("port\n")}, {"-b"}, "u.conf:1: setting 'port' needs a value (PORT)"},

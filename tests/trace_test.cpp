@@ -121,6 +121,7 @@ public:
         now_ += microseconds;
         paused_ += microseconds;
     }
+    int64_t utc_seconds() override { return 0; }
     void charge_next_flush(uint64_t microseconds) {
         charge_ = microseconds;
         looks_ = 0;

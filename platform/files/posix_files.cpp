@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files/final_path.h"
+#include "platform/process/invoking_user_open.h"
 
 namespace platform {
 
@@ -130,6 +131,23 @@ int PosixFiles::create_replacement(const char* path, REPLACEMENT_FILE& file) {
     std::memcpy(file.target, target.c_str(), target.size() + 1);
     std::memcpy(file.temporary, temporary.c_str(), temporary.size() + 1);
     file.handle = descriptor;
+    return 0;
+}
+
+int PosixFiles::open_for_appending(const char* path, int& handle) {
+    // As the invoking user: a set-user-ID start must not append to a file
+    // that user could not write.
+    DeviceFailure failure;
+    const int file = open_as_invoking_user(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666, failure);
+    if (file < 0) return failure.error;
+    // A directory cannot be opened for writing; anything but a regular file
+    // (a FIFO, a terminal) would not keep the lines, nor take an fsync.
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && !S_ISREG(status.st_mode)) {
+        ::close(file);
+        return EINVAL;
+    }
+    handle = file;
     return 0;
 }
 

@@ -16,6 +16,7 @@ public:
     void close(int handle) override;
     const char* error_text(int error_number) override;
     int create_replacement(const char* path, REPLACEMENT_FILE& file) override;
+    int open_for_appending(const char* path, int& handle) override;
     int flush_to_disk(int handle) override;
     int rename(const char* from, const char* to, bool replace) override;
     int remove(const char* path) override;

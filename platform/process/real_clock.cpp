@@ -50,6 +50,12 @@ RealClock::RealClock() {
 
 uint64_t RealClock::now_us() { return now_ns() / 1000; }
 
+int64_t RealClock::utc_seconds() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec);
+}
+
 void RealClock::pause_us(uint32_t microseconds) {
     const uint64_t deadline = now_ns() + uint64_t(microseconds) * 1000;
     const uint64_t margin = margin_.ns();

@@ -14,6 +14,7 @@ public:
     // sleep alone overshoots by the timer's slack and the wake-up latency.
     // Pauses no longer than the margin are polled through.
     void pause_us(uint32_t microseconds) override;
+    int64_t utc_seconds() override;
 
 private:
     WakeUpMargin margin_;

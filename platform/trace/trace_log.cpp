@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/process/invoking_user_open.h"
+
 
 namespace platform {
 namespace {
@@ -19,33 +21,6 @@ const char* register_name(uint16_t io_address) {
     }
 }
 
-// open(2) as the real user and group, where they differ from the effective ones.
-int open_as_invoking_user(const char* path, DeviceFailure& failure) {
-    uid_t real_uid, effective_uid, saved_uid;
-    gid_t real_gid, effective_gid, saved_gid;
-    getresuid(&real_uid, &effective_uid, &saved_uid);
-    getresgid(&real_gid, &effective_gid, &saved_gid);
-    const bool borrowed = real_uid != effective_uid || real_gid != effective_gid;
-    if (borrowed && (setresgid(-1, real_gid, -1) != 0 || setresuid(-1, real_uid, -1) != 0)) {
-        failure = {"setresuid", errno};
-        // The group back as it was where only the user could not be changed;
-        // the failure above is the one reported either way.
-        if (setresgid(-1, effective_gid, -1) != 0) {
-        }
-        return -1;
-    }
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-    const int open_error = errno;
-    if (borrowed && (setresuid(-1, effective_uid, -1) != 0 || setresgid(-1, effective_gid, -1) != 0)) {
-        // The identity to open the port with is lost: nothing goes further.
-        if (fd >= 0) ::close(fd);
-        failure = {"setresuid", errno};
-        return -1;
-    }
-    if (fd < 0) failure = {"open", open_error};
-    return fd;
-}
-
 }  // namespace
 
 std::unique_ptr<TraceLog> TraceLog::open(const char* path, Clock& clock, DeviceFailure& failure) {
@@ -55,7 +30,7 @@ std::unique_ptr<TraceLog> TraceLog::open(const char* path, Clock& clock, DeviceF
         fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) failure = {"fcntl", errno};
     } else {
-        fd = open_as_invoking_user(path, failure);
+        fd = open_as_invoking_user(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644, failure);
     }
     if (fd < 0) return nullptr;
     return std::unique_ptr<TraceLog>(new TraceLog(fd, clock.now_us()));

@@ -125,6 +125,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(!line.settings.quiet, "--quiet taken where no progress line is shown");
         }
         if (executable == app::Executable::earom) require(!line.original_pc_port, "--pc-port taken by earom");
+        // A bench of chips: several programmers or --repeat only for an
+        // operation on the chip, each programmer once, never traced.
+        const bool several = line.chips.size() > 1 || line.ports.size() > 1;
+        const bool on_chip = app::is_batch_operation(action) && action != app::Action::self_test;
+        if (several) require(app::is_batch_operation(action) && action != app::Action::read, "several programmers for a run that takes one");
+        if (line.repeat) require(on_chip && action != app::Action::read, "--repeat taken without an operation it repeats");
+        if (!line.log.empty()) require(on_chip, "--log taken without an operation on the chip");
+        if (several || line.repeat) require(line.trace.empty(), "--trace taken with a bench of chips");
+        require(app::runs_a_bench(line) == (several || line.repeat), "a bench of chips where none was asked for");
+        require(line.chip_fault_chips.size() == line.chip_faults.size(), "a --chip-fault without its chip");
+        for (const int owner : line.chip_fault_chips) {
+            require(owner < static_cast<int>(line.chips.size()), "a --chip-fault for a --chip not given");
+            if (line.chips.size() > 1) require(owner >= 0, "a --chip-fault for none of several chips");
+        }
+        for (size_t i = 0; i < line.chips.size(); ++i) {
+            for (size_t j = i + 1; j < line.chips.size(); ++j) require(line.chips[i] != line.chips[j], "one image for two chips");
+        }
         return 0;  // operations are judged by the other targets
     }
     // An ambiguous abbreviation lists two or more options that it begins.

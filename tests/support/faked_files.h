@@ -79,6 +79,12 @@ public:
         }
         return error;
     }
+    int open_for_appending(const char* path, int& handle) override {
+        if (open_error != 0) return open_error;
+        const int error = real_.open_for_appending(path, handle);
+        if (error == 0) open_handles.insert(handle);
+        return error;
+    }
     int flush_to_disk(int handle) override {
         ++flushes;
         const int error = flush_error != 0 ? flush_error : real_.flush_to_disk(handle);

@@ -12,6 +12,8 @@ public:
         now_ += microseconds;
         paused_ += microseconds;
     }
+    // The calendar stands at utc_seconds_ plus the virtual time passed.
+    int64_t utc_seconds() override { return utc_seconds_ + static_cast<int64_t>(now_ / 1000000); }
     void advance(uint64_t microseconds) { now_ += microseconds; }
     // The time spent in pauses alone.
     uint64_t paused_us() const { return paused_; }
@@ -19,6 +21,9 @@ public:
 private:
     uint64_t now_ = 0;
     uint64_t paused_ = 0;
+
+public:
+    int64_t utc_seconds_ = 1'798'000'000;  // 2026-12-23 04:26:40 UTC
 };
 
 }  // namespace fakes

@@ -1,0 +1,99 @@
+#include "batch/run_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "batch/output_lines.h"
+#include "image/sha1_text.h"
+#include "seam/seam.h"
+
+namespace batch {
+namespace {
+
+// The statuses of the break key and the ending signals, which write no
+// fault line of their own worth keeping ("^C" at most).
+const char* ending_message(int status) {
+    switch (status) {
+        case 255: return "ended by the break key";
+        case 143: return "ended by SIGTERM";
+        case 129: return "ended by SIGHUP";
+        default: return nullptr;
+    }
+}
+
+nlohmann::ordered_json text_or_null(const std::optional<std::string>& text) {
+    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json count_or_null(const std::optional<int>& count) {
+    return count ? nlohmann::ordered_json(*count) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+const char* result_of_status(int status) {
+    if (status == DONE_STATUS) return "good";
+    if (status == CHIP_DIFFERS_STATUS) return "differs";
+    return "failed";
+}
+
+std::string utc_time_text(int64_t utc_seconds) {
+    using namespace std::chrono;
+    const sys_seconds time{seconds{utc_seconds}};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int{date.year()}, unsigned{date.month()},
+                  unsigned{date.day()}, static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
+    return text;
+}
+
+std::string log_line(const LogEntry& entry, const ChipOutcome& outcome) {
+    std::optional<std::string> message;
+    if (const char* ending = ending_message(entry.status)) {
+        message = ending;
+    } else if (!outcome.message.empty()) {
+        message = outcome.message;
+    }
+    std::optional<std::string> chip_sha1;
+    if (outcome.cells && entry.status != FAULT_STATUS && !ending_message(entry.status)) {
+        chip_sha1 = image::sha1_text(
+            std::string_view(reinterpret_cast<const char*>(outcome.cells->data()), outcome.cells->size()));
+    }
+    const bool has_file = !outcome.file.empty();
+    nlohmann::ordered_json line;
+    line["time"] = utc_time_text(entry.utc_seconds);
+    line["program"] = entry.program;
+    line["version"] = entry.version;
+    line["programmer"] = text_or_null(entry.programmer);
+    line["operation"] = entry.operation;
+    line["file"] = has_file ? nlohmann::ordered_json(outcome.file) : nlohmann::ordered_json(nullptr);
+    line["file_sha1"] = text_or_null(has_file ? outcome.file_sha1 : std::nullopt);
+    line["chip_sha1"] = text_or_null(chip_sha1);
+    line["cells_written"] = count_or_null(outcome.cells_written);
+    line["cells_differing"] = count_or_null(outcome.cells_differing);
+    line["unstable_cells"] = count_or_null(outcome.unstable_cells);
+    line["result"] = result_of_status(entry.status);
+    line["status"] = entry.status;
+    line["message"] = text_or_null(message);
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+int open_log(const OperationSettings& settings, const std::string& path, int& handle) {
+    const int error = FILE_OPEN_FOR_APPENDING(path.c_str(), handle);
+    if (error == 0) return DONE_STATUS;
+    write_fault_line(settings, "cannot open the log " + path + ": " + ERROR_NUMBER_TEXT(error) +
+                                   "; no chip was touched (name a regular file)");
+    return FAULT_STATUS;
+}
+
+int append_log_line(int handle, const std::string& line) {
+    if (const int error = FILE_WRITE(handle, line.data(), static_cast<uint32_t>(line.size()))) return error;
+    return FILE_FLUSH_TO_DISK(handle);
+}
+
+}  // namespace batch

@@ -1,0 +1,214 @@
+// --log on the simulated programmer and the virtual clock: one JSON line a
+// chip operation with the fields a script reads, its text escaped, a log
+// that cannot be opened or written.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/run_log.h"
+#include "image/sha1_text.h"
+#include "tests/support/program_rig.h"
+#include "tests/support/records.h"
+
+using fakes::ProgramRig;
+using fakes::TempFolder;
+using nlohmann::json;
+
+namespace {
+
+std::vector<json> lines_of(const std::string& path) {
+    std::vector<json> lines;
+    std::istringstream text(fakes::read_file(path));
+    for (std::string line; std::getline(text, line);) lines.push_back(json::parse(line));
+    return lines;
+}
+
+std::string chip_sha1(const ProgramRig& rig) {
+    const auto cells = fakes::chip_of(rig);
+    return image::sha1_text(std::string_view(reinterpret_cast<const char*>(cells.data()), cells.size()));
+}
+
+const std::vector<std::string> FIELDS = {"time",     "program",       "version",         "programmer",
+                                         "operation", "file",          "file_sha1",       "chip_sha1",
+                                         "cells_written", "cells_differing", "unstable_cells", "result",
+                                         "status",   "message"};
+
+TEST(RunLog, EachOperationAppendsOneLineWithItsFieldsInOrder) {
+    const TempFolder folder;
+    const std::string contents = fakes::hex_record(0x10, {1, 2, 3}) + "\n" + fakes::end_record() + "\n";
+    const std::string file = folder.write("a.hex", contents);
+    const std::string log = (folder.path() / "run.jsonl").string();
+    ProgramRig rig;
+    rig.clock.utc_seconds_ = 1'798'000'000;
+
+    EXPECT_EQ(rig.run({"--log=" + log, "-w", file}), 0);
+    const std::string after_write = chip_sha1(rig);
+    EXPECT_EQ(rig.run({"--log=" + log, "-v", file}), 0);
+    rig.programmer.stick_bits(0x11, 0x02, 0);  // cell 11h reads 00 instead of 02
+    EXPECT_EQ(rig.run({"--log=" + log, "-v", file}), 3);
+    EXPECT_EQ(rig.run({"--log=" + log, "-b"}), 3);
+    EXPECT_EQ(rig.run({"--log=" + log, "-f", "5A"}), 1);  // cell 11h does not take 5A's bit 1
+
+    const std::vector<json> lines = lines_of(log);
+    ASSERT_EQ(lines.size(), 5u);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : lines[0].items()) keys.push_back(key);
+    // nlohmann's json sorts its keys when it reads: the written order is checked on the text.
+    const std::string first_line = fakes::read_file(log).substr(0, fakes::read_file(log).find('\n'));
+    size_t at = 0;
+    for (const std::string& field : FIELDS) {
+        const size_t found = first_line.find("\"" + field + "\":", at);
+        ASSERT_NE(found, std::string::npos) << field << " in " << first_line;
+        at = found;
+    }
+    EXPECT_EQ(lines[0].size(), FIELDS.size());
+
+    const json& write = lines[0];
+    // The virtual clock's calendar at the end of the write (10 s of reads for chip_sha1).
+    EXPECT_EQ(write["time"], batch::utc_time_text(1'798'000'000 + 10));
+    EXPECT_EQ(write["program"], "earom-sim");
+    EXPECT_EQ(write["programmer"], nullptr);
+    EXPECT_EQ(write["operation"], "write");
+    EXPECT_EQ(write["file"], file);
+    EXPECT_EQ(write["file_sha1"], image::sha1_text(contents));
+    EXPECT_EQ(write["chip_sha1"], after_write);
+    EXPECT_EQ(write["cells_written"], 3);
+    EXPECT_EQ(write["cells_differing"], nullptr);
+    EXPECT_EQ(write["result"], "good");
+    EXPECT_EQ(write["status"], 0);
+    EXPECT_EQ(write["message"], nullptr);
+
+    EXPECT_EQ(lines[1]["operation"], "verify");
+    EXPECT_EQ(lines[1]["cells_differing"], 0);
+    EXPECT_EQ(lines[1]["chip_sha1"], after_write);
+    EXPECT_EQ(lines[2]["cells_differing"], 1);
+    EXPECT_EQ(lines[2]["result"], "differs");
+    EXPECT_EQ(lines[2]["status"], 3);
+    EXPECT_EQ(lines[3]["operation"], "blank-check");
+    EXPECT_EQ(lines[3]["file"], nullptr);
+    EXPECT_EQ(lines[3]["cells_differing"], 3);  // 10h to 12h: 01, 00 (bit 1 stuck at 0), 03
+    std::string blank_checked(2048, '\xFF');
+    blank_checked.replace(0x10, 3, "\x01\x00\x03", 3);  // 11h as the chip reads it
+    EXPECT_EQ(lines[3]["chip_sha1"], image::sha1_text(blank_checked));
+
+    const json& fill = lines[4];
+    EXPECT_EQ(fill["operation"], "fill");
+    EXPECT_EQ(fill["result"], "failed");
+    EXPECT_EQ(fill["status"], 1);
+    EXPECT_EQ(fill["chip_sha1"], nullptr);
+    EXPECT_EQ(fill["message"], "cell 0x011 reads back 0x58, wrote 0x5A");
+    EXPECT_GT(rig.files.flushes, 0);
+}
+
+TEST(RunLog, TheStabilityCheckCountsItsUnstableCellsAndTheChecksumKnowsTheChip) {
+    const TempFolder folder;
+    const std::string log = (folder.path() / "run.jsonl").string();
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"--log=" + log, "--stability=2"}), 0);
+    EXPECT_EQ(rig.run({"--log=" + log, "--checksum"}), 0);
+    const std::vector<json> lines = lines_of(log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["operation"], "stability");
+    EXPECT_EQ(lines[0]["unstable_cells"], 0);
+    EXPECT_EQ(lines[0]["chip_sha1"], image::sha1_text(std::string(2048, '\xFF')));
+    EXPECT_EQ(lines[1]["operation"], "checksum");
+    EXPECT_EQ(lines[1]["unstable_cells"], nullptr);
+    EXPECT_EQ(lines[1]["chip_sha1"], lines[0]["chip_sha1"]);
+}
+
+TEST(RunLog, AWriteOfSomeCellsReadsTheOthersForTheChipsSha1) {
+    const TempFolder folder;
+    const std::string file = folder.write("a.hex", fakes::hex_record(0, {0x12}) + "\n" + fakes::end_record() + "\n");
+    const std::string log = (folder.path() / "run.jsonl").string();
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"-f", "00"}), 0);
+    ASSERT_EQ(rig.run({"--log=" + log, "-w", file}), 0);
+    const std::vector<json> lines = lines_of(log);
+    ASSERT_EQ(lines.size(), 1u);
+    std::string cells(2048, '\0');
+    cells[0] = 0x12;
+    EXPECT_EQ(lines[0]["chip_sha1"], image::sha1_text(cells));
+}
+
+TEST(RunLog, ALogThatCannotBeOpenedEndsTheRunBeforeTheChipIsTouched) {
+    const TempFolder folder;
+    ProgramRig rig;
+    rig.clear_records();
+    EXPECT_EQ(rig.run({"--log=" + folder.path().string(), "-f", "00"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot open the log " + folder.path().string() +
+                                            ": Is a directory; no chip was touched (name a regular file)\n");
+    EXPECT_TRUE(rig.port.trace.empty());
+    EXPECT_EQ(rig.run({"--log=" + (folder.path() / "missing" / "x").string(), "-b"}), 1);
+    EXPECT_TRUE(rig.port.trace.empty());
+}
+
+TEST(RunLog, ALogThatCannotBeWrittenEndsTheRunWithStatus1AfterTheChip) {
+    const TempFolder folder;
+    const std::string log = (folder.path() / "run.jsonl").string();
+    ProgramRig rig;
+    rig.files.flush_error = 5;  // EIO
+    EXPECT_EQ(rig.run({"--log=" + log, "-b"}), 1);
+    EXPECT_EQ(rig.files.standard_output, "blank: all 2048 cells hold FF\n");
+    EXPECT_EQ(rig.files.standard_error,
+              "earom-sim: cannot write the log " + log + ": Input/output error; the run ends after this chip\n");
+}
+
+TEST(RunLog, ALoadFileRefusedBeforeAnyChipWritesNoLine) {
+    const TempFolder folder;
+    const std::string file = folder.write("bad.hex", ":0100000001FF\n");
+    const std::string log = (folder.path() / "run.jsonl").string();
+    ProgramRig rig;
+    rig.clear_records();
+    EXPECT_EQ(rig.run({"--log=" + log, "-w", file}), 1);
+    EXPECT_TRUE(rig.port.trace.empty());
+    EXPECT_EQ(fakes::read_file(log), "");
+}
+
+TEST(RunLog, TextIsKeptAsUtf8WithControlCharactersEscapedAndStrayBytesReplaced) {
+    batch::ChipOutcome outcome;
+    outcome.file = "caf\xC3\xA9\n\x1B[2J\"\\\xFF.hex";
+    outcome.message = "tab\there";
+    const batch::LogEntry entry{"earom", "1.0.0", std::string("/dev/parport1"), "write", 1, 0};
+    const std::string line = batch::log_line(entry, outcome);
+    ASSERT_EQ(line.back(), '\n');
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_EQ(line.find('\x1B'), std::string::npos);
+    EXPECT_NE(line.find("\"file\":\"caf\xC3\xA9\\n\\u001b[2J\\\"\\\\\xEF\xBF\xBD.hex\""), std::string::npos) << line;
+    const json parsed = json::parse(line);
+    EXPECT_EQ(parsed["time"], "1970-01-01T00:00:00Z");
+    EXPECT_EQ(parsed["message"], "tab\there");
+    EXPECT_EQ(parsed["programmer"], "/dev/parport1");
+    EXPECT_EQ(parsed["file_sha1"], nullptr);  // the outcome had none
+}
+
+TEST(RunLog, TimesAndResults) {
+    EXPECT_EQ(batch::utc_time_text(951782400), "2000-02-29T00:00:00Z");
+    EXPECT_EQ(batch::utc_time_text(4102444799), "2099-12-31T23:59:59Z");
+    EXPECT_STREQ(batch::result_of_status(0), "good");
+    EXPECT_STREQ(batch::result_of_status(3), "differs");
+    EXPECT_STREQ(batch::result_of_status(1), "failed");
+    EXPECT_STREQ(batch::result_of_status(255), "failed");
+    const batch::LogEntry broken{"earom-sim", "1.0.0", std::nullopt, "fill", 255, 0};
+    batch::ChipOutcome outcome;
+    outcome.message = "^C";
+    EXPECT_EQ(json::parse(batch::log_line(broken, outcome))["message"], "ended by the break key");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BenchStatus, TheWorstOfTheChipsIsAFaultBeforeADifferenceAndASignalBeforeBoth) {
+    struct Case {
+        int a, b, worst;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 3, 3}, {3, 1, 1}, {1, 3, 1}, {1, 2, 2}, {2, 255, 255},
+                          {143, 1, 143}, {3, 129, 129}, {0, 1, 1}, {255, 0, 255}};
+    for (const Case& c : cases) EXPECT_EQ(batch::worse_status(c.a, c.b), c.worst) << c.a << " " << c.b;
+}
+
+}  // namespace
