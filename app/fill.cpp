@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hextext/hex_conversions.h"
+#include "hextext/hex_digits.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void ERASE_FILL_PROGRESS(int row) {
 // Every character a hexadecimal digit (an empty line is: it fills with 00).
 bool ALL_HEX_DIGITS(TEXT79 text) {
     for (int position = 1; position <= text.length; ++position) {
-        if (HEX_DIGIT_VALUE(TEXT_AT(text, position)) < 0) return false;
+        if (hex_digit_value(TEXT_AT(text, position)) < 0) return false;
     }
     return true;
 }

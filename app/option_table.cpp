@@ -7,7 +7,7 @@
 #include "batch/cable_check.h"
 #include "batch/chip_operations.h"
 #include "batch/stability_check.h"
-#include "hextext/hex_conversions.h"
+#include "hextext/hex_digits.h"
 #include "image/load_file.h"
 
 namespace app {
@@ -20,7 +20,7 @@ std::optional<uint64_t> parse_hex(const std::string& text, size_t max_digits) {
     if (text.size() == start || text.size() - start > max_digits) return std::nullopt;
     uint64_t value = 0;
     for (size_t i = start; i < text.size(); ++i) {
-        const int digit = HEX_DIGIT_VALUE(text[i]);
+        const int digit = hex_digit_value(text[i]);
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<uint64_t>(digit);
     }

@@ -5,20 +5,32 @@
 #include "app/main_menu.h"
 #include "batch/chip_operations.h"
 #include "batch/chip_outcome.h"
+#include "batch/progress_line.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
+#include "console/output_failure.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "seam/seam.h"
+#include "hardware/ready_wait.h"
+#include "records/jedec_record.h"
 #include "records/record_file_passes.h"
+#include "records/record_source.h"
+#include "seam/seam.h"
 
 TEXT79 FILE_NAME;
 
+// Every value kept from one call to the next, of every unit above the seam
+// (the README lists them): a new one is reset here.
 void RESET_PROGRAM_WIDE_VALUES() {
     INITIALIZE_CONSOLE();
+    RESET_KEYBOARD();
+    SET_PROGRAM_NAME("earom");
     RESET_CELL_ACCESS();
     RESET_READY_WAIT();
+    START_RECORD_PASS();
+    RESET_RECORD_SOURCE();
+    batch::reset_progress_line();
     NOTE_PROGRESS_ROW(0);
     FILE_NAME = TEXT79();
     batch::forget_loaded_file();

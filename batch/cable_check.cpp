@@ -1,12 +1,12 @@
 #include "batch/cable_check.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "batch/output_lines.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
+#include "hextext/hex_digits.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -21,11 +21,7 @@ constexpr uint8_t PROBE_SECOND = 0x04;
 // How long a write cycle left over from before may keep the ready line busy.
 constexpr uint64_t READY_SETTLE_US = 50'000;
 
-std::string hex2(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
-    return text;
-}
+std::string hex2(unsigned value) { return hex_digits(value & 0xFF, 2) + "h"; }
 
 // A line of the cable as the operator finds it on the connector: "INIT (pin 16)".
 std::string line_and_pin(const std::string& name, int pin) { return name + " (pin " + std::to_string(pin) + ")"; }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +12,7 @@
 #include "console/keyboard.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
+#include "hextext/hex_digits.h"
 #include "image/checksums.h"
 #include "image/hex_dump.h"
 #include "image/load_file.h"
@@ -25,12 +25,6 @@ namespace {
 // No load file for a 2 KiB chip comes near this; a larger one (a device, a
 // wrong name) is refused before it fills the memory.
 constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
-
-std::string hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 std::string shown_name(const std::string& file) { return file == "-" ? "standard input" : shown_file_name(file); }
 
@@ -177,8 +171,8 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
     WRITE_EAROM(static_cast<int16_t>(address), value);
     const int back = READ_EAROM(address);
     if (back != value) {
-        fail(settings, "cell 0x" + hex(static_cast<unsigned>(address), 3) + " reads back 0x" +
-                           hex(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex(value, 2));
+        fail(settings, "cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
+                           hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2));
     }
     ++counts.written;
 }
@@ -346,10 +340,10 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
             ones_for_zeros += __builtin_popcount(static_cast<unsigned>(held & ~wanted) & 0xFF);
             zeros_for_ones += __builtin_popcount(static_cast<unsigned>(~held & wanted) & 0xFF);
             progress.finish();
-            std::string line = hex(static_cast<unsigned>(address), 3) + ": chip " + hex(static_cast<unsigned>(held), 2) +
-                               ", file " + hex(wanted, 2);
+            std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": chip " + hex_digits(static_cast<unsigned>(held), 2) +
+                               ", file " + hex_digits(wanted, 2);
             if (settings.offset != 0) {
-                line += " (file address " + hex(static_cast<unsigned>(settings.offset + static_cast<uint64_t>(address)), 4) + ")";
+                line += " (file address " + hex_digits(static_cast<unsigned>(settings.offset + static_cast<uint64_t>(address)), 4) + ")";
             }
             write_result_line(settings, line);
         }
@@ -384,7 +378,7 @@ int blank_check(const OperationSettings& settings) {
         return DONE_STATUS;
     }
     write_result_line(settings, "not blank: " + std::to_string(differ) + " cells differ from FF, the first at 0x" +
-                                    hex(static_cast<unsigned>(first), 3));
+                                    hex_digits(static_cast<unsigned>(first), 3));
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -395,16 +389,16 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
         const std::string what = settings.only_changed ? "would write " + std::to_string(plan.to_write) +
-                                                             " cells with " + hex(value, 2) + ", " +
+                                                             " cells with " + hex_digits(value, 2) + ", " +
                                                              std::to_string(plan.already_held) + " already hold it"
-                                                       : "would fill 2048 cells with " + hex(value, 2);
+                                                       : "would fill 2048 cells with " + hex_digits(value, 2);
         write_result_line(settings, what + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
     chip_outcome().cells_written = counts.written;
     chip_outcome().cells.emplace().fill(value);
-    std::string line = "filled 2048 cells with " + hex(value, 2);
+    std::string line = "filled 2048 cells with " + hex_digits(value, 2);
     if (settings.only_changed) {
         line += "; " + std::to_string(counts.written) + " written, " + std::to_string(counts.already_held) +
                 " already held it";
@@ -444,7 +438,7 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         chip.cells[address + i] = values[i];
         chip.given[address + i] = true;
     }
-    const std::string from = " cells from 0x" + hex(address, 3);
+    const std::string from = " cells from 0x" + hex_digits(address, 3);
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
         write_result_line(settings, "would set " + std::to_string(plan.to_write) + from +

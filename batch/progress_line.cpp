@@ -14,6 +14,8 @@ void clear_progress_line() {
     if (drawn != nullptr) drawn->finish();
 }
 
+void reset_progress_line() { drawn = nullptr; }
+
 std::string progress_text(const std::string& operation, int done, int total, uint64_t elapsed_us) {
     char left[16] = "-:-- left";
     if (done > 0 && done <= total) {

@@ -24,6 +24,9 @@ std::string progress_text(const std::string& operation, int done, int total, uin
 // written there calls it first.
 void clear_progress_line();
 
+// As at the start of a run: no line drawn (one of an earlier run is forgotten).
+void reset_progress_line();
+
 class ProgressLine {
 public:
     ProgressLine(const OperationSettings& settings, std::string operation, int total);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "batch/chip_outcome.h"
 #include "batch/output_lines.h"
@@ -10,18 +9,13 @@
 #include "console/break_key.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
+#include "hextext/hex_digits.h"
 #include "seam/seam.h"
 
 namespace batch {
 namespace {
 
 constexpr size_t MOST_VALUES_SHOWN = 4;
-
-std::string hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 std::string times(int count) { return std::to_string(count) + (count == 1 ? " time" : " times"); }
 
@@ -31,7 +25,7 @@ std::string unstable_cell_line(int address, std::vector<ValueCount> counts) {
     std::sort(counts.begin(), counts.end(), [](const ValueCount& a, const ValueCount& b) {
         return a.count != b.count ? a.count > b.count : a.value < b.value;
     });
-    std::string line = hex(static_cast<unsigned>(address), 3) + ": read ";
+    std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": read ";
     uint8_t differing = 0;
     for (size_t i = 0; i < counts.size(); ++i) {
         differing |= static_cast<uint8_t>(counts[i].value ^ counts[0].value);
@@ -41,7 +35,7 @@ std::string unstable_cell_line(int address, std::vector<ValueCount> counts) {
         }
         if (i > MOST_VALUES_SHOWN) continue;
         if (i > 0) line += ", ";
-        line += hex(counts[i].value, 2) + " " + times(counts[i].count);
+        line += hex_digits(counts[i].value, 2) + " " + times(counts[i].count);
     }
     line += "; unstable bits ";
     bool first = true;

@@ -95,6 +95,8 @@ void WAIT_FOR_ENTER() { READ_LINE(); }
 
 bool LAST_LINE_WAS_CUT() { return LINE_WAS_CUT; }
 
+void RESET_KEYBOARD() { LINE_WAS_CUT = false; }
+
 TYPED_DATA_LINE READ_DATA_LINE() {
     TYPED_DATA_LINE line;
     line.data_ended = read_typed(true, line.text);

@@ -21,6 +21,9 @@ void WAIT_FOR_ENTER();
 // Whether the line typed last had more than the 79 characters kept.
 bool LAST_LINE_WAS_CUT();
 
+// As at the start of a run: no line typed yet.
+void RESET_KEYBOARD();
+
 // The character that ends record data, typed or in a file.
 inline constexpr int CTRL_Z = 0x1A;
 

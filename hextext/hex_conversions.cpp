@@ -2,13 +2,7 @@
 
 #include "console/report_error.h"
 #include "console/screen.h"
-
-int HEX_DIGIT_VALUE(char character) {
-    if (character >= '0' && character <= '9') return character - '0';
-    if (character >= 'A' && character <= 'F') return character - 'A' + 10;
-    if (character >= 'a' && character <= 'f') return character - 'a' + 10;
-    return -1;
-}
+#include "hextext/hex_digits.h"
 
 int16_t HEX_FIELD_VALUE(TEXT79 text) {
     // Unsigned arithmetic gives the 32-bit wrap of both the weight (0 from the
@@ -16,7 +10,7 @@ int16_t HEX_FIELD_VALUE(TEXT79 text) {
     uint32_t accumulator = 0;
     uint32_t weight = 1;
     for (int position = text.length; position >= 1; --position) {
-        const int digit = HEX_DIGIT_VALUE(TEXT_AT(text, position));
+        const int digit = hex_digit_value(TEXT_AT(text, position));
         if (digit >= 0) accumulator += weight * static_cast<uint32_t>(digit);
         weight *= 16;
     }
@@ -25,13 +19,12 @@ int16_t HEX_FIELD_VALUE(TEXT79 text) {
 
 int16_t CONVERT_TO_INT(TEXT79 text) {
     for (int position = text.length; position >= 1; --position) {
-        if (HEX_DIGIT_VALUE(TEXT_AT(text, position)) < 0) WRITE_LINE("INVALID HEX CHAR IN CONVERT_TO_INT STRING.");
+        if (hex_digit_value(TEXT_AT(text, position)) < 0) WRITE_LINE("INVALID HEX CHAR IN CONVERT_TO_INT STRING.");
     }
     return HEX_FIELD_VALUE(text);
 }
 
 TEXT79 CONVERT_TO_HEX(int32_t value) {
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
     // The powers of 16 are held in 64 bits, so every non-negative 32-bit value
     // gets its digits (up to eight) instead of overflowing at 16 to the 8th.
     char reversed[16];
@@ -44,7 +37,7 @@ TEXT79 CONVERT_TO_HEX(int32_t value) {
         rest -= remainder;
         const int16_t digit = static_cast<int16_t>(static_cast<uint16_t>((remainder / divisor) & 0xFFFF));
         if (digit < 0 || digit > 15) REPORT_ERROR(" SOMETHING WRONG IN CONVERT_TO_HEX PROCEDURE..... ");
-        reversed[count++] = DIGITS[digit];
+        reversed[count++] = hex_digit(static_cast<uint64_t>(digit));
         divisor = power;
     } while (rest != 0);
     TEXT79 digits;

@@ -6,9 +6,6 @@
 
 #include "console/text79.h"
 
-// The value of one hexadecimal digit (either case), -1 for any other character.
-int HEX_DIGIT_VALUE(char character);
-
 // The text's hexadecimal value, summed in 32 bits and returned as its low 16
 // bits, signed. Writes a warning line for each character that is not a
 // hexadecimal digit; such a character counts as a position of value 0.

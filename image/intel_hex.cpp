@@ -1,18 +1,12 @@
 #include "image/intel_hex.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "hextext/hex_digits.h"
 #include "image/text_lines.h"
 
 namespace image {
 namespace {
-
-std::string hex2(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
 
 enum RecordType : int { DATA = 0, END = 1, SEGMENT_BASE = 2, SEGMENT_START = 3, LINEAR_BASE = 4, LINEAR_START = 5 };
 
@@ -37,7 +31,7 @@ std::optional<std::string> decode(std::string_view line, Record& record) {
     const size_t wanted = 2 * (5 + static_cast<size_t>(record.count));
     if (digits.size() < wanted) return std::string("record cut short");
     if (digits.size() > wanted) {
-        return "record longer than its byte count (" + hex2(static_cast<unsigned>(record.count)) + ") says";
+        return "record longer than its byte count (" + hex_digits(static_cast<unsigned>(record.count), 2) + ") says";
     }
     unsigned sum = 0;
     for (size_t i = 0; i < wanted / 2; ++i) sum += byte_at(i);
@@ -53,8 +47,7 @@ std::optional<std::string> decode(std::string_view line, Record& record) {
                    std::to_string(record.count);
         }
         if (record.type != END && record.address != 0) {
-            return std::string(what) + " record has the address field 0000, not " + hex2(record.address >> 8) +
-                   hex2(record.address);
+            return std::string(what) + " record has the address field 0000, not " + hex_digits(record.address, 4);
         }
         return std::nullopt;
     };
@@ -65,7 +58,7 @@ std::optional<std::string> decode(std::string_view line, Record& record) {
         case LINEAR_BASE: return needs(2, "an extended linear address");
         case SEGMENT_START: return needs(4, "a start segment address");
         case LINEAR_START: return needs(4, "a start linear address");
-        default: return "record type " + hex2(static_cast<unsigned>(record.type)) + " is not known";
+        default: return "record type " + hex_digits(static_cast<unsigned>(record.type), 2) + " is not known";
     }
 }
 
@@ -82,26 +75,12 @@ LoadResult read_intel_hex(std::string_view content, uint64_t offset) {
     bool ended = false;
     int line_number = 0;
     Record record;
-    // A UTF-8 byte-order mark at the very start (some editors write one).
-    size_t position = content.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    while (position < content.size()) {
-        size_t stop = position;
-        while (stop < content.size() && content[stop] != '\r' && content[stop] != '\n') ++stop;
-        const std::string_view line = content.substr(position, stop - position);
-        // CR LF is one line end; a CR or an LF alone is one too.
-        position = stop;
-        if (position < content.size() && content[position] == '\r') ++position;
-        if (position < content.size() && content[position] == '\n' && (position == stop || content[position - 1] == '\r')) {
-            ++position;
-        }
-        ++line_number;
-
+    for (const TextLine& line : text_lines(content)) {
+        line_number = line.number;
         // Editors and tools leave blanks and NUL padding, after the end record most of all.
-        bool blank = true;
-        for (const char c : line) blank = blank && (c == ' ' || c == '\t' || c == '\0');
-        if (blank) continue;
+        if (is_blank_line(line.text)) continue;
         if (ended) return fault(line_number, "data after the end record");
-        if (const auto message = decode(line, record)) return fault(line_number, *message);
+        if (const auto message = decode(line.text, record)) return fault(line_number, *message);
 
         const uint64_t value = record.count >= 2 ? static_cast<uint64_t>(record.data[0]) * 256 + record.data[1] : 0;
         switch (record.type) {
@@ -138,15 +117,14 @@ LoadResult read_intel_hex(std::string_view content, uint64_t offset) {
 std::string write_intel_hex(const ChipImage& image, uint64_t offset) {
     std::string text;
     auto put_record = [&](unsigned address, int type, const uint8_t* bytes, int count) {
-        char field[16];
-        std::snprintf(field, sizeof field, ":%02X%04X%02X", count, address & 0xFFFF, type);
-        text += field;
+        text += ":" + hex_digits(static_cast<unsigned>(count), 2) + hex_digits(address & 0xFFFF, 4) +
+                hex_digits(static_cast<unsigned>(type), 2);
         unsigned sum = static_cast<unsigned>(count) + (address >> 8 & 0xFF) + (address & 0xFF) + static_cast<unsigned>(type);
         for (int i = 0; i < count; ++i) {
-            text += hex2(bytes[i]);
+            text += hex_digits(bytes[i], 2);
             sum += bytes[i];
         }
-        text += hex2((0x100 - (sum & 0xFF)) & 0xFF);
+        text += hex_digits((0x100 - (sum & 0xFF)) & 0xFF, 2);
         text += "\r\n";
     };
     uint64_t upper = 0;  // the upper 16 address bits in force (0 until a 04 record says otherwise)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hextext/hex_digits.h"
 #include "image/text_lines.h"
 
 namespace image {
@@ -33,7 +34,7 @@ std::optional<std::string> parse(std::string_view text, Record& record) {
     if (type < '0' || type > '9' || type == '4') {
         const auto byte = static_cast<unsigned char>(type);
         if (byte >= 0x20 && byte <= 0x7E) return printf_text("record type S%c is not known", type);
-        return printf_text("record type byte %02X after 'S' is not known", byte);
+        return "record type byte " + hex_digits(byte, 2) + " after 'S' is not known";
     }
     for (size_t at = 2; at < text.size(); ++at) {
         if (hex_digit_value(text[at]) < 0) return not_hex_message(text[at]);
@@ -58,7 +59,8 @@ std::optional<std::string> parse(std::string_view text, Record& record) {
     for (size_t at = 2; at + 2 < needed; at += 2) sum += hex_byte_at(text, at);
     const uint8_t checksum = hex_byte_at(text, needed - 2);
     if (uint8_t(~sum) != checksum) {
-        return printf_text("bad checksum: the record says %02X, its bytes give %02X", checksum, uint8_t(~sum));
+        return "bad checksum: the record says " + hex_digits(checksum, 2) + ", its bytes give " +
+               hex_digits(uint8_t(~sum), 2);
     }
     record.type = type - '0';
     record.address = 0;
@@ -128,11 +130,7 @@ std::string record_line(char type, int address_length, uint64_t address, const u
     for (const uint8_t byte : bytes) sum += byte;
     bytes.push_back(uint8_t(~sum));
     std::string line{'S', type};
-    char digits[3];
-    for (const uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X", byte);
-        line += digits;
-    }
+    for (const uint8_t byte : bytes) line += hex_digits(byte, 2);
     return line + "\n";
 }
 

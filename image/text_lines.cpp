@@ -1,6 +1,6 @@
 #include "image/text_lines.h"
 
-#include <cstdio>
+#include "hextext/hex_digits.h"
 
 namespace image {
 
@@ -28,21 +28,9 @@ std::string_view without_trailing_blanks(std::string_view line) {
     return line;
 }
 
-int hex_digit_value(char character) {
-    if (character >= '0' && character <= '9') return character - '0';
-    if (character >= 'A' && character <= 'F') return character - 'A' + 10;
-    if (character >= 'a' && character <= 'f') return character - 'a' + 10;
-    return -1;
-}
-
 std::string shown_character(char character) {
-    char text[16];
-    if (character >= 0x20 && character <= 0x7E) {
-        std::snprintf(text, sizeof text, "'%c'", character);
-    } else {
-        std::snprintf(text, sizeof text, "byte %02X", static_cast<unsigned char>(character));
-    }
-    return text;
+    if (character >= 0x20 && character <= 0x7E) return std::string{'\'', character, '\''};
+    return "byte " + hex_digits(static_cast<unsigned char>(character), 2);
 }
 
 std::string not_hex_message(char character) { return shown_character(character) + " is not a hexadecimal digit"; }

@@ -24,9 +24,6 @@ bool is_blank_line(std::string_view line);
 // The line without the blanks and tabs at its end.
 std::string_view without_trailing_blanks(std::string_view line);
 
-// 0 to 15, or -1 for a character that is not a hexadecimal digit.
-int hex_digit_value(char character);
-
 // A character as a fault line names it: 'G', or a control or non-ASCII byte
 // by its value (byte 00).
 std::string shown_character(char character);

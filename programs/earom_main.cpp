@@ -4,13 +4,17 @@
 // usage error need only the files; the batch operations get no full-screen
 // terminal, and make the trace only once they reach the chip; the operator's
 // face gets the terminal and the speaker.
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "platform/files/posix_files.h"
 #include "platform/printer_port/lazy_printer_port.h"
 #include "platform/process/ending_signals.h"
+#include "platform/process/identity_drop.h"
 #include "platform/process/real_clock.h"
 #include "platform/process/standard_descriptors.h"
 #include "platform/speaker/silent_speaker.h"
@@ -25,6 +29,14 @@
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
+    // Started set-user-ID: the operator's own rights for every file, the
+    // borrowed ones kept back for the printer port alone.
+    if (platform::DeviceFailure failure; !platform::set_aside_borrowed_identity(platform::system_identity_calls(), failure)) {
+        const std::string text = "earom: cannot set the set-user-ID identity aside: " + std::string(failure.call) +
+                                 ": " + std::strerror(failure.error) + ". Run earom as the operator.\n";
+        (void)!::write(2, text.data(), text.size());
+        return 1;
+    }
     app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
     platform::RealClock clock;
     platform::PosixFiles files;

@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hextext/hex_conversions.h"
+#include "hextext/hex_digits.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ RECORD_FAULT check_whole_record(TEXT79 record, int count) {
     const int last_position = 11 + 2 * count;  // the checksum's second digit
     if (record.length < last_position) return FAULT(true, "BAD JEDEC RECORD.");
     for (int position = 2; position <= last_position; ++position) {
-        if (HEX_DIGIT_VALUE(TEXT_AT(record, position)) < 0) return FAULT(true, "BAD JEDEC RECORD.");
+        if (hex_digit_value(TEXT_AT(record, position)) < 0) return FAULT(true, "BAD JEDEC RECORD.");
     }
     unsigned sum = 0;
     for (int position = 2; position < last_position; position += 2) {

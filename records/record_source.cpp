@@ -190,6 +190,11 @@ void CLOSE_RECORD_FILE_LEFT_OPEN() {
     OPEN_RECORD_FILE = -1;
 }
 
+void RESET_RECORD_SOURCE() {
+    OPEN_RECORD_FILE = -1;
+    HELD_LENGTH = 0;
+}
+
 bool READ_RECORD_LINE(RECORD_SOURCE& source, TEXT79& line) {
     if (source.data_ended) {
         line = TEXT79();

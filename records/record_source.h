@@ -36,6 +36,10 @@ void CLOSE_RECORD_SOURCE(RECORD_SOURCE& source);
 // calls it, so that a run leaves no file open behind it.
 void CLOSE_RECORD_FILE_LEFT_OPEN();
 
+// As at the start of a run: no record file open. A file an earlier run left
+// open belonged to that run's files and is forgotten, not closed.
+void RESET_RECORD_SOURCE();
+
 // A held file's data is at most this long; no record file for a 2048-byte
 // chip comes near it.
 inline constexpr int LONGEST_HELD_RECORD_FILE = 16 << 20;

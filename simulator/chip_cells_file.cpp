@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/process/write_fully.h"
 #include "simulator/chip_faults.h"
 
 namespace simulator {
@@ -20,17 +21,8 @@ constexpr const char* NOT_REGULAR = "not a regular file; name a file of 2048 byt
 bool write_erased_cells(int descriptor) {
     uint8_t erased[EAROM_CELLS];
     std::memset(erased, 0xFF, sizeof erased);
-    size_t written = 0;
-    while (written < sizeof erased) {
-        const ssize_t now = ::write(descriptor, erased + written, sizeof erased - written);
-        if (now < 0 && errno == EINTR) continue;
-        if (now <= 0) {
-            if (now == 0) errno = ENOSPC;
-            return false;
-        }
-        written += static_cast<size_t>(now);
-    }
-    return true;
+    errno = platform::write_fully(descriptor, reinterpret_cast<const char*>(erased), sizeof erased);
+    return errno == 0;  // errno names the failure for the caller
 }
 
 // Gives the new image its name unless something is there already (EEXIST).

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/progress_line.h"
 #include "image/intel_hex.h"
 #include "simulator/chip_cells_file.h"
 #include "tests/support/program_rig.h"
@@ -77,6 +78,54 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     rig.files.standard_output.clear();
     EXPECT_EQ(rig.run({"--verify=" + backup}), 0);
     EXPECT_EQ(rig.files.standard_output, "all 2048 bytes match\n");
+}
+
+TEST(BatchOperations, EveryLoadFileIsClosedAndStandardInputStaysOpen) {
+    const TempFolder folder;
+    const std::string bad = folder.write("bad.hex", ":0100000055\r\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--write", COUNTER}, 0},
+        {{"--verify", COUNTER}, 3},  // a new chip differs
+        {{"--write", bad}, 1},
+        {{"--verify", "-"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        ProgramRig rig;
+        rig.files.standard_input = fakes::hex_record(0, {1, 2}) + "\r\n" + fakes::end_record() + "\r\n";
+        EXPECT_EQ(rig.run(c.arguments), c.status);
+        EXPECT_TRUE(rig.files.open_handles.empty());
+        EXPECT_EQ(std::count(rig.files.closed.begin(), rig.files.closed.end(), STANDARD_INPUT_HANDLE), 0);
+    }
+}
+
+TEST(BatchOperations, TheBreakKeyDuringTheLoadFilesReadEndsTheRunBeforeAnyCell) {
+    for (const char* operation : {"--write", "--verify"}) {
+        ProgramRig rig;
+        rig.files.read_script = {{0, 100}, {EINTR, 0, 255}};
+        EXPECT_EQ(rig.run({operation, COUNTER}), 255) << operation;
+        EXPECT_TRUE(rig.port.trace.empty()) << operation;
+        EXPECT_TRUE(rig.files.open_handles.empty()) << operation;
+    }
+}
+
+TEST(BatchOperations, ALoadFileOf16MiBIsReadAndOneByteMoreIsRefused) {
+    const TempFolder folder;
+    std::string content = fakes::hex_record(0, {0x5A}) + "\n" + fakes::end_record() + "\n";
+    content += std::string((16u << 20) - content.size(), ' ');  // blanks after the end record
+    const std::string largest = folder.write("largest.hex", content);
+    const std::string larger = folder.write("larger.hex", content + " ");
+    ProgramRig taken;
+    EXPECT_EQ(taken.run({"--write", largest}), 0);
+    EXPECT_EQ(fakes::changed_cells(taken.programmer), (std::map<int, int>{{0, 0x5A}}));
+    ProgramRig refused;
+    EXPECT_EQ(refused.run({"--write", larger}), 1);
+    EXPECT_EQ(refused.files.standard_error,
+              "earom-sim: " + larger + " is larger than 16 MiB: no load file for a 2048-byte chip is\n");
+    EXPECT_TRUE(refused.port.trace.empty());
 }
 
 TEST(BatchOperations, VerifyOfAFileThatDiffersInThreeBytesListsThemAndEndsWithStatus3) {
@@ -322,6 +371,55 @@ TEST(BatchOperations, AReadThatCannotFlushOrRenameLeavesNothingAndSaysSo) {
         EXPECT_NE(rig.files.standard_error.find("Input/output error"), std::string::npos) << rig.files.standard_error;
         EXPECT_TRUE(files_in(folder).empty());
         EXPECT_EQ(rig.files.standard_output, "");
+    }
+}
+
+TEST(BatchOperations, AReadWhoseCellsCannotBeWrittenOutSaysWhereAndLeavesNothing) {
+    {
+        const TempFolder folder;
+        const std::string path = (folder.path() / "out.hex").string();
+        ProgramRig rig;
+        rig.files.write_error = 28;  // ENOSPC
+        EXPECT_EQ(rig.run({"-r", path}), 1);
+        ASSERT_EQ(rig.files.created.size(), 1u);
+        // The temporary file is beside the file it stands for, hidden.
+        EXPECT_EQ(rig.files.created[0].rfind((folder.path() / ".out.hex.").string(), 0), 0u) << rig.files.created[0];
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot write " + rig.files.created[0] +
+                                                ": No space left on device; " + path + " is unchanged\n");
+        EXPECT_TRUE(files_in(folder).empty());
+    }
+    ProgramRig rig;
+    rig.files.standard_output_error = 28;
+    EXPECT_EQ(rig.run({"-r", "-"}), 1);
+    EXPECT_EQ(rig.files.standard_error,
+              "earom-sim: cannot write the cells to standard output: No space left on device\n");
+}
+
+TEST(BatchOperations, TheBreakKeyDuringADryRunsReadingEndsItWithoutItsLine) {
+    ProgramRig rig;
+    rig.port.at_each_access = [&] {
+        if (rig.port.trace.size() == 200) platform::note_break(255);
+    };
+    EXPECT_EQ(rig.run({"--dry-run", "--only-changed", "--fill=00"}), 255);
+    EXPECT_EQ(rig.files.standard_output, "");
+    EXPECT_LT(rig.port.trace.size(), 300u);  // within a cell or two
+}
+
+TEST(BatchOperations, TheProgressLineGivesTheShareDoneAndTheTimeLeft) {
+    const struct {
+        int done, total;
+        uint64_t elapsed_us;
+        const char* text;
+    } cases[] = {
+        {0, 2048, 0, "write 0/2048 cells 0% -:-- left"},
+        {1024, 2048, 30'000'000, "write 1024/2048 cells 50% 0:30 left"},
+        {512, 2048, 40'000'000, "write 512/2048 cells 25% 2:00 left"},
+        {2048, 2048, 60'000'000, "write 2048/2048 cells 100% 0:00 left"},
+        {2049, 2048, 60'000'000, "write 2049/2048 cells 100% -:-- left"},
+        {0, 0, 0, "write 0/0 cells 100% -:-- left"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(batch::progress_text("write", c.done, c.total, c.elapsed_us), c.text) << c.done << "/" << c.total;
     }
 }
 

@@ -183,4 +183,23 @@ TEST(CableCheck, AWrongReadInTheFirstProbeAloneFailsIt) {
     EXPECT_EQ(files.standard_error, "earom: port B reads back 92h after 12h was written\n");
 }
 
+TEST(CableCheck, OnePortThatReadsTheSameWhateverIsWrittenIsNamedWithItsFirstWrongRead) {
+    // Port B reads right; port A reads 55h for both probes and every walking
+    // pattern: the mode word was taken (B follows), so it is port A's fault.
+    std::vector<uint8_t> reads{0x55, 0x04, 0x55, 0x12};
+    for (int i = 0; i < 16; ++i) reads.push_back(0x55);
+    for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(1u << bit));
+    for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(~(1u << bit)));
+    reads.push_back(0xFF);
+    ScriptedReads cable{reads};
+    fakes::VirtualClock clock;
+    fakes::RecordingSpeaker speaker{clock};
+    fakes::FakedFiles files;
+    std::vector<const char*> argv{"earom", "--self-test"};
+    EXPECT_EQ(RUN_PROGRAM_ON({&cable, &clock, &speaker, nullptr, &files}, int(argv.size()), argv.data(),
+                             app::Executable::earom),
+              1);
+    EXPECT_EQ(files.standard_error, "earom: port A reads back 55h after 12h was written\n");
+}
+
 }  // namespace

@@ -229,6 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--fill="}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not ''"},
         Refused{{"--fill=a\nb"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not 'a\\x0Ab'"},
         Refused{{"--\x1b[2J"}, SIM, "unknown option '--\\x1B[2J'"},
+        // A word is shown with its blanks, with DEL and control bytes by value, cut after 60 characters.
+        Refused{{"-w", "a.hex", "a b\x7F\x1F"}, SIM, "an operation takes no FILE operand: 'a b\\x7F\\x1F' is left over"},
+        Refused{{"-w", "a.hex", std::string(60, 'n')}, SIM,
+                "an operation takes no FILE operand: '" + std::string(60, 'n') + "' is left over"},
+        Refused{{"-w", "a.hex", std::string(61, 'n')}, SIM,
+                "an operation takes no FILE operand: '" + std::string(60, 'n') + "...' is left over"},
         Refused{{"--fill=-1"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '-1'"},
         Refused{{"--force=yes"}, SIM, "option '--force' takes no argument"},
         Refused{{"--quiet=1"}, SIM, "option '--quiet' takes no argument"},
@@ -430,6 +436,23 @@ TEST(CommandLine, HelpOnAnOutputThatFailsIsAFatalFault) {
     rig.files.standard_output_error = 28;  // ENOSPC
     EXPECT_EQ(rig.run({"--help"}), 1);
     EXPECT_NE(rig.files.standard_error.find("earom-sim: cannot write to standard output: "), std::string::npos);
+}
+
+TEST(CommandLine, TheProgramIsNamedByTheLastPartOfItsFirstWordOrAsEarom) {
+    const struct {
+        std::vector<const char*> argv;
+        const char* name;
+    } cases[] = {
+        {{"/usr/local/bin/earom-sim"}, "earom-sim"},
+        {{"earom"}, "earom"},
+        {{""}, "earom"},
+        {{nullptr}, "earom"},
+        {{}, "earom"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = app::parse_command_line(int(c.argv.size()), c.argv.data(), Executable::earom_sim);
+        EXPECT_EQ(line.program_name, c.name) << c.argv.size();
+    }
 }
 
 TEST(CommandLine, ParsingTwiceInOneProcessStartsAfresh) {

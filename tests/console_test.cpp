@@ -72,6 +72,8 @@ TEST(Screen, MoveCursorRefusesPositionsOutsideTheWindow) {
     }
     MOVE_CURSOR(80, 25);
     EXPECT_EQ(cursor(), (Cursor{80, 25}));
+    MOVE_CURSOR(1, 1);
+    EXPECT_EQ(cursor(), (Cursor{1, 1}));
 }
 
 TEST(Screen, AttributesFollowTheirBitRules) {
@@ -87,6 +89,7 @@ TEST(Screen, AttributesFollowTheirBitRules) {
         {0x07, SET_TEXT_COLOR, 0x1E, 0x8E},  // any high bit means blinking
         {0x07, SET_TEXT_BACKGROUND, 7, 0x77},
         {0x8F, SET_TEXT_BACKGROUND, 0x0C, 0xCF},  // only the low 3 bits of the colour
+        {0x47, SET_TEXT_COLOR, 0x02, 0x42},        // every background bit kept
     };
     for (const Case& c : cases) {
         ProgramRig rig;
@@ -104,6 +107,8 @@ TEST(Screen, AttributesFollowTheirBitRules) {
 TEST(Screen, ClearFillsInTheCurrentAttributeAndHomesTheCursor) {
     ProgramRig rig;
     WRITE_LINE("text");
+    MOVE_CURSOR(1, 25);
+    WRITE_TEXT("the last row");
     SET_TEXT_BACKGROUND(4);
     CLEAR_SCREEN();
     EXPECT_EQ(fakes::screen_text(CURRENT_SCREEN()), "");
@@ -196,6 +201,71 @@ TEST(Keyboard, BackspaceAtColumn1StepsBackToColumn80OfTheRowAbove) {
     EXPECT_EQ(row_text(CURRENT_SCREEN(), 2), "");
 }
 
+TEST(Screen, EraseStepsBackOverTheRowStartAndNeverBeforeTheFirstCell) {
+    ProgramRig rig;
+    WRITE_TEXT(std::string(80, 'a').c_str());
+    MOVE_CURSOR(1, 2);
+    ERASE_LAST_CHARACTER();
+    EXPECT_EQ(cursor(), (Cursor{80, 1}));
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 1), std::string(79, 'a'));
+    MOVE_CURSOR(1, 1);
+    ERASE_LAST_CHARACTER();
+    EXPECT_EQ(cursor(), (Cursor{1, 1}));
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 1), std::string(79, 'a'));
+}
+
+TEST(Text79, PositionsOutsideTheTextGiveNothingAndDecimalsTheirDigits) {
+    const TEXT79 text = "ABCDE";
+    EXPECT_EQ(TEXT_AT(text, 1), 'A');
+    EXPECT_EQ(TEXT_AT(text, 5), 'E');
+    EXPECT_EQ(TEXT_AT(text, 0), '\0');
+    EXPECT_EQ(TEXT_AT(text, 6), '\0');
+    EXPECT_EQ(TEXT_AT(text, -1), '\0');
+    auto shown = [](TEXT79 t) { return std::string(t.characters, t.length); };
+    EXPECT_EQ(shown(TEXT_PART(text, 1, 2)), "AB");
+    EXPECT_EQ(shown(TEXT_PART(text, 0, 3)), "AB");
+    EXPECT_EQ(shown(TEXT_PART(text, 4, 5)), "DE");
+    const struct {
+        int64_t number;
+        int least_digits;
+        const char* digits;
+    } decimals[] = {{5, 3, "005"}, {1234, 2, "1234"}, {-7, 2, "-07"}, {0, 1, "0"},
+                    {INT64_MIN, 1, "-9223372036854775808"}, {0, 30, "00000000000000000000"}};
+    for (const auto& d : decimals) {
+        TEXT79 decimal;
+        TEXT_APPEND_DECIMAL(decimal, d.number, d.least_digits);
+        EXPECT_EQ(shown(decimal), d.digits) << d.number << ", " << d.least_digits;
+    }
+}
+
+TEST(Keyboard, BackspaceOnAnEmptyLineLeavesThePromptAlone) {
+    ProgramRig rig;
+    WRITE_TEXT("NAME: ");
+    rig.keyboard.key(KEY_CODE_BACKSPACE).line("ab");
+    TEXT79 line;
+    rig.call([&] { line = READ_LINE(); });
+    EXPECT_EQ(std::string(line.characters, line.length), "ab");
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 1), "NAME: ab");
+}
+
+TEST(Keyboard, CharactersOfTwoToFourBytesAreTakenUpTo126) {
+    ProgramRig rig;
+    // An emoji (4 bytes) is one character; a terminal's text of no or of too
+    // many bytes is none. Then 130 characters of 2 bytes: 126 are taken.
+    rig.keyboard.type_text("\xF0\x9F\x98\x80", 0xFE).type_text("", 0xFE).type_text("\xF0\x9F\x98\x80\x80", 0xFE);
+    rig.keyboard.type("x").key(KEY_CODE_ENTER);
+    for (int i = 0; i < 130; ++i) rig.keyboard.type_text("\xC3\xA9", 0x82);
+    rig.keyboard.key(KEY_CODE_ENTER);
+    TEXT79 first, second;
+    rig.call([&] {
+        first = READ_LINE();
+        second = READ_LINE();
+    });
+    EXPECT_EQ(std::string(first.characters, first.length), "\xF0\x9F\x98\x80x");
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 1), "\xFEx");
+    EXPECT_EQ(row_text(CURRENT_SCREEN(), 2) + row_text(CURRENT_SCREEN(), 3), std::string(126, '\x82'));
+}
+
 TEST(Keyboard, ReadAnswerOnAnEmptyLineReadsOneMoreLineAndGivesCarriageReturn) {
     ProgramRig rig;
     rig.keyboard.line("").line("ignored whole").line("Apple").line("after");
@@ -266,6 +336,40 @@ TEST(BreakKey, OnlyTheBreakKeyWritesItsMark) {
         EXPECT_EQ(rig.keyboard.discards, 1) << status;
         EXPECT_EQ(rig.keyboard.transcript, status == 255 ? "ab^C\n" : "ab") << status;
     }
+}
+
+TEST(BreakKey, EveryScreenWriteActsOnANotedBreak) {
+    const struct {
+        const char* name;
+        void (*write)();
+    } writes[] = {
+        {"WRITE_CHAR", [] { WRITE_CHAR('x'); }},
+        {"WRITE_LINE_END", [] { WRITE_LINE_END(); }},
+        {"CLEAR_SCREEN", [] { CLEAR_SCREEN(); }},
+    };
+    for (const auto& w : writes) {
+        ProgramRig rig;
+        platform::note_break(255);
+        EXPECT_EQ(rig.call(w.write), 255) << w.name;
+        EXPECT_EQ(rig.keyboard.transcript, "^C\n") << w.name;
+    }
+}
+
+TEST(BreakKey, ABreakNotedBeforeAPromptEndsTheRunWithoutWaitingForAKey) {
+    ProgramRig rig;
+    rig.keyboard.line("typed ahead");
+    platform::note_break(255);
+    EXPECT_EQ(rig.call([] { READ_LINE(); }), 255);
+    EXPECT_TRUE(rig.keyboard.screens_at_reads.empty());
+}
+
+TEST(BreakKey, ABreakDuringTheWaitWinsOverTheKeyThatEndsIt) {
+    // The terminal hands over Enter while the break key is noted: the line is
+    // not taken (a fill would otherwise start).
+    ProgramRig rig;
+    rig.keyboard.line("");
+    rig.keyboard.at_each_line_read = [] { platform::note_break(255); };
+    EXPECT_EQ(rig.call([] { READ_LINE(); }), 255);
 }
 
 TEST(BreakKey, TheFirstPendingBreakWins) {

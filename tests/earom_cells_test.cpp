@@ -1,6 +1,8 @@
 // The cell operations against the simulated programmer on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -194,14 +196,21 @@ TEST_F(CellAccess, HoldOnChipLeavesTheAddressAndTheReadEnableOnTheChip) {
 }
 
 TEST_F(CellAccess, AWriteAfterAHoldRestoresAllOutputsFirst) {
-    rig.call([] { HOLD_ON_CHIP(9); });
-    rig.clear_records();
-    EXPECT_EQ(rig.call([] { WRITE_EAROM(9, 0x42); }), ProgramRig::NOT_ENDED);
-    const Cycles seen = cycles();
-    ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(Cycles(seen.begin(), seen.begin() + 4), (Cycles{"D<-80", "C<-00", "B<-09", "A<-42"}));
-    EXPECT_EQ(rig.programmer.cell(9), 0x42);
-    expect_no_violation();
+    // Cell 0 and the last cell are good addresses too: nothing before the mode.
+    for (const int address : {9, 0, 0x7FF}) {
+        SCOPED_TRACE(address);
+        rig.call([] { HOLD_ON_CHIP(9); });
+        rig.clear_records();
+        EXPECT_EQ(rig.call([&] { WRITE_EAROM(int16_t(address), 0x42); }), ProgramRig::NOT_ENDED);
+        const Cycles seen = cycles();
+        ASSERT_GE(seen.size(), 4u);
+        char low[8];
+        std::snprintf(low, sizeof low, "B<-%02X", address & 0xFF);
+        EXPECT_EQ(Cycles(seen.begin(), seen.begin() + 4),
+                  (Cycles{"D<-80", address > 0xFF ? "C<-07" : "C<-00", low, "A<-42"}));
+        EXPECT_EQ(rig.programmer.cell(address), 0x42);
+        expect_no_violation();
+    }
 
     // Once restored, the next write goes straight to the address.
     rig.clear_records();

@@ -112,8 +112,13 @@ TEST_F(Examine, AStartAboveTheEndOffersReentryOrReturn) {
 }
 
 TEST_F(Examine, AnEndPastTheChipIsRefusedAndAStartBelowZeroEndsAtTheFirstRead) {
-    EXPECT_EQ(examine({"0", "800", "B", "Q"}), 0);
-    EXPECT_NE(rig.keyboard.transcript.find("ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE.\n"), std::string::npos);
+    // A start equal to the end past the chip: the end is what is wrong.
+    for (const char* start : {"0", "800"}) {
+        rig.clear_records();
+        EXPECT_EQ(examine({start, "800", "B", "Q"}), 0) << start;
+        EXPECT_NE(rig.keyboard.transcript.find("ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE.\n"), std::string::npos)
+            << start;
+    }
 
     rig.clear_records();
     EXPECT_EQ(examine({"8000", "5", "B"}), 1);

@@ -79,3 +79,40 @@ TEST(IdentityDrop, FailsWhereTheFormerIdentityMayRemain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started set-user-ID or set-group-ID, the program works as the operator
+// until the port is opened: the borrowed ids wait in the saved ones, come
+// back for the port only, and are then given up for good.
+TEST(IdentityDrop, TheBorrowedIdentityIsSetAsideUntilThePortAndThenGivenUp) {
+    const struct {
+        const char* started;
+        Ids users, groups;
+        Ids aside_users, aside_groups;
+    } cases[] = {
+        {"by a user", {1000, 1000, 1000}, {1000, 1000, 1000}, {1000, 1000, 1000}, {1000, 1000, 1000}},
+        {"set-user-ID root", {1000, 0, 0}, {1000, 1000, 1000}, {1000, 1000, 0}, {1000, 1000, 1000}},
+        {"set-group-ID lp", {1000, 1000, 1000}, {1000, 7, 7}, {1000, 1000, 1000}, {1000, 1000, 7}},
+        {"both, root", {1000, 0, 0}, {100, 0, 0}, {1000, 1000, 0}, {100, 100, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.started);
+        CallLog log;
+        FakeIdentity identity{log, c.users, c.groups};
+        platform::DeviceFailure failure;
+        ASSERT_TRUE(platform::set_aside_borrowed_identity(identity, failure));
+        EXPECT_EQ(identity.users.effective, c.aside_users.effective);
+        EXPECT_EQ(identity.users.saved, c.aside_users.saved);
+        EXPECT_EQ(identity.groups.effective, c.aside_groups.effective);
+        EXPECT_EQ(identity.groups.saved, c.aside_groups.saved);
+        ASSERT_TRUE(platform::take_back_borrowed_identity(identity, failure));
+        EXPECT_EQ(identity.users.effective, c.users.effective);
+        EXPECT_EQ(identity.groups.effective, c.groups.effective);
+        ASSERT_TRUE(platform::drop_to_real_identity(identity, failure));
+        EXPECT_EQ(identity.users.saved, c.users.real);
+        EXPECT_EQ(identity.groups.saved, c.groups.real);
+    }
+}
+
+}  // namespace

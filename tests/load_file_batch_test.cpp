@@ -36,6 +36,9 @@ TEST(BatchWrite, EachFormatsFaultIsOneLineWithItsFileAndLineAndNothingIsWritten)
         {"ihex bad checksum", R1 + "\n:0100000011EF\n" + end_record() + "\n", {}, ":2: bad checksum"},
         {"ihex cut short", R1 + "\n" + R1.substr(0, 12) + "\n", {}, ":2: record cut short"},
         {"ihex not hexadecimal", R1 + "\n:01000000G1EE\n", {}, ":2: 'G' is not a hexadecimal digit"},
+        // Blanks, a tab, CR, NUL bytes and Ctrl-Z are text: no hint of a raw image.
+        {"ihex with the bytes of text files", R1 + " \t\r\n" + std::string("\0\0\n", 3) + ":01000000G1EE\n\x1A", {},
+         ":3: 'G' is not a hexadecimal digit"},
         {"ihex past 7FF", ":020000040000FA\n" + hex_record(0x7FF, {1, 2}) + "\n" + end_record() + "\n", {},
          ":2: address 0x800 is past the chip (0x0 to 0x7FF)"},
         {"ihex base past the chip", ":020000040001F9\n" + R1 + "\n" + end_record() + "\n", {},
@@ -235,6 +238,7 @@ TEST(RoundTrip, ARawImageThatStartsLikeTextIsRefusedWithTheWayToWriteIt) {
         uint8_t other_cells;
     } cases[] = {
         {"backup.dat", "S1", 0x80},        // a byte that no record file holds
+        {"backup.dat", "S1", 0x7F},        // DEL is one too
         {"backup.hex", "AB", 0x80},        // a text format by name, a raw image by content
         {"backup", "\r\n:10\x01", 'A'},
     };

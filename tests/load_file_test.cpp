@@ -228,6 +228,7 @@ TEST(FormatDetection, FromTheFirstCharactersThatAreNotBlank) {
         {"S0030000FC\n", FileFormat::s_records},
         {"\nS9030000FC\n", FileFormat::s_records},
         {"S", FileFormat::raw_binary},
+        {"S1", FileFormat::s_records},  // a file cut short after its first two characters
         {"SX", FileFormat::raw_binary},
         {"s1", FileFormat::raw_binary},
         {"", FileFormat::raw_binary},
@@ -252,6 +253,7 @@ TEST(FormatNames, OptionNamesAndFileExtensions) {
         {"a.srec", FileFormat::s_records},     {"a.MOT", FileFormat::s_records},
         {"a.hex", FileFormat::intel_hex},      {"a", FileFormat::intel_hex},
         {"a.bin/backup", FileFormat::intel_hex}, {"-", FileFormat::intel_hex},
+        {"bin", FileFormat::intel_hex},          {"backups/img", FileFormat::intel_hex},  // no extension
     };
     for (const auto& c : cases) EXPECT_EQ(image::format_for_file_name(c.name), c.format) << c.name;
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "console/output_failure.h"
+#include "console/screen.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
@@ -48,6 +50,29 @@ TEST(OutputFailure, ABurnEndsAtTheLineThatCouldNotBeWrittenBeforeItsRecordReache
         EXPECT_EQ(int(fakes::changed_cells(rig.programmer).size()), c.cells);
         EXPECT_EQ(rig.programmer.writes_stored(), c.cells);
         EXPECT_TRUE(rig.files.open_handles.empty());
+    }
+}
+
+TEST(OutputFailure, TheLineNamesTheProgramByTheLastPartOfItsNameCutTo63Characters) {
+    const std::string long_name(70, 'n');
+    const struct {
+        std::string invoked_as;
+        std::string named;
+    } cases[] = {
+        {"/usr/local/bin/earom-sim", "earom-sim"},
+        {"earom", "earom"},
+        {"bin/" + long_name, long_name.substr(0, 63)},
+    };
+    for (const auto& c : cases) {
+        ProgramRig rig;
+        rig.keyboard.fail_output_at_line(1, ENOSPC);
+        EXPECT_EQ(rig.call([&] {
+            SET_PROGRAM_NAME(c.invoked_as.c_str());
+            WRITE_LINE("text");
+            END_IF_OUTPUT_FAILED();
+        }),
+                  1);
+        EXPECT_EQ(rig.files.standard_error, c.named + ": write error on standard output: No space left on device\n");
     }
 }
 

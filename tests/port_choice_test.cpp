@@ -70,6 +70,27 @@ TEST(PortChoice, ASetUserIdStartGivesUpItsIdentityAfterPpdevToo) {
                                     "setresuid 1000 1000 1000", "setresuid -1 0 -1", "PPWDATA 80"}));
 }
 
+// As the program runs it: the borrowed root set aside at the start, taken
+// back for the port's opening only, then given up; where no port can be had,
+// given up all the same.
+TEST(PortChoice, TheBorrowedIdentitySetAsideComesBackForThePortAloneThenGoes) {
+    Machine machine;
+    machine.identity.users = {1000, 1000, 0};
+    machine.port.write(0x378, 0x80);
+    EXPECT_EQ(machine.log, (CallLog{"setresuid -1 0 -1", "open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C",
+                                    "PPRDATA 00", "setresgid 1000 1000 1000", "setresuid 1000 1000 1000",
+                                    "setresuid -1 0 -1", "PPWDATA 80"}));
+    EXPECT_EQ(machine.identity.users.saved, 1000u);
+
+    Machine without_port;
+    without_port.without_ppdev_node();
+    without_port.io.ioperm_error = EPERM;
+    without_port.identity.users = {1000, 1000, 0};
+    EXPECT_THROW(without_port.port.write(0x378, 0x80), platform::PlatformUnavailable);
+    EXPECT_EQ(without_port.identity.users.effective, 1000u);
+    EXPECT_EQ(without_port.identity.users.saved, 1000u);
+}
+
 TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
     const std::string enoent = std::strerror(ENOENT), enosys = std::strerror(ENOSYS), eperm = std::strerror(EPERM),
                       eacces = std::strerror(EACCES), enxio = std::strerror(ENXIO);

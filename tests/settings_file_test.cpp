@@ -92,6 +92,11 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
         EXPECT_EQ(line.usage_error, c.error);
         EXPECT_TRUE(line.usage_error_in_file);
     }
+    // A fault on the command line is the one named: no file is read after it.
+    const CommandLine wrong = parsed({"-b", "--bogus"}, {user("prot = x\n")});
+    EXPECT_EQ(wrong.action, app::Action::usage_error);
+    EXPECT_FALSE(wrong.usage_error_in_file) << wrong.usage_error;
+    EXPECT_TRUE(wrong.settings_files.empty());
     // A file that does not exist is passed over unless --config names it.
     const CommandLine line = parsed({"-b"}, {{"u.conf", false, "", ""}, system_file("quiet")});
     EXPECT_EQ(line.action, app::Action::blank_check) << line.usage_error;

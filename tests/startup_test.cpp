@@ -1,8 +1,13 @@
 // Start-up and the command line.
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
+#include "console/keyboard.h"
+#include "console/window.h"
+#include "records/jedec_record.h"
 #include "tests/support/program_rig.h"
 
+using fakes::changed_cells;
 using fakes::ProgramRig;
 using fakes::row_text;
 
@@ -37,6 +42,47 @@ TEST(StartUp, TheErrorScreenWaitsForEnterEvenWithManyArguments) {
     ProgramRig rig;
     EXPECT_EQ(rig.run({"a", "b", "c"}), 1);  // no Enter ever comes: the input has ended
     EXPECT_NE(rig.keyboard.transcript.find("END OF OPERATOR INPUT."), std::string::npos);
+}
+
+// What a run leaves behind in the values kept between calls is gone after the
+// reset that starts the next run.
+TEST(StartUp, TheResetPutsBackEveryProgramWideValueARunLeavesChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(ProgramRig&)> leave_behind;
+        std::function<void(ProgramRig&)> expect_fresh;
+    };
+    const Case cases[] = {
+        {"a typed line that was cut",
+         [](ProgramRig& rig) {
+             rig.keyboard.line(std::string(100, 'A'));
+             rig.call([] { READ_LINE(); });
+             ASSERT_TRUE(LAST_LINE_WAS_CUT());
+         },
+         [](ProgramRig&) { EXPECT_FALSE(LAST_LINE_WAS_CUT()); }},
+        {"the end record of a pass",
+         [](ProgramRig& rig) {
+             rig.call([] { BURN_RECORD(":00000001FF"); });
+             ASSERT_TRUE(END_RECORD_REACHED());
+         },
+         [](ProgramRig&) { EXPECT_FALSE(END_RECORD_REACHED()); }},
+        {"a base set by a segment record",
+         [](ProgramRig& rig) { rig.call([] { BURN_RECORD(":020000020010EC"); }); },
+         [](ProgramRig& rig) {
+             rig.call([] { BURN_RECORD(":0100000055AA"); });
+             EXPECT_EQ(changed_cells(rig.programmer), (std::map<int, int>{{0x000, 0x55}}));
+         }},
+        {"a text colour",
+         [](ProgramRig& rig) { rig.call([] { SET_TEXT_COLOR(0x8F); }); },
+         [](ProgramRig&) { EXPECT_EQ(CURRENT_ATTRIBUTE(), 0x07); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRig dirty;
+        c.leave_behind(dirty);
+        ProgramRig rig;  // resets, as every run does
+        c.expect_fresh(rig);
+    }
 }
 
 }  // namespace

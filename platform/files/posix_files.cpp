@@ -13,6 +13,7 @@
 
 #include "platform/files/final_path.h"
 #include "platform/process/invoking_user_open.h"
+#include "platform/process/write_fully.h"
 
 namespace platform {
 
@@ -51,17 +52,7 @@ int PosixFiles::read(int handle, void* buffer, uint32_t capacity, uint32_t& coun
 
 int PosixFiles::write(int handle, const void* bytes, uint32_t count) {
     if (closed_at_start(handle)) return EBADF;
-    const auto* rest = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const ssize_t written = ::write(handle, rest, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        rest += written;
-        count -= static_cast<uint32_t>(written);
-    }
-    return 0;
+    return write_fully(handle, static_cast<const char*>(bytes), count);
 }
 
 void PosixFiles::close(int handle) { ::close(handle); }

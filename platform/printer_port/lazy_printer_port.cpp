@@ -122,8 +122,19 @@ std::unique_ptr<PrinterPort> LazyPrinterPort::open_requested() {
 }
 
 void LazyPrinterPort::open_port() {
+    // The borrowed identity, set aside since the start, serves the port's
+    // opening only, and is given up for good right after it.
+    DeviceFailure take_back_failure;
+    if (!take_back_borrowed_identity(identity_, take_back_failure)) {
+        failure_message_ = "Cannot take back the set-user-ID identity to open the printer port: " +
+                           reason(take_back_failure, "") + ". Run earom as the operator, with /dev/parport0 (group lp).";
+        return;
+    }
     std::unique_ptr<PrinterPort> port = open_requested();
     if (!port) {
+        // No port: nothing more is done under the borrowed identity either.
+        DeviceFailure ignored;
+        drop_to_real_identity(identity_, ignored);
         const std::string usb = inventory_.usb_printer_device();
         if (!usb.empty() && !inventory_.has_parallel_port()) {
             failure_message_ += " " + usb + " is a USB printer adapter: it passes print data, not pin levels, and "

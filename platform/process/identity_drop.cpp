@@ -31,6 +31,48 @@ IdentityCalls& system_identity_calls() {
     return calls;
 }
 
+bool set_aside_borrowed_identity(IdentityCalls& calls, DeviceFailure& failure) {
+    uid_t real_uid, effective_uid, saved_uid;
+    gid_t real_gid, effective_gid, saved_gid;
+    calls.get_user_ids(real_uid, effective_uid, saved_uid);
+    calls.get_group_ids(real_gid, effective_gid, saved_gid);
+    // Groups first, while the borrowed user may still change them.
+    if (effective_gid != real_gid) {
+        if (const int result = calls.set_group_ids(UNCHANGED_GID, real_gid, effective_gid); result < 0) {
+            failure = {"setresgid", -result};
+            return false;
+        }
+    }
+    if (effective_uid != real_uid) {
+        if (const int result = calls.set_user_ids(UNCHANGED_UID, real_uid, effective_uid); result < 0) {
+            failure = {"setresuid", -result};
+            return false;
+        }
+    }
+    return true;
+}
+
+bool take_back_borrowed_identity(IdentityCalls& calls, DeviceFailure& failure) {
+    uid_t real_uid, effective_uid, saved_uid;
+    gid_t real_gid, effective_gid, saved_gid;
+    calls.get_user_ids(real_uid, effective_uid, saved_uid);
+    calls.get_group_ids(real_gid, effective_gid, saved_gid);
+    // The user first: a borrowed root may then change the groups.
+    if (saved_uid != effective_uid) {
+        if (const int result = calls.set_user_ids(UNCHANGED_UID, saved_uid, UNCHANGED_UID); result < 0) {
+            failure = {"setresuid", -result};
+            return false;
+        }
+    }
+    if (saved_gid != effective_gid) {
+        if (const int result = calls.set_group_ids(UNCHANGED_GID, saved_gid, UNCHANGED_GID); result < 0) {
+            failure = {"setresgid", -result};
+            return false;
+        }
+    }
+    return true;
+}
+
 bool drop_to_real_identity(IdentityCalls& calls, DeviceFailure& failure) {
     uid_t real_uid, effective_uid, saved_uid;
     gid_t real_gid, effective_gid, saved_gid;

@@ -24,6 +24,14 @@ public:
 
 IdentityCalls& system_identity_calls();
 
+// Until the port is opened, a program started set-user-ID or set-group-ID
+// works as the invoking user: the borrowed ids wait in the saved ids, so that
+// every file the operator names (a load file, a backup, a settings file) is
+// opened with the operator's own rights. Does nothing where the ids agree.
+bool set_aside_borrowed_identity(IdentityCalls& calls, DeviceFailure& failure);
+// Takes the borrowed ids back from the saved ids, for opening the port only.
+bool take_back_borrowed_identity(IdentityCalls& calls, DeviceFailure& failure);
+
 // Sets every user id and every group id to the real one (groups first, while
 // the privilege to change them is still held), then checks that all of them
 // are the real ones and that the former effective ids cannot be taken back.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/process/invoking_user_open.h"
+#include "platform/process/write_fully.h"
 
 
 namespace platform {
@@ -69,16 +70,7 @@ void TraceLog::flush() {
         text += line;
     }
     entries_.clear();
-    size_t written = 0;
-    while (written < text.size() && write_error_ == 0) {
-        const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            write_error_ = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        written += size_t(n);
-    }
+    if (write_error_ == 0) write_error_ = write_fully(fd_, text.data(), text.size());
 }
 
 }  // namespace platform

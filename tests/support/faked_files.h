@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files/posix_files.h"
+#include "seam/backends.h"
 
 namespace fakes {
 
@@ -22,6 +23,7 @@ public:
     struct ScriptedRead {
         int error;           // returned as the read's error number, nothing read
         uint32_t at_most;    // with error 0: the read takes at most this many bytes
+        int break_status = 0;  // when not 0: the break key (or a signal) arrives during this read
     };
     std::deque<ScriptedRead> read_script;
     // An error number that every open fails with, 0 for none.
@@ -43,6 +45,7 @@ public:
         if (handle > STANDARD_ERROR_HANDLE && !read_script.empty()) {
             const ScriptedRead next = read_script.front();
             read_script.pop_front();
+            if (next.break_status != 0) platform::note_break(next.break_status);
             if (next.error != 0) {
                 count = 0;
                 return next.error;
@@ -67,7 +70,8 @@ public:
     }
     void close(int handle) override {
         open_handles.erase(handle);
-        real_.close(handle);
+        closed.push_back(handle);
+        if (handle > STANDARD_ERROR_HANDLE) real_.close(handle);  // the test's own streams stay open
     }
     const char* error_text(int error_number) override { return real_.error_text(error_number); }
     int create_replacement(const char* path, REPLACEMENT_FILE& file) override {
@@ -105,6 +109,8 @@ public:
     }
 
     std::set<int> open_handles;
+    // Every handle closed, in order.
+    std::vector<int> closed;
 
     // The standard streams stay in memory: what the program wrote to standard
     // output and error, and what it reads from standard input.
