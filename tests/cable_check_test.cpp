@@ -163,6 +163,20 @@ private:
     size_t next_ = 0;
 };
 
+// earom --self-test on a port whose data register reads these values in
+// turn: its standard error, after it ended with status 1.
+std::string failed_check_of(const std::vector<uint8_t>& reads) {
+    ScriptedReads cable{reads};
+    fakes::VirtualClock clock;
+    fakes::RecordingSpeaker speaker{clock};
+    fakes::FakedFiles files;
+    std::vector<const char*> argv{"earom", "--self-test"};
+    EXPECT_EQ(RUN_PROGRAM_ON({&cable, &clock, &speaker, nullptr, &files}, int(argv.size()), argv.data(),
+                             app::Executable::earom),
+              1);
+    return files.standard_error;
+}
+
 TEST(CableCheck, AWrongReadInTheFirstProbeAloneFailsIt) {
     // Port B's second probe reads 92h for 12h (D7 flickering); every walking
     // pattern and the ready line read right.
@@ -172,15 +186,7 @@ TEST(CableCheck, AWrongReadInTheFirstProbeAloneFailsIt) {
         for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(~(1u << bit)));
     }
     reads.push_back(0xFF);
-    ScriptedReads cable{reads};
-    fakes::VirtualClock clock;
-    fakes::RecordingSpeaker speaker{clock};
-    fakes::FakedFiles files;
-    std::vector<const char*> argv{"earom", "--self-test"};
-    EXPECT_EQ(RUN_PROGRAM_ON({&cable, &clock, &speaker, nullptr, &files}, int(argv.size()), argv.data(),
-                             app::Executable::earom),
-              1);
-    EXPECT_EQ(files.standard_error, "earom: port B reads back 92h after 12h was written\n");
+    EXPECT_EQ(failed_check_of(reads), "earom: port B reads back 92h after 12h was written\n");
 }
 
 TEST(CableCheck, OnePortThatReadsTheSameWhateverIsWrittenIsNamedWithItsFirstWrongRead) {
@@ -191,15 +197,7 @@ TEST(CableCheck, OnePortThatReadsTheSameWhateverIsWrittenIsNamedWithItsFirstWron
     for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(1u << bit));
     for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(~(1u << bit)));
     reads.push_back(0xFF);
-    ScriptedReads cable{reads};
-    fakes::VirtualClock clock;
-    fakes::RecordingSpeaker speaker{clock};
-    fakes::FakedFiles files;
-    std::vector<const char*> argv{"earom", "--self-test"};
-    EXPECT_EQ(RUN_PROGRAM_ON({&cable, &clock, &speaker, nullptr, &files}, int(argv.size()), argv.data(),
-                             app::Executable::earom),
-              1);
-    EXPECT_EQ(files.standard_error, "earom: port A reads back 55h after 12h was written\n");
+    EXPECT_EQ(failed_check_of(reads), "earom: port A reads back 55h after 12h was written\n");
 }
 
 }  // namespace
