@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/option_table.h"
-#include "app/quoted_word.h"
+#include "seam/quoted_word.h"
 
 #ifndef EAROM_VERSION
 #define EAROM_VERSION "unknown"
@@ -95,11 +95,11 @@ std::string refusal(int value, const std::vector<char*>& words) {
                (known->argument_name != nullptr ? known->argument_name : "a value") + ")";
     }
     if (known != nullptr) return "option '" + long_name(*known) + "' takes no argument";
-    if (optopt != 0) return "unknown option " + quoted(std::string("-") + static_cast<char>(optopt));
+    if (optopt != 0) return "unknown option " + quoted_word(std::string("-") + static_cast<char>(optopt));
     const std::string word = word_before(words, optind);
     const std::vector<std::string> meanings = meanings_of(word);
-    if (meanings.empty()) return "unknown option " + quoted(word);
-    std::string text = "option " + quoted(word) + " is ambiguous:";
+    if (meanings.empty()) return "unknown option " + quoted_word(word);
+    std::string text = "option " + quoted_word(word) + " is ambiguous:";
     for (size_t i = 0; i < meanings.size(); ++i) text += (i == 0 ? " " : ", ") + meanings[i];
     return text;
 }
@@ -221,7 +221,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     if (error.empty()) {
         for (int i = optind; i < count; ++i) line.operands.emplace_back(words[static_cast<size_t>(i)]);
         if (line.action != Action::operator_face && !line.operands.empty()) {
-            error = "an operation takes no FILE operand: " + quoted(line.operands.front()) + " is left over";
+            error = "an operation takes no FILE operand: " + quoted_word(line.operands.front()) + " is left over";
         }
     }
     if (error.empty()) error = parser.finish();

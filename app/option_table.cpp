@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/quoted_word.h"
+#include "seam/quoted_word.h"
 #include "batch/cable_check.h"
 #include "batch/chip_operations.h"
 #include "batch/stability_check.h"
@@ -42,14 +42,14 @@ std::string take_file(CommandLine& line, const char* argument) {
 
 std::string take_fill(CommandLine& line, const char* argument) {
     const auto byte = parse_hex(argument, 2);
-    if (!byte) return "needs a hexadecimal byte 00 to FF, not " + quoted(argument);
+    if (!byte) return "needs a hexadecimal byte 00 to FF, not " + quoted_word(argument);
     line.fill_value = static_cast<uint8_t>(*byte);
     return "";
 }
 
 std::string take_format_into(std::optional<image::FileFormat>& format, const char* argument) {
     format = image::format_named(argument);
-    if (!format) return "needs ihex, srec or bin, not " + quoted(argument);
+    if (!format) return "needs ihex, srec or bin, not " + quoted_word(argument);
     return "";
 }
 
@@ -66,7 +66,7 @@ std::string take_offset(CommandLine& line, const char* argument) {
     // The last cell's address must fit in 32 bits, as every format writes it.
     const auto offset = parse_hex(argument, 8);
     if (!offset || *offset > 0xFFFFF800) {
-        return "needs a hexadecimal address from 0 to FFFFF800 (such as F800), not " + quoted(argument);
+        return "needs a hexadecimal address from 0 to FFFFF800 (such as F800), not " + quoted_word(argument);
     }
     line.settings.offset = *offset;
     return "";
@@ -75,7 +75,7 @@ std::string take_offset(CommandLine& line, const char* argument) {
 std::string take_chip(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a file name";
     for (const std::string& given : line.chips) {
-        if (given == argument) return "names " + quoted(argument) + " twice: one image a chip";
+        if (given == argument) return "names " + quoted_word(argument) + " twice: one image a chip";
     }
     if (line.chips.empty()) line.chip = argument;
     line.chips.emplace_back(argument);
@@ -84,7 +84,7 @@ std::string take_chip(CommandLine& line, const char* argument) {
 
 std::string take_pc_port(CommandLine& line, const char* argument) {
     const std::string kind = argument;
-    if (kind != "bidirectional" && kind != "original") return "needs bidirectional or original, not " + quoted(kind);
+    if (kind != "bidirectional" && kind != "original") return "needs bidirectional or original, not " + quoted_word(kind);
     line.original_pc_port = kind == "original";
     return "";
 }
@@ -113,7 +113,7 @@ platform::PortRequest port_request(const char* argument, std::string& fault) {
     if (!base || *base < 0x100 || *base > 0xFFFC || *base % 4 != 0) {
         fault = "needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 from 0x100 to "
                 "0xfffc), not " +
-                quoted(text);
+                quoted_word(text);
         return request;
     }
     request.io_base = static_cast<uint16_t>(*base);
@@ -126,7 +126,7 @@ std::string take_port(CommandLine& line, const char* argument) {
     if (!fault.empty()) return fault;
     for (const platform::PortRequest& given : line.ports) {
         if (given.device == request.device && given.io_base == request.io_base) {
-            return "names " + quoted(argument) + " twice: one programmer a port";
+            return "names " + quoted_word(argument) + " twice: one programmer a port";
         }
     }
     if (line.ports.empty()) line.port = request;
@@ -139,10 +139,10 @@ std::string take_port(CommandLine& line, const char* argument) {
 std::string take_set(CommandLine& line, const char* argument) {
     const std::string text = argument;
     const size_t equals = text.find('=');
-    if (equals == std::string::npos) return "needs ADDR=XX[,XX...] (such as 1F0=00,3A), not " + quoted(text);
+    if (equals == std::string::npos) return "needs ADDR=XX[,XX...] (such as 1F0=00,3A), not " + quoted_word(text);
     const auto address = parse_hex(text.substr(0, equals), 8);
     if (!address || *address > 0x7FF) {
-        return "needs a hexadecimal cell address from 0 to 7FF before '=', not " + quoted(text.substr(0, equals));
+        return "needs a hexadecimal cell address from 0 to 7FF before '=', not " + quoted_word(text.substr(0, equals));
     }
     std::vector<uint8_t> values;
     size_t start = equals + 1;
@@ -150,14 +150,14 @@ std::string take_set(CommandLine& line, const char* argument) {
         const size_t comma = text.find(',', start);
         const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const auto value = parse_hex(word, 8);
-        if (!value || *value > 0xFF) return "needs hexadecimal bytes 00 to FF after '=', not " + quoted(word);
+        if (!value || *value > 0xFF) return "needs hexadecimal bytes 00 to FF after '=', not " + quoted_word(word);
         values.push_back(static_cast<uint8_t>(*value));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
     if (*address + values.size() > 0x800) {
         return "writes past the chip: " + std::to_string(values.size()) + " bytes from " +
-               quoted(text.substr(0, equals)) + " go beyond the last cell, 7FF";
+               quoted_word(text.substr(0, equals)) + " go beyond the last cell, 7FF";
     }
     line.set_address = static_cast<uint16_t>(*address);
     line.set_values = values;
@@ -208,7 +208,7 @@ std::string take_stability(CommandLine& line, const char* argument) {
     }
     const auto reads = parse_decimal(argument, batch::MOST_STABILITY_READS);
     if (!reads || *reads < static_cast<uint64_t>(batch::LEAST_STABILITY_READS)) {
-        return "needs a number of reads from 2 to 10000, not " + quoted(argument);
+        return "needs a number of reads from 2 to 10000, not " + quoted_word(argument);
     }
     line.stability_reads = static_cast<int>(*reads);
     return "";
@@ -228,7 +228,7 @@ std::string take_chip_fault(CommandLine& line, const char* argument) {
 
 std::string take_seed(CommandLine& line, const char* argument) {
     const auto seed = parse_decimal(argument, 0xFFFFFFFFu);
-    if (!seed) return "needs a number from 0 to 4294967295, not " + quoted(argument);
+    if (!seed) return "needs a number from 0 to 4294967295, not " + quoted_word(argument);
     line.seed = static_cast<uint32_t>(*seed);
     return "";
 }
@@ -306,7 +306,7 @@ constexpr OptionRow ROWS[] = {
     {.name = "pc-port", .argument = Argument::required, .argument_name = "KIND",
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
      .program_note = "the simulated PC's port", .take = take_pc_port},
-    {.name = "chip-fault", .argument = Argument::required, .argument_name = "SPEC",
+    {.name = "chip-fault", .argument = Argument::required, .argument_name = "FAULT",
      .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
              "fading:ADDR:BIT, slow:MS, unplugged, unpowered,\nready-stuck, data-stuck:LINE:0|1, "
              "data-short:LINE:LINE,\nselect-open[:init|select-in]",

@@ -57,7 +57,7 @@ struct CommandLine {
     platform::PortRequest port;     // --port (earom)
     std::string trace;              // --trace: the file of port accesses; empty for none
     // --chip-fault (earom-sim), as given: the simulator's own parser reads
-    // them (simulator/fault_spec.h) before anything reaches the port.
+    // them (simulator/chip_fault_text.h) before anything reaches the port.
     std::vector<std::string> chip_faults;
     // For each --chip-fault, the --chip given just before it (its index in
     // chips), or -1 where none was.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/option_table.h"
-#include "app/quoted_word.h"
+#include "seam/quoted_word.h"
 
 namespace app {
 namespace {
@@ -44,7 +44,7 @@ std::string take_line(CommandLine& line, const std::string& text, std::vector<st
     const bool has_value = equals != std::string::npos;
     const std::string value = has_value ? trimmed(text.substr(equals + 1)) : "";
     const OptionRow* row = setting_named(name);
-    if (row == nullptr) return "unknown setting " + quoted(name) + " (the settings: " + setting_names() + ")";
+    if (row == nullptr) return "unknown setting " + quoted_word(name) + " (the settings: " + setting_names() + ")";
     const std::string setting = "setting '" + name + "' ";
     if (given(named_here, row->name)) return setting + "given twice";
     named_here.emplace_back(row->name);

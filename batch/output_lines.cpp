@@ -2,7 +2,7 @@
 
 #include "batch/chip_outcome.h"
 #include "batch/progress_line.h"
-#include "hextext/hex_digits.h"
+#include "seam/quoted_word.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -14,18 +14,7 @@ int write_all(int handle, const std::string& text) {
 }
 }  // namespace
 
-std::string shown_file_name(const std::string& file) {
-    std::string shown;
-    for (const char c : file) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            shown += "\\x" + hex_digits(byte, 2);
-        }
-    }
-    return shown;
-}
+std::string shown_file_name(const std::string& file) { return escaped_bytes(file); }
 
 void write_result_line(const OperationSettings& settings, const std::string& text) {
     const int error = write_all(STANDARD_OUTPUT_HANDLE, text + "\n");

@@ -23,7 +23,7 @@
 #include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
-#include "simulator/fault_spec.h"
+#include "simulator/chip_fault_text.h"
 #include "simulator/simulated_programmer.h"
 
 namespace {
@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
     read_settings(line, files, settings_places_of_environment());
     // A trace on standard error leaves no room there for the progress line.
     if (line.trace == "-") line.settings.quiet = true;
-    // --chip-fault: a bad SPEC is a usage error like any other, before
+    // --chip-fault: a bad FAULT is a usage error like any other, before
     // anything reaches the port.
     simulator::FaultPlan faults;
     if (app::reaches_chip(line)) {
-        for (const std::string& spec : line.chip_faults) {
-            const std::string fault = simulator::add_fault(faults, spec);
+        for (const std::string& text : line.chip_faults) {
+            const std::string fault = simulator::add_fault(faults, text);
             if (fault.empty()) continue;
             line.action = app::Action::usage_error;
             line.usage_error = fault;
@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
         return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line,
                          [&](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
                              simulator::SimulatedProgrammer board(clock);
-                             // Its own --chip-fault SPECs, checked above with all the others.
+                             // Its own --chip-fault FAULTs, checked above with all the others.
                              simulator::FaultPlan own_faults;
-                             for (const std::string& spec : one.chip_faults) simulator::add_fault(own_faults, spec);
+                             for (const std::string& text : one.chip_faults) simulator::add_fault(own_faults, text);
                              simulator::apply_faults(own_faults, board, one.seed);
                              board.set_port_kind(one.original_pc_port ? simulator::PcPortKind::ORIGINAL
                                                                       : simulator::PcPortKind::BIDIRECTIONAL);

@@ -89,6 +89,12 @@ TEST(CableCheck, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip)
         set(f);
         return f;
     };
+    const std::string init_open =
+        "port A reads back port B's pattern: INIT (pin 16) does not reach the 8255's A0; check that line of the cable";
+    const std::string select_in_open = "port B reads FFh whatever was written: SELECT IN (pin 17) does not reach the "
+                                       "8255's A1; check that line of the cable";
+    const std::string ready_busy = "the ready line stays busy with no write in progress: BUSY (pin 11) is stuck busy; "
+                                   "check that line and the chip in its socket";
     const struct {
         const char* fault;
         CableFaults faults;
@@ -115,32 +121,22 @@ TEST(CableCheck, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip)
          true},
         {"D7 stuck at 0 on a fresh board", faults([](CableFaults& f) { f.data_stuck_at_zero = 0x80; }),
          "data line D7 (pin 9) stuck at 0", true},
-        {"INIT open", faults([](CableFaults& f) { f.select_open = SelectLine::INIT_A0; }),
-         "port A reads back port B's pattern: INIT (pin 16) does not reach the 8255's A0; check that line of the "
-         "cable"},
-        {"SELECT IN open", faults([](CableFaults& f) { f.select_open = SelectLine::SELECT_IN_A1; }),
-         "port B reads FFh whatever was written: SELECT IN (pin 17) does not reach the 8255's A1; check that line of "
-         "the cable"},
-        {"ready stuck busy", faults([](CableFaults& f) { f.ready_stuck_busy = true; }),
-         "the ready line stays busy with no write in progress: BUSY (pin 11) is stuck busy; check that line and the "
-         "chip in its socket"},
+        {"INIT open", faults([](CableFaults& f) { f.select_open = SelectLine::INIT_A0; }), init_open},
+        {"SELECT IN open", faults([](CableFaults& f) { f.select_open = SelectLine::SELECT_IN_A1; }), select_in_open},
+        {"ready stuck busy", faults([](CableFaults& f) { f.ready_stuck_busy = true; }), ready_busy},
         // The ready line is checked even when the select lines fail.
         {"INIT open, ready stuck busy",
          faults([](CableFaults& f) {
              f.select_open = SelectLine::INIT_A0;
              f.ready_stuck_busy = true;
          }),
-         "port A reads back port B's pattern: INIT (pin 16) does not reach the 8255's A0; check that line of the "
-         "cable\nearom-sim: the ready line stays busy with no write in progress: BUSY (pin 11) is stuck busy; check "
-         "that line and the chip in its socket"},
+         init_open + "\nearom-sim: " + ready_busy},
         {"SELECT IN open, ready stuck busy",
          faults([](CableFaults& f) {
              f.select_open = SelectLine::SELECT_IN_A1;
              f.ready_stuck_busy = true;
          }),
-         "port B reads FFh whatever was written: SELECT IN (pin 17) does not reach the 8255's A1; check that line of "
-         "the cable\nearom-sim: the ready line stays busy with no write in progress: BUSY (pin 11) is stuck busy; "
-         "check that line and the chip in its socket"},
+         select_in_open + "\nearom-sim: " + ready_busy},
     };
     for (const PcPortKind kind : BOTH_KINDS) {
         for (const auto& c : cases) {
@@ -167,6 +163,20 @@ private:
     size_t next_ = 0;
 };
 
+// earom --self-test on a port whose data register reads these values in
+// turn: its standard error, after it ended with status 1.
+std::string failed_check_of(const std::vector<uint8_t>& reads) {
+    ScriptedReads cable{reads};
+    fakes::VirtualClock clock;
+    fakes::RecordingSpeaker speaker{clock};
+    fakes::FakedFiles files;
+    std::vector<const char*> argv{"earom", "--self-test"};
+    EXPECT_EQ(RUN_PROGRAM_ON({&cable, &clock, &speaker, nullptr, &files}, int(argv.size()), argv.data(),
+                             app::Executable::earom),
+              1);
+    return files.standard_error;
+}
+
 TEST(CableCheck, AWrongReadInTheFirstProbeAloneFailsIt) {
     // Port B's second probe reads 92h for 12h (D7 flickering); every walking
     // pattern and the ready line read right.
@@ -176,15 +186,7 @@ TEST(CableCheck, AWrongReadInTheFirstProbeAloneFailsIt) {
         for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(~(1u << bit)));
     }
     reads.push_back(0xFF);
-    ScriptedReads cable{reads};
-    fakes::VirtualClock clock;
-    fakes::RecordingSpeaker speaker{clock};
-    fakes::FakedFiles files;
-    std::vector<const char*> argv{"earom", "--self-test"};
-    EXPECT_EQ(RUN_PROGRAM_ON({&cable, &clock, &speaker, nullptr, &files}, int(argv.size()), argv.data(),
-                             app::Executable::earom),
-              1);
-    EXPECT_EQ(files.standard_error, "earom: port B reads back 92h after 12h was written\n");
+    EXPECT_EQ(failed_check_of(reads), "earom: port B reads back 92h after 12h was written\n");
 }
 
 TEST(CableCheck, OnePortThatReadsTheSameWhateverIsWrittenIsNamedWithItsFirstWrongRead) {
@@ -195,15 +197,7 @@ TEST(CableCheck, OnePortThatReadsTheSameWhateverIsWrittenIsNamedWithItsFirstWron
     for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(1u << bit));
     for (int bit = 0; bit < 8; ++bit) reads.push_back(uint8_t(~(1u << bit)));
     reads.push_back(0xFF);
-    ScriptedReads cable{reads};
-    fakes::VirtualClock clock;
-    fakes::RecordingSpeaker speaker{clock};
-    fakes::FakedFiles files;
-    std::vector<const char*> argv{"earom", "--self-test"};
-    EXPECT_EQ(RUN_PROGRAM_ON({&cable, &clock, &speaker, nullptr, &files}, int(argv.size()), argv.data(),
-                             app::Executable::earom),
-              1);
-    EXPECT_EQ(files.standard_error, "earom: port A reads back 55h after 12h was written\n");
+    EXPECT_EQ(failed_check_of(reads), "earom: port A reads back 55h after 12h was written\n");
 }
 
 }  // namespace

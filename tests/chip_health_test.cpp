@@ -14,7 +14,7 @@
 #include "batch/stability_check.h"
 #include "image/checksums.h"
 #include "image/hex_dump.h"
-#include "simulator/fault_spec.h"
+#include "simulator/chip_fault_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
@@ -46,9 +46,9 @@ std::string command_output(const std::string& command) {
     return text;
 }
 
-void plan_faults(ProgramRig& rig, const std::vector<std::string>& specs, uint32_t seed = 1) {
+void plan_faults(ProgramRig& rig, const std::vector<std::string>& faults, uint32_t seed = 1) {
     simulator::FaultPlan plan;
-    for (const std::string& spec : specs) ASSERT_EQ(simulator::add_fault(plan, spec), "") << spec;
+    for (const std::string& fault : faults) ASSERT_EQ(simulator::add_fault(plan, fault), "") << fault;
     simulator::apply_faults(plan, rig.programmer, seed);
 }
 
@@ -209,17 +209,17 @@ TEST(HexDump, OfTheChipIsOnStandardOutput) {
               "00000800\n");
 }
 
-TEST(ChipFaultSpecs, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
+TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
     const char* const good[] = {"stuck:1A3:1:0", "stuck:0x7ff:7:1", "flaky:0:0", "flaky:7FF:7:100", "fading:10:3",
                                 "slow:0", "slow:60000", "unplugged", "unpowered", "ready-stuck", "data-stuck:3:0",
                                 "data-stuck:D7:1", "data-short:1:2", "select-open", "select-open:init",
                                 "select-open:select-in"};
-    for (const char* spec : good) {
+    for (const char* fault : good) {
         simulator::FaultPlan plan;
-        EXPECT_EQ(simulator::add_fault(plan, spec), "") << spec;
+        EXPECT_EQ(simulator::add_fault(plan, fault), "") << fault;
     }
     struct Bad {
-        const char* spec;
+        const char* fault;
         const char* message;
     };
     const Bad bad[] = {
@@ -246,17 +246,17 @@ TEST(ChipFaultSpecs, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
     };
     for (const Bad& b : bad) {
         simulator::FaultPlan plan;
-        const std::string message = simulator::add_fault(plan, b.spec);
-        EXPECT_EQ(message.rfind("option '--chip-fault' needs ", 0), 0u) << b.spec;
+        const std::string message = simulator::add_fault(plan, b.fault);
+        EXPECT_EQ(message.rfind("option '--chip-fault' needs ", 0), 0u) << b.fault;
         EXPECT_EQ(message.find('\n'), std::string::npos);
         EXPECT_EQ(message.find('\x1b'), std::string::npos);
         if (b.message != nullptr) EXPECT_EQ(message, b.message);
     }
 }
 
-TEST(ChipFaultSpecs, CableFaultsAreWhatTheSelfTestDiagnoses) {
+TEST(ChipFaultTexts, CableFaultsAreWhatTheSelfTestDiagnoses) {
     struct Case {
-        const char* spec;
+        const char* fault;
         const char* found;
     };
     const Case cases[] = {
@@ -268,14 +268,14 @@ TEST(ChipFaultSpecs, CableFaultsAreWhatTheSelfTestDiagnoses) {
     };
     for (const Case& c : cases) {
         ProgramRig rig;
-        plan_faults(rig, {c.spec});
-        EXPECT_EQ(rig.run({"--self-test"}), 1) << c.spec;
+        plan_faults(rig, {c.fault});
+        EXPECT_EQ(rig.run({"--self-test"}), 1) << c.fault;
         EXPECT_NE((rig.files.standard_output + rig.files.standard_error).find(c.found), std::string::npos)
-            << c.spec << ":\n" << rig.files.standard_output << rig.files.standard_error;
+            << c.fault << ":\n" << rig.files.standard_output << rig.files.standard_error;
     }
 }
 
-TEST(ChipFaultSpecs, ASlowChipTakesItsTimeAndOneTooSlowMeetsTheReadyLimit) {
+TEST(ChipFaultTexts, ASlowChipTakesItsTimeAndOneTooSlowMeetsTheReadyLimit) {
     ProgramRig rig;
     plan_faults(rig, {"slow:12"});
     ASSERT_EQ(rig.run({"--fill=00"}), 0);

@@ -2,12 +2,11 @@
 // whole run is checked as a transcript.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/records.h"
 
 namespace {
 
@@ -117,10 +116,9 @@ TEST(PlainMode, TheEndOfInputEndsEveryPromptWithStatus1) {
 
 TEST(PlainMode, ARecordFileCannotDriveTheTerminal) {
     // The burn pass echoes the line it read before it finds it malformed.
-    const std::string path = ::testing::TempDir() + "escapes.hex";
-    std::ofstream(path, std::ios::binary) << "\x1b]0;owned\x07\x1b[2J:00000001FF\r\n:00000001FF\r\n";
+    const fakes::TempFolder folder;
+    const std::string path = folder.write("escapes.hex", "\x1b]0;owned\x07\x1b[2J:00000001FF\r\n:00000001FF\r\n");
     const ChildRun run = run_sim({path}, "");
-    std::remove(path.c_str());
     expect_plain(run.output);
     EXPECT_NE(run.output.find(">>\u2190]0;owned\u2022\u2190[2J:00000001FF<<"), std::string::npos) << run.output;
 }
@@ -146,8 +144,8 @@ TEST(PlainMode, TextIsWrittenInTheLocalesTerms) {
 }
 
 TEST(PlainMode, ARecordFileEchoIsPlainTextInEveryLocale) {
-    const std::string path = ::testing::TempDir() + "utf8-escapes.hex";
-    std::ofstream(path, std::ios::binary) << "\u00E9\x1b[2J\xc2\x9b" "1m\r\n";
+    const fakes::TempFolder folder;
+    const std::string path = folder.write("utf8-escapes.hex", "\u00E9\x1b[2J\xc2\x9b" "1m\r\n");
     for (const char* language : {"C.UTF-8", "C"}) {
         SCOPED_TRACE(language);
         const ChildRun run = run_sim({path}, "", language);
@@ -156,7 +154,6 @@ TEST(PlainMode, ARecordFileEchoIsPlainTextInEveryLocale) {
         const std::string echo = std::string(language) == "C" ? ">>???[2J??1m<<" : ">>\u00E9\u2190[2J\u252C\u00A21m<<";
         EXPECT_NE(run.output.find(echo), std::string::npos) << run.output;
     }
-    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -161,9 +161,12 @@ TEST(SettingsFile, ADefaultFormatNeverTakesThePlaceOfTheExtension) {
         rig.files.standard_output.clear();
         ASSERT_EQ(rig.run({"--read=" + path}), 0) << rig.files.standard_error;
         const std::string bytes = fakes::read_file(path);
-        if (std::string(name) == "backup.bin") EXPECT_EQ(bytes.size(), 2048u);
-        if (std::string(name) == "backup.hex") EXPECT_EQ(bytes[0], ':');
-        if (std::string(name) == "backup.dat") EXPECT_EQ(bytes[0], 'S');
+        const std::string kind = name;
+        if (kind == "backup.bin") {
+            EXPECT_EQ(bytes.size(), 2048u);
+        } else {
+            EXPECT_EQ(bytes[0], kind == "backup.hex" ? ':' : 'S');
+        }
         EXPECT_EQ(rig.run({"--verify=" + path}), 0) << name << rig.files.standard_error;
     }
 }

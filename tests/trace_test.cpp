@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
@@ -30,6 +32,21 @@ std::string file_text(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// A register file behind a trace into path, on clock.
+struct TracedRegisters {
+    TracedRegisters(const std::string& path, platform::Clock& clock) : log(opened(path, clock)), traced(clock, *log) {}
+    static std::unique_ptr<platform::TraceLog> opened(const std::string& path, platform::Clock& clock) {
+        platform::DeviceFailure failure;
+        auto log = platform::TraceLog::open(path.c_str(), clock, failure);
+        if (log == nullptr) throw std::runtime_error("cannot open the trace " + path);
+        return log;
+    }
+    std::unique_ptr<platform::TraceLog> log;
+    platform::TracingClock traced;
+    fakes::RegisterFilePort registers;
+    platform::TracingPort port{registers, traced, *log};
+};
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -75,20 +92,15 @@ TEST(Trace, EachRegisterAccessAndPauseIsOneLineAtItsTime) {
 TEST(Trace, AFullBufferIsWrittenDuringAPauseThatStillLastsItsTime) {
     fakes::VirtualClock clock;
     const std::string path = temporary_path("trace-flush");
-    platform::DeviceFailure failure;
-    auto log = platform::TraceLog::open(path.c_str(), clock, failure);
-    ASSERT_NE(log, nullptr);
-    platform::TracingClock traced(clock, *log);
-    fakes::RegisterFilePort registers;
-    platform::TracingPort port(registers, traced, *log);
-    while (!log->wants_flush()) port.write(0x37A, 0x04);
+    TracedRegisters trace(path, clock);
+    while (!trace.log->wants_flush()) trace.port.write(0x37A, 0x04);
     EXPECT_EQ(file_text(path), "");
-    traced.pause_us(24);  // too short to hide a write
+    trace.traced.pause_us(24);  // too short to hide a write
     EXPECT_EQ(file_text(path), "");
     const uint64_t before = clock.now_us();
-    traced.pause_us(1000);
+    trace.traced.pause_us(1000);
     EXPECT_EQ(clock.now_us() - before, 1000u);
-    EXPECT_FALSE(log->wants_flush());
+    EXPECT_FALSE(trace.log->wants_flush());
     const std::string text = file_text(path);
     EXPECT_GE(size_t(std::count(text.begin(), text.end(), '\n')), platform::TraceLog::FLUSH_AT_ENTRIES);
     std::remove(path.c_str());
@@ -133,17 +145,12 @@ TEST(Trace, AFlushCountsTowardsItsPauseWhetherShorterOrLonger) {
     for (const auto& c : cases) {
         ChargingClock clock;
         const std::string path = temporary_path("trace-charged");
-        platform::DeviceFailure failure;
-        auto log = platform::TraceLog::open(path.c_str(), clock, failure);
-        ASSERT_NE(log, nullptr);
-        platform::TracingClock traced(clock, *log);
-        fakes::RegisterFilePort registers;
-        platform::TracingPort port(registers, traced, *log);
-        while (!log->wants_flush()) port.write(0x37A, 0x04);
+        TracedRegisters trace(path, clock);
+        while (!trace.log->wants_flush()) trace.port.write(0x37A, 0x04);
         const uint64_t before = clock.now_us();
         clock.charge_next_flush(c.flush_us);
-        traced.pause_us(1000);
-        EXPECT_FALSE(log->wants_flush()) << c.flush_us;
+        trace.traced.pause_us(1000);
+        EXPECT_FALSE(trace.log->wants_flush()) << c.flush_us;
         EXPECT_EQ(clock.paused_, c.then_paused_us) << c.flush_us;
         EXPECT_EQ(clock.now_us() - before, c.lasted_us) << c.flush_us;
         std::remove(path.c_str());
@@ -161,18 +168,13 @@ TEST(Trace, ARegisterAccessThatFailsIsNotLogged) {
     fakes::VirtualClock clock;
     const std::string path = temporary_path("trace-failed");
     {
-        platform::DeviceFailure failure;
-        auto log = platform::TraceLog::open(path.c_str(), clock, failure);
-        ASSERT_NE(log, nullptr);
-        platform::TracingClock traced(clock, *log);
-        fakes::RegisterFilePort registers;
-        platform::TracingPort good(registers, traced, *log);
+        TracedRegisters good(path, clock);
         FailingPort failing;
-        platform::TracingPort bad(failing, traced, *log);
-        good.write(0x378, 0x12);
+        platform::TracingPort bad(failing, good.traced, *good.log);
+        good.port.write(0x378, 0x12);
         EXPECT_THROW(bad.write(0x378, 0x34), platform::PlatformUnavailable);
         EXPECT_THROW(bad.read(0x379), platform::PlatformUnavailable);
-        EXPECT_EQ(good.read(0x378), 0x12);
+        EXPECT_EQ(good.port.read(0x378), 0x12);
     }
     EXPECT_EQ(file_text(path), "         0 write data 12\n         0 read data 12\n");
     std::remove(path.c_str());

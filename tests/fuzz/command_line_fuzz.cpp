@@ -3,7 +3,7 @@
 // a settings file): parsing never fails on its own state, a run that
 // goes on holds only options that fit it, a usage error, help or version never
 // reaches the port, and a usage error ends with status 2 and exactly its two
-// lines on standard error. earom-sim's --chip-fault SPECs go through the
+// lines on standard error. earom-sim's --chip-fault FAULTs go through the
 // simulator's parser as its main does: a fault taken gives the simulated
 // programmer a fault on a cell and a bit that exist, a refused one is a usage
 // error like any other.
@@ -16,7 +16,7 @@
 #include "app/command_line.h"
 #include "app/settings_file.h"
 #include "programs/program_run.h"
-#include "simulator/fault_spec.h"
+#include "simulator/chip_fault_text.h"
 #include "simulator/simulated_programmer.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/fuzz/reference_model.h"
@@ -81,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (executable == app::Executable::earom) require(line.chip_faults.empty() && line.seed == 1, "--chip-fault or --seed taken by earom");
     if (app::reaches_chip(line) && !line.chip_faults.empty()) {
         simulator::FaultPlan plan;
-        for (const std::string& spec : line.chip_faults) {
-            const std::string fault = simulator::add_fault(plan, spec);
-            require(fault.find('\n') == std::string::npos, "a refused SPEC of more than one line");
+        for (const std::string& text : line.chip_faults) {
+            const std::string fault = simulator::add_fault(plan, text);
+            require(fault.find('\n') == std::string::npos, "a refused FAULT of more than one line");
             if (fault.empty()) continue;
-            require(fault.rfind("option '--chip-fault' needs ", 0) == 0, "a refused SPEC that does not say so: " + fault);
+            require(fault.rfind("option '--chip-fault' needs ", 0) == 0, "a refused FAULT that does not say so: " + fault);
             line.action = app::Action::usage_error;
             line.usage_error = fault;
             break;

@@ -1,19 +1,20 @@
-#include "simulator/fault_spec.h"
+#include "simulator/chip_fault_text.h"
 
 #include <string_view>
 
+#include "seam/quoted_word.h"
 #include "simulator/simulated_programmer.h"
 
 namespace simulator {
 namespace {
 
-std::vector<std::string_view> fields_of(std::string_view spec) {
+std::vector<std::string_view> fields_of(std::string_view given) {
     std::vector<std::string_view> fields;
     for (;;) {
-        const size_t colon = spec.find(':');
-        fields.push_back(spec.substr(0, colon));
+        const size_t colon = given.find(':');
+        fields.push_back(given.substr(0, colon));
         if (colon == std::string_view::npos) return fields;
-        spec.remove_prefix(colon + 1);
+        given.remove_prefix(colon + 1);
     }
 }
 
@@ -46,40 +47,21 @@ std::optional<long> data_line(std::string_view text) {
     return bit(text);
 }
 
-// The spec as a message quotes it: on one line, control and non-ASCII bytes
-// as \xNN, a long one cut.
-std::string quoted(const std::string& spec) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text = "'";
-    for (size_t i = 0; i < spec.size() && i < 60; ++i) {
-        const auto c = static_cast<unsigned char>(spec[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            text += static_cast<char>(c);
-        } else {
-            text += "\\x";
-            text += digits[c >> 4];
-            text += digits[c & 15];
-        }
-    }
-    if (spec.size() > 60) text += "...";
-    return text + "'";
-}
-
-std::string needs(const char* form, const std::string& spec) {
-    return std::string("option '--chip-fault' needs ") + form + ", not " + quoted(spec);
+std::string needs(const char* form, const std::string& given) {
+    return std::string("option '--chip-fault' needs ") + form + ", not " + quoted_word(given);
 }
 
 }  // namespace
 
-std::string add_fault(FaultPlan& plan, const std::string& spec) {
-    const std::vector<std::string_view> f = fields_of(spec);
+std::string add_fault(FaultPlan& plan, const std::string& given) {
+    const std::vector<std::string_view> f = fields_of(given);
     const std::string_view kind = f[0];
     const size_t values = f.size() - 1;
     if (kind == "stuck") {
         const auto a = values == 3 ? address(f[1]) : std::nullopt;
         const auto b = values == 3 ? bit(f[2]) : std::nullopt;
         const auto l = values == 3 ? level(f[3]) : std::nullopt;
-        if (!a || !b || !l) return needs("stuck:ADDR:BIT:0|1 (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", spec);
+        if (!a || !b || !l) return needs("stuck:ADDR:BIT:0|1 (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
         plan.stuck.push_back({int(*a), int(*b), int(*l)});
         return "";
     }
@@ -89,7 +71,7 @@ std::string add_fault(FaultPlan& plan, const std::string& spec) {
         const auto b = count_right ? bit(f[2]) : std::nullopt;
         const auto p = values == 3 ? number(f[3], 10, 1, 100) : std::optional<long>(DEFAULT_FLAKY_PERCENT);
         if (!a || !b || !p) {
-            return needs("flaky:ADDR:BIT[:PERCENT] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, PERCENT 1 to 100)", spec);
+            return needs("flaky:ADDR:BIT[:PERCENT] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, PERCENT 1 to 100)", given);
         }
         plan.flaky.push_back({int(*a), int(*b), int(*p)});
         return "";
@@ -97,18 +79,18 @@ std::string add_fault(FaultPlan& plan, const std::string& spec) {
     if (kind == "fading") {
         const auto a = values == 2 ? address(f[1]) : std::nullopt;
         const auto b = values == 2 ? bit(f[2]) : std::nullopt;
-        if (!a || !b) return needs("fading:ADDR:BIT (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", spec);
+        if (!a || !b) return needs("fading:ADDR:BIT (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
         plan.fading.push_back({int(*a), int(*b), 0});
         return "";
     }
     if (kind == "slow") {
         const auto ms = values == 1 ? number(f[1], 10, 0, SLOWEST_WRITE_MS) : std::nullopt;
-        if (!ms) return needs("slow:MS (milliseconds a write cycle takes, 0 to 60000)", spec);
+        if (!ms) return needs("slow:MS (milliseconds a write cycle takes, 0 to 60000)", given);
         plan.write_time_us = uint32_t(*ms) * 1000;
         return "";
     }
     if (kind == "unplugged" || kind == "unpowered" || kind == "ready-stuck") {
-        if (values != 0) return needs((std::string(kind) + " with nothing after it").c_str(), spec);
+        if (values != 0) return needs((std::string(kind) + " with nothing after it").c_str(), given);
         if (kind == "unplugged") plan.cable.unplugged = true;
         if (kind == "unpowered") plan.cable.unpowered = true;
         if (kind == "ready-stuck") plan.cable.ready_stuck_busy = true;
@@ -117,14 +99,14 @@ std::string add_fault(FaultPlan& plan, const std::string& spec) {
     if (kind == "data-stuck") {
         const auto line = values == 2 ? data_line(f[1]) : std::nullopt;
         const auto l = values == 2 ? level(f[2]) : std::nullopt;
-        if (!line || !l) return needs("data-stuck:LINE:0|1 (LINE 0 to 7)", spec);
+        if (!line || !l) return needs("data-stuck:LINE:0|1 (LINE 0 to 7)", given);
         (*l == 0 ? plan.cable.data_stuck_at_zero : plan.cable.data_stuck_at_one) |= uint8_t(1u << *line);
         return "";
     }
     if (kind == "data-short") {
         const auto first = values == 2 ? data_line(f[1]) : std::nullopt;
         const auto second = values == 2 ? data_line(f[2]) : std::nullopt;
-        if (!first || !second || *first == *second) return needs("data-short:LINE:LINE (two lines 0 to 7)", spec);
+        if (!first || !second || *first == *second) return needs("data-short:LINE:LINE (two lines 0 to 7)", given);
         plan.cable.data_shorted |= uint8_t((1u << *first) | (1u << *second));
         return "";
     }
@@ -134,13 +116,13 @@ std::string add_fault(FaultPlan& plan, const std::string& spec) {
         } else if (values == 1 && f[1] == "select-in") {
             plan.cable.select_open = SelectLine::SELECT_IN_A1;
         } else {
-            return needs("select-open, select-open:init or select-open:select-in", spec);
+            return needs("select-open, select-open:init or select-open:select-in", given);
         }
         return "";
     }
     return needs("stuck, flaky, fading, slow, unplugged, unpowered, ready-stuck, data-stuck, data-short or "
                  "select-open (see man earom)",
-                 spec);
+                 given);
 }
 
 void apply_faults(const FaultPlan& plan, SimulatedProgrammer& programmer, uint32_t seed) {

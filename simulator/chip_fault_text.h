@@ -1,4 +1,4 @@
-// The faults of earom-sim's --chip-fault=SPEC: a weak chip or a broken cable
+// The faults of earom-sim's --chip-fault=FAULT: a weak chip or a broken cable
 // to rehearse what the stability check, the verify and the self-test say.
 //
 //   stuck:ADDR:BIT:0|1         that bit of that cell always reads 0 (or 1)
@@ -39,9 +39,9 @@ struct FaultPlan {
 inline constexpr int DEFAULT_FLAKY_PERCENT = 10;
 inline constexpr uint32_t SLOWEST_WRITE_MS = 60'000;
 
-// Adds the fault that spec names to plan: the empty string when it was
-// taken, otherwise the one-line usage error naming spec.
-std::string add_fault(FaultPlan& plan, const std::string& spec);
+// Adds the fault that text names to plan: the empty string when it was
+// taken, otherwise the one-line usage error naming text.
+std::string add_fault(FaultPlan& plan, const std::string& text);
 
 // Gives the programmer every fault of the plan; the flaky bits draw their
 // wrong reads from seed.

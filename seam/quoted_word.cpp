@@ -1,0 +1,23 @@
+#include "seam/quoted_word.h"
+
+std::string escaped_bytes(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += digits[byte >> 4];
+            shown += digits[byte & 15];
+        }
+    }
+    return shown;
+}
+
+std::string quoted_word(const std::string& word) {
+    constexpr size_t LONGEST = 60;
+    if (word.size() > LONGEST) return "'" + escaped_bytes(word.substr(0, LONGEST)) + "...'";
+    return "'" + escaped_bytes(word) + "'";
+}
