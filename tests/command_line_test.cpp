@@ -290,6 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not 'FFFFF801'"},
         Refused{{"--trace="}, SIM, "option '--trace' needs a file name"},
         Refused{{"--chip=", "-b"}, SIM, "option '--chip' needs a file name"},
+        Refused{{"--config="}, SIM, "option '--config' needs a file name"},
+        Refused{{"--config=a", "--no-config"}, REAL, "option '--no-config' cannot go with --config"},
         Refused{{"--set=7FE=1,2,3"}, SIM, "option '--set' writes past the chip: 3 bytes from '7FE' go beyond the last "
                                          "cell, 7FF"},
         Refused{{"--set=800=1"}, SIM, "option '--set' needs a hexadecimal cell address from 0 to 7FF before '=', not '800'"},
@@ -370,6 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--seed=-1"}, SIM, "option '--seed' needs a number from 0 to 4294967295, not '-1'"},
         Refused{{"--seed=4294967296"}, SIM, "option '--seed' needs a number from 0 to 4294967295, not '4294967296'"},
         Refused{{"--seed=1", "--seed=1"}, SIM, "option '--seed' given twice"},
+        Refused{{"--seed="}, SIM, "option '--seed' needs a number from 0 to 4294967295, not ''"},
         // Past ten digits a number is refused before it could wrap: 2^64 + 1.
         Refused{{"--seed=18446744073709551617"}, SIM,
                 "option '--seed' needs a number from 0 to 4294967295, not '18446744073709551617'"},
