@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/option_table.h"
 #include "tests/support/program_rig.h"
 
 using app::Action;
@@ -439,6 +440,22 @@ TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProg
 
     const char* one[] = {"earom-sim", "--chip=a.img", "-b", "--log=l"};
     EXPECT_FALSE(runs_a_bench(parse_command_line(4, one, SIM)));
+}
+
+TEST(CommandLine, EachOperationIsRunByTheRowThatSelectsItAndTheMenuAndTheBurnByNone) {
+    for (const app::OptionRow& row : app::option_table()) {
+        if (row.run == nullptr) continue;
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(app::row_selecting(row.selects), &row);
+        if (row.selects_with_argument != Action::operator_face) {
+            EXPECT_EQ(app::row_selecting(row.selects_with_argument), &row);
+        }
+        EXPECT_TRUE(app::is_batch_operation(row.selects));
+    }
+    // The rows that select nothing (--dry-run, --quiet, ...) are not the menu's row.
+    EXPECT_EQ(app::row_selecting(Action::operator_face), nullptr);
+    EXPECT_FALSE(app::is_batch_operation(Action::operator_face));
+    EXPECT_FALSE(app::is_batch_operation(Action::show_help));
 }
 
 TEST(CommandLine, VersionNamesTheProgramAndTheProjectVersion) {
