@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/option_table.h"
 #include "tests/support/program_rig.h"
 
 using app::Action;
@@ -107,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
         Accepted{{"-w", "a.hex", "--offset", "0x10000"}, SIM, Action::write, "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0x10000; }},
+        // A leading 0 without an x is a digit, not a prefix.
+        Accepted{{"-w", "a.hex", "--offset=0F800"}, SIM, Action::write, "a.hex",
+                 [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
         // The upper bound: cell 2047 at FFFFFFFFh.
         Accepted{{"-w", "a.hex", "--offset=FFFFF800"}, SIM, Action::write, "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0xFFFFF800; }},
@@ -124,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const CommandLine& l) { return l.port.io_base == 0xD010 && l.port.device.empty(); }},
         Accepted{{"-p", "378", "--self-test"}, REAL, Action::self_test, "",
                  [](const CommandLine& l) { return l.port.io_base == 0x378; }},
+        // The ends of the I/O bases taken: 100h and FFFCh.
+        Accepted{{"-p", "0x100", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.io_base == 0x100; }},
+        Accepted{{"-p", "fffc", "-b"}, REAL, Action::blank_check, "",
+                 [](const CommandLine& l) { return l.port.io_base == 0xFFFC; }},
+        // Bytes that end just at the last cell.
+        Accepted{{"--set=7FE=1,2"}, SIM, Action::set, "",
+                 [](const CommandLine& l) { return l.set_address == 0x7FE && l.set_values.size() == 2; }},
         Accepted{{"--pc-port=original", "-b"}, SIM, Action::blank_check, "",
                  [](const CommandLine& l) { return l.original_pc_port; }},
         Accepted{{"--pc-port=bidirectional"}, SIM, Action::operator_face, "",
@@ -278,6 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"-w", "a.hex", "--offset=FFFFF801"}, SIM,
                 "option '--offset' needs a hexadecimal address from 0 to FFFFF800 (such as F800), not 'FFFFF801'"},
         Refused{{"--trace="}, SIM, "option '--trace' needs a file name"},
+        Refused{{"--chip=", "-b"}, SIM, "option '--chip' needs a file name"},
+        Refused{{"--config="}, SIM, "option '--config' needs a file name"},
+        Refused{{"--config=a", "--no-config"}, REAL, "option '--no-config' cannot go with --config"},
         Refused{{"--set=7FE=1,2,3"}, SIM, "option '--set' writes past the chip: 3 bytes from '7FE' go beyond the last "
                                          "cell, 7FF"},
         Refused{{"--set=800=1"}, SIM, "option '--set' needs a hexadecimal cell address from 0 to 7FF before '=', not '800'"},
@@ -358,6 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--seed=-1"}, SIM, "option '--seed' needs a number from 0 to 4294967295, not '-1'"},
         Refused{{"--seed=4294967296"}, SIM, "option '--seed' needs a number from 0 to 4294967295, not '4294967296'"},
         Refused{{"--seed=1", "--seed=1"}, SIM, "option '--seed' given twice"},
+        Refused{{"--seed="}, SIM, "option '--seed' needs a number from 0 to 4294967295, not ''"},
+        // Past ten digits a number is refused before it could wrap: 2^64 + 1.
+        Refused{{"--seed=18446744073709551617"}, SIM,
+                "option '--seed' needs a number from 0 to 4294967295, not '18446744073709551617'"},
         Refused{{"--ch"}, SIM, "option '--ch' is ambiguous: --checksum, --chip, --chip-fault"},
         // A usage error wins over help.
         Refused{{"--help", "--bogus"}, SIM, "unknown option '--bogus'"}));
@@ -421,6 +440,22 @@ TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProg
 
     const char* one[] = {"earom-sim", "--chip=a.img", "-b", "--log=l"};
     EXPECT_FALSE(runs_a_bench(parse_command_line(4, one, SIM)));
+}
+
+TEST(CommandLine, EachOperationIsRunByTheRowThatSelectsItAndTheMenuAndTheBurnByNone) {
+    for (const app::OptionRow& row : app::option_table()) {
+        if (row.run == nullptr) continue;
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(app::row_selecting(row.selects), &row);
+        if (row.selects_with_argument != Action::operator_face) {
+            EXPECT_EQ(app::row_selecting(row.selects_with_argument), &row);
+        }
+        EXPECT_TRUE(app::is_batch_operation(row.selects));
+    }
+    // The rows that select nothing (--dry-run, --quiet, ...) are not the menu's row.
+    EXPECT_EQ(app::row_selecting(Action::operator_face), nullptr);
+    EXPECT_FALSE(app::is_batch_operation(Action::operator_face));
+    EXPECT_FALSE(app::is_batch_operation(Action::show_help));
 }
 
 TEST(CommandLine, VersionNamesTheProgramAndTheProjectVersion) {
