@@ -3,7 +3,6 @@
 // listings.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,7 +13,7 @@ namespace image {
 struct Checksums {
     uint16_t sum16 = 0;  // the sum of the bytes modulo 65536
     uint32_t crc32 = 0;  // zlib's and PKZIP's CRC-32
-    std::array<uint8_t, 20> sha1{};
+    std::string sha1;    // as sha1sum prints it
 };
 
 // Of the 2048 cells, given or not (a cell no file gives holds FFh).
