@@ -32,8 +32,6 @@ const OptionRow* row_of_value(int value) {
 
 std::string long_name(const OptionRow& row) { return std::string("--") + row.name; }
 
-bool informs(const OptionRow& row) { return row.selects == Action::show_help || row.selects == Action::show_version; }
-
 // A leading ':' lets getopt tell a missing argument (':') from an unknown option ('?').
 std::string short_options() {
     std::string text = ":";
@@ -147,9 +145,10 @@ public:
                 }
             }
         }
+        // Help and version have returned above: every option left is judged.
         const Runs run = run_of_line(line_);
         for (const OptionRow* row : given_) {
-            if (row->run == nullptr && !informs(*row) && (row->fits & run) == 0) {
+            if (row->run == nullptr && (row->fits & run) == 0) {
                 return long_name(*row) + " does not apply " + run_phrase(run);
             }
         }
