@@ -24,6 +24,30 @@ public:
 constexpr uid_t UNCHANGED_UID = uid_t(-1);
 constexpr gid_t UNCHANGED_GID = gid_t(-1);
 
+struct HeldIds {
+    uid_t real_uid, effective_uid, saved_uid;
+    gid_t real_gid, effective_gid, saved_gid;
+};
+
+HeldIds held_ids(IdentityCalls& calls) {
+    HeldIds ids{};
+    calls.get_user_ids(ids.real_uid, ids.effective_uid, ids.saved_uid);
+    calls.get_group_ids(ids.real_gid, ids.effective_gid, ids.saved_gid);
+    return ids;
+}
+
+bool set_users(IdentityCalls& calls, uid_t real, uid_t effective, uid_t saved, DeviceFailure& failure) {
+    const int result = calls.set_user_ids(real, effective, saved);
+    if (result < 0) failure = {"setresuid", -result};
+    return result >= 0;
+}
+
+bool set_groups(IdentityCalls& calls, gid_t real, gid_t effective, gid_t saved, DeviceFailure& failure) {
+    const int result = calls.set_group_ids(real, effective, saved);
+    if (result < 0) failure = {"setresgid", -result};
+    return result >= 0;
+}
+
 }  // namespace
 
 IdentityCalls& system_identity_calls() {
@@ -32,45 +56,21 @@ IdentityCalls& system_identity_calls() {
 }
 
 bool set_aside_borrowed_identity(IdentityCalls& calls, DeviceFailure& failure) {
-    uid_t real_uid, effective_uid, saved_uid;
-    gid_t real_gid, effective_gid, saved_gid;
-    calls.get_user_ids(real_uid, effective_uid, saved_uid);
-    calls.get_group_ids(real_gid, effective_gid, saved_gid);
+    const HeldIds ids = held_ids(calls);
     // Groups first, while the borrowed user may still change them.
-    if (effective_gid != real_gid) {
-        if (const int result = calls.set_group_ids(UNCHANGED_GID, real_gid, effective_gid); result < 0) {
-            failure = {"setresgid", -result};
-            return false;
-        }
-    }
-    if (effective_uid != real_uid) {
-        if (const int result = calls.set_user_ids(UNCHANGED_UID, real_uid, effective_uid); result < 0) {
-            failure = {"setresuid", -result};
-            return false;
-        }
-    }
-    return true;
+    return (ids.effective_gid == ids.real_gid ||
+            set_groups(calls, UNCHANGED_GID, ids.real_gid, ids.effective_gid, failure)) &&
+           (ids.effective_uid == ids.real_uid ||
+            set_users(calls, UNCHANGED_UID, ids.real_uid, ids.effective_uid, failure));
 }
 
 bool take_back_borrowed_identity(IdentityCalls& calls, DeviceFailure& failure) {
-    uid_t real_uid, effective_uid, saved_uid;
-    gid_t real_gid, effective_gid, saved_gid;
-    calls.get_user_ids(real_uid, effective_uid, saved_uid);
-    calls.get_group_ids(real_gid, effective_gid, saved_gid);
+    const HeldIds ids = held_ids(calls);
     // The user first: a borrowed root may then change the groups.
-    if (saved_uid != effective_uid) {
-        if (const int result = calls.set_user_ids(UNCHANGED_UID, saved_uid, UNCHANGED_UID); result < 0) {
-            failure = {"setresuid", -result};
-            return false;
-        }
-    }
-    if (saved_gid != effective_gid) {
-        if (const int result = calls.set_group_ids(UNCHANGED_GID, saved_gid, UNCHANGED_GID); result < 0) {
-            failure = {"setresgid", -result};
-            return false;
-        }
-    }
-    return true;
+    return (ids.saved_uid == ids.effective_uid ||
+            set_users(calls, UNCHANGED_UID, ids.saved_uid, UNCHANGED_UID, failure)) &&
+           (ids.saved_gid == ids.effective_gid ||
+            set_groups(calls, UNCHANGED_GID, ids.saved_gid, UNCHANGED_GID, failure));
 }
 
 bool drop_to_real_identity(IdentityCalls& calls, DeviceFailure& failure) {
@@ -82,14 +82,8 @@ bool drop_to_real_identity(IdentityCalls& calls, DeviceFailure& failure) {
         return true;
     }
 
-    if (const int result = calls.set_group_ids(real_gid, real_gid, real_gid); result < 0) {
-        failure = {"setresgid", -result};
-        return false;
-    }
-    if (const int result = calls.set_user_ids(real_uid, real_uid, real_uid); result < 0) {
-        failure = {"setresuid", -result};
-        return false;
-    }
+    if (!set_groups(calls, real_gid, real_gid, real_gid, failure)) return false;
+    if (!set_users(calls, real_uid, real_uid, real_uid, failure)) return false;
 
     uid_t now_real_uid, now_effective_uid, now_saved_uid;
     gid_t now_real_gid, now_effective_gid, now_saved_gid;
