@@ -21,7 +21,7 @@
 TEXT79 FILE_NAME;
 
 // Every value kept from one call to the next, of every unit above the seam
-// (the README lists them): a new one is reset here.
+// (docs/hacking.md lists them): a new one is reset here.
 void RESET_PROGRAM_WIDE_VALUES() {
     INITIALIZE_CONSOLE();
     RESET_KEYBOARD();
