@@ -40,7 +40,7 @@ class AcceptedCommandLines : public ::testing::TestWithParam<Accepted> {};
 TEST_P(AcceptedCommandLines, GiveTheirActionAndValues) {
     const Accepted& case_ = GetParam();
     const CommandLine line = parse(case_.executable, case_.words);
-    EXPECT_EQ(line.usage_error, "");
+    EXPECT_EQ(line.usage_error.text(), "");
     EXPECT_EQ(line.action, case_.action);
     EXPECT_EQ(line.file, case_.file);
     EXPECT_TRUE(case_.holds(line));
@@ -415,7 +415,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOptionOfItsProgram) {
 TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProgrammer) {
     const char* sim[] = {"earom-sim", "--chip=a.img", "-w", "x.hex", "--chip", "b.img", "--repeat", "--log=l"};
     const CommandLine chips = parse_command_line(8, sim, SIM);
-    ASSERT_EQ(chips.action, Action::write) << chips.usage_error;
+    ASSERT_EQ(chips.action, Action::write) << chips.usage_error.text();
     EXPECT_EQ(chips.chips, (std::vector<std::string>{"a.img", "b.img"}));
     EXPECT_EQ(chips.chip, "a.img");
     EXPECT_TRUE(chips.repeat);
@@ -425,7 +425,7 @@ TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProg
 
     const char* real[] = {"earom", "-p", "/dev/parport1", "--port=0xd010", "-b"};
     const CommandLine ports = parse_command_line(5, real, REAL);
-    ASSERT_EQ(ports.action, Action::blank_check) << ports.usage_error;
+    ASSERT_EQ(ports.action, Action::blank_check) << ports.usage_error.text();
     ASSERT_EQ(ports.ports.size(), 2u);
     EXPECT_EQ(ports.ports[1].io_base, 0xD010);
     EXPECT_EQ(ports.port.device, "/dev/parport1");
@@ -435,7 +435,7 @@ TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProg
     const char* faults[] = {"earom-sim", "--chip=a", "--chip-fault=unplugged", "--chip=b", "--chip=c",
                             "--chip-fault=slow:20", "--chip-fault=unpowered", "--stability", "--repeat"};
     const CommandLine owned = parse_command_line(9, faults, SIM);
-    ASSERT_EQ(owned.action, Action::stability) << owned.usage_error;
+    ASSERT_EQ(owned.action, Action::stability) << owned.usage_error.text();
     EXPECT_EQ(owned.chip_fault_chips, (std::vector<int>{0, 2, 2}));
 
     const char* one[] = {"earom-sim", "--chip=a.img", "-b", "--log=l"};
