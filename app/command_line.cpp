@@ -71,10 +71,11 @@ std::vector<std::string> meanings_of(const std::string& word) {
     return names;
 }
 
+// The program's name in every line it writes: argv[0] without its folder, shown.
 std::string base_name(const char* path) {
     if (path == nullptr || *path == '\0') return "earom";
     const char* slash = std::strrchr(path, '/');
-    return slash == nullptr ? path : slash + 1;
+    return ShownName(slash == nullptr ? path : slash + 1).text();
 }
 
 // The option word that getopt has just stepped over, without any "=VALUE".
@@ -233,7 +234,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
 
     if (!error.empty()) {
         line.action = Action::usage_error;
-        line.usage_error = error;
+        // Every outside word in it went through quoted_word.
+        line.usage_error = ShownText::own(error);
     }
     return line;
 }
@@ -283,7 +285,7 @@ std::string usage_text(const CommandLine& line) {
     text += "Settings files, for defaults (see FILES in man earom):";
     if (line.settings_files.empty()) text += line.no_config ? " none (--no-config)" : " none";
     text += "\n";
-    for (const std::string& file : line.settings_files) text += "  " + file + "\n";
+    for (const std::string& file : line.settings_files) text += "  " + ShownName(file).text() + "\n";
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include "batch/operation_settings.h"
 #include "batch/operation_table.h"
 #include "seam/seam_types.h"
+#include "seam/shown_text.h"
 
 namespace app {
 
@@ -29,7 +30,7 @@ enum class Action {
 
 struct CommandLine {
     Executable executable = Executable::earom_sim;
-    std::string program_name;  // argv[0] without its folder, for messages
+    std::string program_name;  // argv[0] without its folder, for messages: shown (ShownName)
     Action action = Action::operator_face;
     batch::Operation operation = batch::Operation::read;  // with Action::operation: which
 
@@ -74,7 +75,7 @@ struct CommandLine {
     // For --help: each settings file sought, "PATH (read)" or "PATH (not found)".
     std::vector<std::string> settings_files;
 
-    std::string usage_error;  // with Action::usage_error: the line naming the fault
+    ShownText usage_error;  // with Action::usage_error: the line naming the fault
     // The fault is a settings file's ("FILE:LINE: ..."): it stands without
     // the program's name before it.
     bool usage_error_in_file = false;

@@ -30,7 +30,7 @@ namespace {
 
 int refuse(platform::Files& files, const app::CommandLine& line, const std::string& fault) {
     // The fault names the chip image: its control bytes as \xNN.
-    const std::string text = line.program_name + ": " + batch::shown_file_name(fault) + "\n";
+    const std::string text = line.program_name + ": " + ShownName(fault).text() + "\n";
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     return 1;
 }
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
             const std::string fault = simulator::add_fault(faults, text);
             if (fault.empty()) continue;
             line.action = app::Action::usage_error;
-            line.usage_error = fault;
+            // The fault shows the FAULT given through quoted_word.
+            line.usage_error = ShownText::own(fault);
             break;
         }
     }

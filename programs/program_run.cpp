@@ -16,17 +16,18 @@
 
 namespace {
 
-int write_text(platform::Files& files, int handle, const std::string& text) {
+int write_text(platform::Files& files, int handle, const ShownText& line) {
+    const std::string& text = line.text();
     return files.write(handle, text.data(), static_cast<uint32_t>(text.size()));
 }
 
 // Help and version on standard output; an output that cannot take them is a
 // fatal fault.
-int show(platform::Files& files, const app::CommandLine& line, const std::string& text) {
+int show(platform::Files& files, const app::CommandLine& line, const ShownText& text) {
     const int error = write_text(files, STANDARD_OUTPUT_HANDLE, text);
     if (error == 0) return 0;
     write_text(files, STANDARD_ERROR_HANDLE,
-               line.program_name + ": cannot write to standard output: " + files.error_text(error) + "\n");
+               ShownName(line.program_name) + ": cannot write to standard output: " + files.error_text(error) + "\n");
     return 1;
 }
 
@@ -92,8 +93,8 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
                           batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS()};
     log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
     if (log_error != 0) {
-        batch::write_fault_line(line.settings, "cannot write the log " + line.log + ": " + ERROR_NUMBER_TEXT(log_error) +
-                                                   "; the run ends after this chip");
+        batch::write_fault_line(line.settings, "cannot write the log " + ShownName(line.log) + ": " +
+                                                   ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
     }
     return status;
 }
@@ -103,11 +104,12 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     switch (line.action) {
         case app::Action::usage_error:
             write_text(files, STANDARD_ERROR_HANDLE,
-                       (line.usage_error_in_file ? "" : line.program_name + ": ") + line.usage_error + "\n" +
-                           app::try_help_line(line));
+                       (line.usage_error_in_file ? ShownText() : ShownName(line.program_name) + ": ") +
+                           line.usage_error + "\n" + ShownText::own(app::try_help_line(line)));
             return 2;
-        case app::Action::show_help: return show(files, line, app::usage_text(line));
-        case app::Action::show_version: return show(files, line, app::version_text(line));
+        // Their names (the program's, the settings files') are shown.
+        case app::Action::show_help: return show(files, line, ShownText::own(app::usage_text(line)));
+        case app::Action::show_version: return show(files, line, ShownText::own(app::version_text(line)));
         default: break;
     }
 

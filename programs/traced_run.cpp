@@ -67,7 +67,7 @@ bool names_a_file_of_the_run(const app::CommandLine& line) {
 }
 
 std::string trace_name(const app::CommandLine& line) {
-    return line.trace == "-" ? std::string("to standard error") : batch::shown_file_name(line.trace);
+    return line.trace == "-" ? std::string("to standard error") : ShownName(line.trace).text();
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ RunTrace::RunTrace(const app::CommandLine& line, platform::Clock& clock, platfor
     : line_(line), inner_clock_(clock), files_(files) {
     if (line.trace.empty()) return;
     if (names_a_file_of_the_run(line)) {
-        write_line(files, line.program_name + ": --trace=" + batch::shown_file_name(line.trace) +
+        write_line(files, line.program_name + ": --trace=" + ShownName(line.trace).text() +
                               " names a file this run reads or writes; give the trace a file of its own\n" +
                               app::try_help_line(line));
         refusal_ = 2;

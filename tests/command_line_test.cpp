@@ -60,7 +60,7 @@ class AcceptedCommandLines : public ::testing::TestWithParam<Accepted> {};
 TEST_P(AcceptedCommandLines, GiveTheirActionAndValues) {
     const Accepted& case_ = GetParam();
     const CommandLine line = parse(case_.executable, case_.words);
-    EXPECT_EQ(line.usage_error, "");
+    EXPECT_EQ(line.usage_error.text(), "");
     EXPECT_TRUE(asked_of(line) == case_.asked);
     EXPECT_EQ(line.arguments.file, case_.file);
     EXPECT_TRUE(case_.holds(line));
@@ -445,7 +445,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOptionOfItsProgram) {
 TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProgrammer) {
     const char* sim[] = {"earom-sim", "--chip=a.img", "-w", "x.hex", "--chip", "b.img", "--repeat", "--log=l"};
     const CommandLine chips = parse_command_line(8, sim, SIM);
-    ASSERT_EQ(asked_of(chips), op(Operation::write)) << chips.usage_error;
+    ASSERT_EQ(asked_of(chips), op(Operation::write)) << chips.usage_error.text();
     EXPECT_EQ(chips.chips, (std::vector<std::string>{"a.img", "b.img"}));
     EXPECT_EQ(chips.chip, "a.img");
     EXPECT_TRUE(chips.repeat);
@@ -455,7 +455,7 @@ TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProg
 
     const char* real[] = {"earom", "-p", "/dev/parport1", "--port=0xd010", "-b"};
     const CommandLine ports = parse_command_line(5, real, REAL);
-    ASSERT_EQ(asked_of(ports), op(Operation::blank_check)) << ports.usage_error;
+    ASSERT_EQ(asked_of(ports), op(Operation::blank_check)) << ports.usage_error.text();
     ASSERT_EQ(ports.ports.size(), 2u);
     EXPECT_EQ(ports.ports[1].io_base, 0xD010);
     EXPECT_EQ(ports.port.device, "/dev/parport1");
@@ -465,7 +465,7 @@ TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProg
     const char* faults[] = {"earom-sim", "--chip=a", "--chip-fault=unplugged", "--chip=b", "--chip=c",
                             "--chip-fault=slow:20", "--chip-fault=unpowered", "--stability", "--repeat"};
     const CommandLine owned = parse_command_line(9, faults, SIM);
-    ASSERT_EQ(asked_of(owned), op(Operation::stability)) << owned.usage_error;
+    ASSERT_EQ(asked_of(owned), op(Operation::stability)) << owned.usage_error.text();
     EXPECT_EQ(owned.chip_fault_chips, (std::vector<int>{0, 2, 2}));
 
     const char* one[] = {"earom-sim", "--chip=a.img", "-b", "--log=l"};
@@ -527,9 +527,9 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
             line.insert(line.end(), words.begin(), words.end());
             const CommandLine parsed = parse(c.executable, line);
             const bool refused = parsed.action == Action::usage_error;
-            EXPECT_EQ(!refused, applies.count(run) == 1) << c.option[0] << " with " << run << ": " << parsed.usage_error;
+            EXPECT_EQ(!refused, applies.count(run) == 1) << c.option[0] << " with " << run << ": " << parsed.usage_error.text();
             if (refused) {
-                EXPECT_NE(parsed.usage_error.find(" does not apply "), std::string::npos) << parsed.usage_error;
+                EXPECT_NE(parsed.usage_error.text().find(" does not apply "), std::string::npos) << parsed.usage_error.text();
             }
         }
     }

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::apply_settings(line, settings);
     app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
     app::apply_settings(again, settings);
-    require(line.action == again.action && line.operation == again.operation && line.usage_error == again.usage_error && line.arguments.file == again.arguments.file &&
+    require(line.action == again.action && line.operation == again.operation && line.usage_error.text() == again.usage_error.text() && line.arguments.file == again.arguments.file &&
                 line.operands == again.operands,
             "parsing the same words twice gave two results");
     // A settings file changes no operation and no option given on the command
@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        "a default beat -p");
         if (!bare.trace.empty()) require(line.trace == bare.trace, "a default beat --trace");
     }
-    if (line.usage_error_in_file) require(line.usage_error.rfind("u.conf:", 0) == 0, "a settings fault without its place");
-    require((line.action == app::Action::usage_error) == !line.usage_error.empty(), "a usage error without its line");
-    require(line.usage_error.find('\n') == std::string::npos, "a usage error of more than one line");
+    if (line.usage_error_in_file) require(line.usage_error.text().rfind("u.conf:", 0) == 0, "a settings fault without its place");
+    require((line.action == app::Action::usage_error) == !line.usage_error.text().empty(), "a usage error without its line");
+    require(line.usage_error.text().find('\n') == std::string::npos, "a usage error of more than one line");
     if (line.action == app::Action::operation) {
         require(line.operands.empty(), "an operation with an operand left over");
     }
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (fault.empty()) continue;
             require(fault.rfind("option '--chip-fault' needs ", 0) == 0, "a refused FAULT that does not say so: " + fault);
             line.action = app::Action::usage_error;
-            line.usage_error = fault;
+            line.usage_error = ShownText::own(fault);
             break;
         }
         if (line.action != app::Action::usage_error) {
@@ -153,11 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;  // operations are judged by the other targets
     }
     // An ambiguous abbreviation lists two or more options that it begins.
-    const size_t ambiguous = line.usage_error.find('\'', 8);  // the quote that ends "option '--ABBREVIATION"
-    if (ambiguous != std::string::npos && line.usage_error.rfind("option '--", 0) == 0 &&
-        line.usage_error.compare(ambiguous, 16, "' is ambiguous: ") == 0) {
-        const std::string prefix = line.usage_error.substr(8, ambiguous - 8);  // after "option '"
-        const std::string names = line.usage_error.substr(ambiguous + 16);
+    const size_t ambiguous = line.usage_error.text().find('\'', 8);  // the quote that ends "option '--ABBREVIATION"
+    if (ambiguous != std::string::npos && line.usage_error.text().rfind("option '--", 0) == 0 &&
+        line.usage_error.text().compare(ambiguous, 16, "' is ambiguous: ") == 0) {
+        const std::string prefix = line.usage_error.text().substr(8, ambiguous - 8);  // after "option '"
+        const std::string names = line.usage_error.text().substr(ambiguous + 16);
         require(names.find(", ") != std::string::npos, "an ambiguity of one option");
         for (size_t at = 0; at < names.size();) {
             const size_t end = std::min(names.find(", ", at), names.size());
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(rig.keyboard.transcript.empty(), "a usage error, help or version wrote to the operator's terminal");
     if (line.action == app::Action::usage_error) {
         require(status == 2, "a usage error did not end with status 2");
-        const std::string expected = (line.usage_error_in_file ? "" : words[0] + ": ") + line.usage_error +
+        const std::string expected = (line.usage_error_in_file ? "" : words[0] + ": ") + line.usage_error.text() +
                                      "\nTry '" + words[0] +
                                      " --help' for more information.\n";
         require(rig.files.standard_error == expected, "a usage error's lines are not the two lines");
