@@ -91,7 +91,8 @@ TEST(SettingsFile, CommentsAfterBlanksQuotedValuesAndAByteOrderMark) {
     };
     for (const auto& c : cases) {
         const CommandLine line = parsed({"-b"}, {user(c.text)});
-        ASSERT_EQ(line.action, app::Action::blank_check) << c.text << line.usage_error;
+        ASSERT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::blank_check)
+            << c.text << line.usage_error.text();
         EXPECT_EQ(line.trace, c.trace) << c.text;
         EXPECT_EQ(line.settings.quiet, c.quiet) << c.text;
     }
