@@ -70,7 +70,7 @@ std::string read_whole_file(const OperationSettings& settings, const std::string
         if (count == 0) break;
         content.append(buffer, count);
         if (content.size() > LARGEST_LOAD_FILE) {
-            fail(settings, shown_name(file) + " is larger than 16 MiB: no load file for a 2048-byte chip is");
+            fail(settings, shown_name(file) + " is larger than 16 MiB, too large for a load file of a 2048-byte chip");
         }
     }
     return content;

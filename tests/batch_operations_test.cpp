@@ -124,7 +124,7 @@ TEST(BatchOperations, ALoadFileOf16MiBIsReadAndOneByteMoreIsRefused) {
     ProgramRig refused;
     EXPECT_EQ(refused.run({"--write", larger}), 1);
     EXPECT_EQ(refused.files.standard_error,
-              "earom-sim: " + larger + " is larger than 16 MiB: no load file for a 2048-byte chip is\n");
+              "earom-sim: " + larger + " is larger than 16 MiB, too large for a load file of a 2048-byte chip\n");
     EXPECT_TRUE(refused.port.trace.empty());
 }
 
