@@ -484,7 +484,13 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     // existing file without --force.
     PATH_KIND kind = PATH_KIND::OTHER;
     const int look = FILE_PATH_KIND(file.c_str(), kind);
-    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, shown_name(file) + " is not a regular file; name a file");
+    // A link to nothing would put the backup under a name never typed.
+    if (look == 0 && kind == PATH_KIND::LINK_TO_NOTHING && !settings.force) {
+        fail(settings, shown_name(file) +
+                           " is a symbolic link to a file that does not exist; give --force to create that file, or "
+                           "name another");
+    }
+    if (look == 0 && kind == PATH_KIND::OTHER) fail(settings, shown_name(file) + " is not a regular file; name a file");
     if (look == 0 && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
 
     TemporaryFile temporary(settings, file);

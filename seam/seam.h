@@ -75,7 +75,8 @@ int FILE_FLUSH_TO_DISK(int handle);
 // folder is flushed afterwards, so that the new name survives a power cut.
 int FILE_RENAME(const char* from, const char* to, bool replace);
 int FILE_REMOVE(const char* path);
-// What a path names (a symbolic link is followed); ENOENT when nothing is there.
+// What a path names (a symbolic link is followed, and one that leads to no
+// file is LINK_TO_NOTHING); ENOENT when nothing is there.
 int FILE_PATH_KIND(const char* path, PATH_KIND& kind);
 // Whether the handle is a terminal (a progress line is drawn only there).
 bool FILE_IS_TERMINAL(int handle);

@@ -61,8 +61,9 @@ struct TYPED_TEXT {
 inline constexpr int STANDARD_INPUT_HANDLE = 0;
 inline constexpr int STANDARD_OUTPUT_HANDLE = 1;
 inline constexpr int STANDARD_ERROR_HANDLE = 2;
-// What FILE_PATH_KIND finds at a path.
-enum class PATH_KIND { REGULAR_FILE, OTHER };
+// What FILE_PATH_KIND finds at a path: LINK_TO_NOTHING is a symbolic link
+// that leads to no file (its target is missing, or the links loop).
+enum class PATH_KIND { REGULAR_FILE, LINK_TO_NOTHING, OTHER };
 // The longest path the file calls give back, its NUL included (PATH_MAX).
 inline constexpr int FILE_PATH_CAPACITY = 4096;
 // A file being written to replace another once it is complete

@@ -207,6 +207,31 @@ TEST(BatchOperations, ReadRefusesWhatIsNotARegularFileWithOrWithoutForce) {
     }
 }
 
+// A link to nothing is no file to replace, nor a new name: the backup would
+// land under a name the operator never typed. --force creates that file.
+TEST(BatchOperations, ReadRefusesALinkToAMissingFileWithoutForce) {
+    const TempFolder folder;
+    std::filesystem::create_symlink("missing.hex", folder.path() / "link.hex");
+    std::filesystem::create_symlink("loop.hex", folder.path() / "loop.hex");
+    for (const char* name : {"link.hex", "loop.hex"}) {
+        const std::string path = (folder.path() / name).string();
+        ProgramRig rig;
+        rig.clear_records();
+        EXPECT_EQ(rig.run({"-r", path}), 1) << name;
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + path +
+                                                " is a symbolic link to a file that does not exist; give --force to "
+                                                "create that file, or name another\n")
+            << name;
+        EXPECT_TRUE(rig.port.trace.empty()) << name;
+    }
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"link.hex", "loop.hex"}));
+
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-q", "-r", (folder.path() / "link.hex").string(), "--force"}), 0);
+    EXPECT_EQ(fakes::read_file((folder.path() / "missing.hex").string()), image::write_intel_hex(image::ChipImage(), 0));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.hex"));
+}
+
 // A backup named through a symbolic link replaces the file the link names,
 // and keeps that file's permission bits; a new file gets 0666 less the umask.
 TEST(BatchOperations, ReadWithForceReplacesTheFileALinkNamesAndKeepsItsPermissionBits) {

@@ -183,7 +183,15 @@ int PosixFiles::remove(const char* path) { return ::unlink(path) == 0 ? 0 : errn
 
 int PosixFiles::path_kind(const char* path, PATH_KIND& kind) {
     struct stat status {};
-    if (::stat(path, &status) != 0) return errno;
+    if (::stat(path, &status) != 0) {
+        const int error = errno;
+        struct stat link {};
+        if ((error == ENOENT || error == ELOOP) && ::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+            kind = PATH_KIND::LINK_TO_NOTHING;
+            return 0;
+        }
+        return error;
+    }
     kind = S_ISREG(status.st_mode) ? PATH_KIND::REGULAR_FILE : PATH_KIND::OTHER;
     return 0;
 }
