@@ -183,7 +183,13 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
 
 ShownText held_note(const OperationSettings& settings, const WriteCounts& counts) {
     if (!settings.only_changed) return "";
-    return "; " + decimal(counts.already_held) + " already held their value";
+    return "; " + counted(counts.already_held, "already held its value", "already held their value");
+}
+
+// A run with --only-changed that found every cell holding its value already:
+// "all 3 cells already held their value; nothing written".
+ShownText nothing_written(int already_held, const char* one, const char* many) {
+    return for_count(already_held, "the ", "all ") + counted(already_held, one, many) + "; nothing written";
 }
 
 // Writes every cell the image gives, in address order, each read back.
@@ -233,7 +239,7 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
 
 ShownText held_plan_note(const OperationSettings& settings, const WritePlan& plan) {
     if (!settings.only_changed) return "";
-    return ", " + decimal(plan.already_held) + " already hold their value";
+    return ", " + counted(plan.already_held, "already holds its value", "already hold their value");
 }
 
 // "; about 4.1 s": the real run's time from the pauses' floor of its cell
@@ -303,7 +309,7 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, NOTHING_WRITTEN);
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
-        write_result_line(settings, "would write " + decimal(plan.to_write) + " bytes from " +
+        write_result_line(settings, "would write " + counted(plan.to_write, "byte", "bytes") + " from " +
                                         shown_name(file) + held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
@@ -311,11 +317,11 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
     chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
-        write_result_line(settings, "all " + decimal(counts.already_held) +
-                                        " bytes already held their value; nothing written");
+        write_result_line(settings, nothing_written(counts.already_held, "byte already held its value",
+                                                    "bytes already held their value"));
         return DONE_STATUS;
     }
-    write_result_line(settings, "wrote " + decimal(counts.written) + " bytes from " + shown_name(file) +
+    write_result_line(settings, "wrote " + counted(counts.written, "byte", "bytes") + " from " + shown_name(file) +
                                     ", every byte read back" + held_note(settings, counts));
     return DONE_STATUS;
 }
@@ -354,14 +360,16 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     }
     chip_outcome().cells_differing = differ;
     learn_every_cell(settings, held_cells);
-    const ShownText total = decimal(chip.given_count());
+    const int given = chip.given_count();
     if (differ == 0) {
-        write_result_line(settings, "all " + total + " bytes match");
+        write_result_line(settings, for_count(given, "the ", "all ") + counted(given, "byte matches", "bytes match"));
         return DONE_STATUS;
     }
-    write_result_line(settings, decimal(differ) + " of " + total + " bytes differ");
-    write_result_line(settings, "bits: " + decimal(ones_for_zeros) + " read 1 where the file has 0, " +
-                                    decimal(zeros_for_ones) + " read 0 where the file has 1");
+    write_result_line(settings, decimal(differ) + " of " + counted(given, "byte", "bytes") +
+                                    for_count(differ, " differs", " differ"));
+    write_result_line(settings, "bits: " + decimal(ones_for_zeros) + for_count(ones_for_zeros, " reads", " read") +
+                                    " 1 where the file has 0, " + decimal(zeros_for_ones) +
+                                    for_count(zeros_for_ones, " reads", " read") + " 0 where the file has 1");
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -381,7 +389,8 @@ int blank_check(const OperationSettings& settings) {
         write_result_line(settings, "blank: all 2048 cells hold FF");
         return DONE_STATUS;
     }
-    write_result_line(settings, "not blank: " + decimal(differ) + " cells differ from FF, the first at 0x" +
+    write_result_line(settings, "not blank: " + counted(differ, "cell differs", "cells differ") + " from FF, " +
+                                    for_count(differ, "at 0x", "the first at 0x") +
                                     ShownText::own(hex_digits(static_cast<unsigned>(first), 3)));
     return CHIP_DIFFERS_STATUS;
 }
@@ -393,8 +402,9 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
         const ShownText byte = ShownText::own(hex_digits(value, 2));
-        const ShownText what = settings.only_changed ? "would write " + decimal(plan.to_write) + " cells with " + byte +
-                                                           ", " + decimal(plan.already_held) + " already hold it"
+        const ShownText what = settings.only_changed ? "would write " + counted(plan.to_write, "cell", "cells") + " with " +
+                                                           byte + ", " +
+                                                           counted(plan.already_held, "already holds it", "already hold it")
                                                      : "would fill 2048 cells with " + byte;
         write_result_line(settings, what + about(settings, plan));
         return DONE_STATUS;
@@ -441,17 +451,22 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         chip.cells[address + i] = values[i];
         chip.given[address + i] = true;
     }
-    const ShownText from = " cells from 0x" + ShownText::own(hex_digits(address, 3));
+    const ShownText from = " from 0x" + ShownText::own(hex_digits(address, 3));
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
-        write_result_line(settings, "would set " + decimal(plan.to_write) + from +
+        write_result_line(settings, "would set " + counted(plan.to_write, "cell", "cells") + from +
                                         held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "set");
     chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
-    write_result_line(settings, "set " + decimal(counts.written) + from + ", every byte read back" +
+    if (counts.written == 0) {
+        write_result_line(settings, nothing_written(counts.already_held, "cell already held its value",
+                                                    "cells already held their value"));
+        return DONE_STATUS;
+    }
+    write_result_line(settings, "set " + counted(counts.written, "cell", "cells") + from + ", every byte read back" +
                                     held_note(settings, counts));
     return DONE_STATUS;
 }

@@ -600,8 +600,8 @@ TEST(BatchOperations, AVerifyAtAnOffsetGivesTheFilesAddressToo) {
     ProgramRig rig;
     rig.programmer.set_cell(0x101, 0x00);
     EXPECT_EQ(rig.run({"--offset=F800", "-v", path}), 3);
-    EXPECT_EQ(rig.files.standard_output, "101: chip 00, file 01 (file address F901)\n1 of 2048 bytes differ\n"
-                                         "bits: 0 read 1 where the file has 0, 1 read 0 where the file has 1\n");
+    EXPECT_EQ(rig.files.standard_output, "101: chip 00, file 01 (file address F901)\n1 of 2048 bytes differs\n"
+                                         "bits: 0 read 1 where the file has 0, 1 reads 0 where the file has 1\n");
 }
 
 // A raw image is never sent to a terminal; the text formats are.
