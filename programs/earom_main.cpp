@@ -29,6 +29,9 @@
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and its
+    // line, as any write that fails does, instead of ending the run by SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Started set-user-ID: the operator's own rights for every file, the
     // borrowed ones kept back for the printer port alone.
     if (platform::DeviceFailure failure; !platform::set_aside_borrowed_identity(platform::system_identity_calls(), failure)) {
