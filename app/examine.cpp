@@ -67,9 +67,13 @@ void EXAMINE_EAROM() {
         const TEXT79 end_text = READ_LINE();
         const MODE mode = ASK_FOR_MODE();
 
-        // Converted only now, so any warnings follow the mode question.
-        const EAROM_ADDRESS start = CONVERT_TO_INT(start_text);
-        const EAROM_ADDRESS end = CONVERT_TO_INT(end_text);
+        // Converted only now, so any warnings follow the mode question. Each
+        // address is then checked as typed, whole: cut to 16 bits, a start of
+        // 10000 would show cell 0, and an end of 8000 would fall below 0.
+        CONVERT_TO_INT(start_text);
+        CONVERT_TO_INT(end_text);
+        const EAROM_ADDRESS start = WHOLE_HEX_VALUE(start_text);
+        const EAROM_ADDRESS end = WHOLE_HEX_VALUE(end_text);
         if (start > end || end > HIGHEST_ADDRESS) {
             if (start > end) {
                 WRITE_LINE("ERROR, STARTING ADDRESS LARGER THAN ENDING ADDRESS.");

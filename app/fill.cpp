@@ -46,10 +46,12 @@ void FILL_EAROM() {
     const TEXT79 typed = READ_LINE();
     const int16_t value = CONVERT_TO_INT(typed);
     // A value that no cell can hold would be written as its low byte and then
-    // blamed on the chip, and a typo (a stray letter, a trailing blank) would
-    // overwrite all 2048 cells with some other value: refuse both before the
-    // chip is touched.
-    if (!ALL_HEX_DIGITS(typed) || value < 0 || value > 0xFF) {
+    // blamed on the chip, and a typo (a stray letter, a trailing blank, a
+    // digit too many) would overwrite all 2048 cells with some other value:
+    // refuse them before the chip is touched. The value is taken whole, as
+    // typed (10000 is not 00), and a line cut at its 79th character has
+    // digits that were never read.
+    if (!ALL_HEX_DIGITS(typed) || LAST_LINE_WAS_CUT() || WHOLE_HEX_VALUE(typed) > 0xFF) {
         WRITE_LINE("FILL VALUE MUST BE 00 TO FF, Enter to continue.......");
         WAIT_FOR_ENTER();
         return;

@@ -58,7 +58,7 @@ std::string take_line(CommandLine& line, const std::string& text, std::vector<st
         const std::string fault = take(checked, value.c_str());
         if (!fault.empty()) return setting + fault;
     }
-    const bool applies = taken_by(*row, line.executable) && (row->fits & run_of_line(line)) != 0;
+    const bool applies = taken_by(*row, line.executable) && fits(*row, run_of_line(line));
     if (applies && !given(line.given_options, row->name)) {
         line = checked;
         line.given_options.emplace_back(row->name);
@@ -66,7 +66,7 @@ std::string take_line(CommandLine& line, const std::string& text, std::vector<st
     return "";
 }
 
-void refuse(CommandLine& line, const std::string& fault) {
+void refuse(CommandLine& line, const ShownText& fault) {
     line.action = Action::usage_error;
     line.usage_error = fault;
     line.usage_error_in_file = true;
@@ -92,8 +92,8 @@ void apply_settings(CommandLine& line, const std::vector<SettingsText>& files) {
         line.settings_files.push_back(file.path + (file.found ? " (read)" : " (not found)"));
         if (!file.found && line.config_file.empty()) continue;
         if (!file.found || !file.failure.empty()) {
-            refuse(line, file.path + ": cannot read the settings: " +
-                             (file.found ? file.failure : std::string("No such file or directory")));
+            refuse(line, ShownName(file.path) + ": cannot read the settings: " +
+                             (file.found ? file.failure.c_str() : "No such file or directory"));
             return;
         }
         std::vector<std::string> named_here;
@@ -106,7 +106,8 @@ void apply_settings(CommandLine& line, const std::vector<SettingsText>& files) {
             if (text.empty() || text[0] == '#') continue;
             const std::string fault = take_line(line, text, named_here);
             if (!fault.empty()) {
-                refuse(line, file.path + ":" + std::to_string(number) + ": " + fault);
+                // The fault shows the line's words through quoted_word.
+                refuse(line, ShownName(file.path) + ":" + decimal(number) + ": " + ShownText::own(fault));
                 return;
             }
         }

@@ -121,10 +121,11 @@ public:
     }
 
 private:
-    void result(const std::string& text) { write_result_line(settings_, text); }
+    // The check's lines hold its own words and the cable's line names only.
+    void result(const std::string& text) { write_result_line(settings_, ShownText::own(text)); }
     void fault(const std::string& text) {
         failed_ = true;
-        write_fault_line(settings_, text);
+        write_fault_line(settings_, ShownText::own(text));
     }
 
     bool check_answer() {

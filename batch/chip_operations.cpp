@@ -26,9 +26,12 @@ namespace {
 // wrong name) is refused before it fills the memory.
 constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
 
-std::string shown_name(const std::string& file) { return file == "-" ? "standard input" : shown_file_name(file); }
+// A file of the run as its lines name it: "-" is standard input.
+ShownText shown_name(const std::string& file) {
+    return file == "-" ? ShownText("standard input") : ShownText(ShownName(file));
+}
 
-[[noreturn]] void fail(const OperationSettings& settings, const std::string& text) {
+[[noreturn]] void fail(const OperationSettings& settings, const ShownText& text) {
     write_fault_line(settings, text);
     END_PROGRAM(FAULT_STATUS);
 }
@@ -119,9 +122,10 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
     // A file of nothing but an end record burns nothing: refused like an empty one.
     if (!result.fault && result.image.given_count() == 0) result.fault = image::LoadFault{0, "no data record"};
     if (result.fault) {
-        std::string text = result.fault->message + "; " + what_is_spared;
+        // The load file's fault shows the file's own bytes through quoted_word.
+        ShownText text = ShownText::own(result.fault->message) + "; " + what_is_spared;
         if (!settings.format && *format != image::FileFormat::raw_binary && may_be_a_raw_image(content)) {
-            text += std::string(" (read as text from ") + decided_by + "; give -F bin for a raw image)";
+            text += ShownText(" (read as text from ") + decided_by + "; give -F bin for a raw image)";
         }
         write_file_fault_line(file, result.fault->line, text);
         END_PROGRAM(FAULT_STATUS);
@@ -171,15 +175,15 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
     WRITE_EAROM(static_cast<int16_t>(address), value);
     const int back = READ_EAROM(address);
     if (back != value) {
-        fail(settings, "cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
-                           hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2));
+        fail(settings, ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
+                                      hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
     }
     ++counts.written;
 }
 
-std::string held_note(const OperationSettings& settings, const WriteCounts& counts) {
+ShownText held_note(const OperationSettings& settings, const WriteCounts& counts) {
     if (!settings.only_changed) return "";
-    return "; " + std::to_string(counts.already_held) + " already held their value";
+    return "; " + decimal(counts.already_held) + " already held their value";
 }
 
 // Writes every cell the image gives, in address order, each read back.
@@ -227,19 +231,19 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
     return plan;
 }
 
-std::string held_plan_note(const OperationSettings& settings, const WritePlan& plan) {
+ShownText held_plan_note(const OperationSettings& settings, const WritePlan& plan) {
     if (!settings.only_changed) return "";
-    return ", " + std::to_string(plan.already_held) + " already hold their value";
+    return ", " + decimal(plan.already_held) + " already hold their value";
 }
 
 // "; about 4.1 s": the real run's time from the pauses' floor of its cell
 // routines (a write and its read-back for each cell written, and a read first
 // of each cell with --only-changed).
-std::string about(const OperationSettings& settings, const WritePlan& plan) {
+ShownText about(const OperationSettings& settings, const WritePlan& plan) {
     uint64_t us = static_cast<uint64_t>(plan.to_write) * (WRITE_EAROM_FLOOR_US + READ_EAROM_FLOOR_US);
     if (settings.only_changed) us += static_cast<uint64_t>(plan.to_write + plan.already_held) * READ_EAROM_FLOOR_US;
     const uint64_t tenths = (us + 50'000) / 100'000;
-    return "; about " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+    return "; about " + decimal(static_cast<long long>(tenths / 10)) + "." + decimal(static_cast<long long>(tenths % 10)) + " s";
 }
 
 image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
@@ -296,10 +300,10 @@ void load_file_once(const OperationSettings& settings, const std::string& file, 
 void forget_loaded_file() { loaded_file.reset(); }
 
 int write_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "nothing was written");
+    const image::ChipImage chip = load_image(settings, file, NOTHING_WRITTEN);
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
-        write_result_line(settings, "would write " + std::to_string(plan.to_write) + " bytes from " +
+        write_result_line(settings, "would write " + decimal(plan.to_write) + " bytes from " +
                                         shown_name(file) + held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
@@ -307,17 +311,17 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
     chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
-        write_result_line(settings, "all " + std::to_string(counts.already_held) +
+        write_result_line(settings, "all " + decimal(counts.already_held) +
                                         " bytes already held their value; nothing written");
         return DONE_STATUS;
     }
-    write_result_line(settings, "wrote " + std::to_string(counts.written) + " bytes from " + shown_name(file) +
+    write_result_line(settings, "wrote " + decimal(counts.written) + " bytes from " + shown_name(file) +
                                     ", every byte read back" + held_note(settings, counts));
     return DONE_STATUS;
 }
 
 int verify_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "nothing was compared");
+    const image::ChipImage chip = load_image(settings, file, NOTHING_COMPARED);
     prepare_programmer();
     int differ = 0;
     image::ChipImage held_cells = chip;
@@ -345,19 +349,19 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
             if (settings.offset != 0) {
                 line += " (file address " + hex_digits(static_cast<unsigned>(settings.offset + static_cast<uint64_t>(address)), 4) + ")";
             }
-            write_result_line(settings, line);
+            write_result_line(settings, ShownText::own(line));
         }
     }
     chip_outcome().cells_differing = differ;
     learn_every_cell(settings, held_cells);
-    const std::string total = std::to_string(chip.given_count());
+    const ShownText total = decimal(chip.given_count());
     if (differ == 0) {
         write_result_line(settings, "all " + total + " bytes match");
         return DONE_STATUS;
     }
-    write_result_line(settings, std::to_string(differ) + " of " + total + " bytes differ");
-    write_result_line(settings, "bits: " + std::to_string(ones_for_zeros) + " read 1 where the file has 0, " +
-                                    std::to_string(zeros_for_ones) + " read 0 where the file has 1");
+    write_result_line(settings, decimal(differ) + " of " + total + " bytes differ");
+    write_result_line(settings, "bits: " + decimal(ones_for_zeros) + " read 1 where the file has 0, " +
+                                    decimal(zeros_for_ones) + " read 0 where the file has 1");
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -377,8 +381,8 @@ int blank_check(const OperationSettings& settings) {
         write_result_line(settings, "blank: all 2048 cells hold FF");
         return DONE_STATUS;
     }
-    write_result_line(settings, "not blank: " + std::to_string(differ) + " cells differ from FF, the first at 0x" +
-                                    hex_digits(static_cast<unsigned>(first), 3));
+    write_result_line(settings, "not blank: " + decimal(differ) + " cells differ from FF, the first at 0x" +
+                                    ShownText::own(hex_digits(static_cast<unsigned>(first), 3)));
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -388,20 +392,19 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
     chip.given.set();
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
-        const std::string what = settings.only_changed ? "would write " + std::to_string(plan.to_write) +
-                                                             " cells with " + hex_digits(value, 2) + ", " +
-                                                             std::to_string(plan.already_held) + " already hold it"
-                                                       : "would fill 2048 cells with " + hex_digits(value, 2);
+        const ShownText byte = ShownText::own(hex_digits(value, 2));
+        const ShownText what = settings.only_changed ? "would write " + decimal(plan.to_write) + " cells with " + byte +
+                                                           ", " + decimal(plan.already_held) + " already hold it"
+                                                     : "would fill 2048 cells with " + byte;
         write_result_line(settings, what + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
     chip_outcome().cells_written = counts.written;
     chip_outcome().cells.emplace().fill(value);
-    std::string line = "filled 2048 cells with " + hex_digits(value, 2);
+    ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
-        line += "; " + std::to_string(counts.written) + " written, " + std::to_string(counts.already_held) +
-                " already held it";
+        line += "; " + decimal(counts.written) + " written, " + decimal(counts.already_held) + " already held it";
     }
     write_result_line(settings, line);
     return DONE_STATUS;
@@ -411,13 +414,13 @@ int checksum_chip(const OperationSettings& settings) {
     prepare_programmer();
     const image::ChipImage chip = read_every_cell(settings, "checksum");
     learned_every_cell(chip);
-    write_result_line(settings, "chip: " + image::checksums_text(image::checksums_of(chip)));
+    write_result_line(settings, "chip: " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
     return DONE_STATUS;
 }
 
 int checksum_file(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "no checksum was made");
-    write_result_line(settings, shown_name(file) + ": " + image::checksums_text(image::checksums_of(chip)));
+    const image::ChipImage chip = load_image(settings, file, NO_CHECKSUM_MADE);
+    write_result_line(settings, shown_name(file) + ": " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
     return DONE_STATUS;
 }
 
@@ -427,7 +430,7 @@ int dump_chip(const OperationSettings& settings) {
     learned_every_cell(chip);
     const std::string text = image::canonical_hex_dump(chip.cells.data(), chip.cells.size());
     if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
-        fail(settings, std::string("cannot write the dump to standard output: ") + ERROR_NUMBER_TEXT(error));
+        fail(settings, ShownText("cannot write the dump to standard output: ") + ERROR_NUMBER_TEXT(error));
     }
     return DONE_STATUS;
 }
@@ -438,17 +441,17 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         chip.cells[address + i] = values[i];
         chip.given[address + i] = true;
     }
-    const std::string from = " cells from 0x" + hex_digits(address, 3);
+    const ShownText from = " cells from 0x" + ShownText::own(hex_digits(address, 3));
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
-        write_result_line(settings, "would set " + std::to_string(plan.to_write) + from +
+        write_result_line(settings, "would set " + decimal(plan.to_write) + from +
                                         held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "set");
     chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
-    write_result_line(settings, "set " + std::to_string(counts.written) + from + ", every byte read back" +
+    write_result_line(settings, "set " + decimal(counts.written) + from + ", every byte read back" +
                                     held_note(settings, counts));
     return DONE_STATUS;
 }
@@ -472,7 +475,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
         chip_outcome().file = file;
         chip_outcome().file_sha1 = image::sha1_text(text);
         if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
-            fail(settings, std::string("cannot write the cells to standard output: ") + ERROR_NUMBER_TEXT(error));
+            fail(settings, ShownText("cannot write the cells to standard output: ") + ERROR_NUMBER_TEXT(error));
         }
         return DONE_STATUS;
     }

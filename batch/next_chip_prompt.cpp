@@ -34,7 +34,7 @@ NextChip ask_for_next_chip(int chips_done) {
             TERMINAL_PUT_LINE_END();
             return {false, status == BREAK_KEY_STATUS ? 0 : status};
         }
-        if (key == KEY_CODE_INPUT_ENDED) {
+        if (key == KEY_CODE_INPUT_ENDED || key == KEY_CODE_LINE_WITHOUT_END) {
             TERMINAL_PUT_LINE_END();
             return {false, 0};
         }

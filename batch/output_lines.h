@@ -7,21 +7,17 @@
 #include <string>
 
 #include "batch/operation_settings.h"
+#include "seam/shown_text.h"
 
 namespace batch {
 
-// A file's name as a line shows it: printable ASCII as it is, every other
-// byte (a control character, a line end, an escape, a byte of UTF-8) as \xNN,
-// so that no name can drive the terminal or split a line.
-std::string shown_file_name(const std::string& file);
-
 // text plus a newline on standard output; the program ends with status 1
 // (after a fault line, if standard error takes it) when the write fails.
-void write_result_line(const OperationSettings& settings, const std::string& text);
+void write_result_line(const OperationSettings& settings, const ShownText& text);
 // "PROGRAM: text" on standard error; a failure here cannot be reported.
-void write_fault_line(const OperationSettings& settings, const std::string& text);
-// "FILE:LINE: text" (or "FILE: text" for line 0) on standard error; FILE "-"
-// is shown as standard input.
-void write_file_fault_line(const std::string& file, int line, const std::string& text);
+void write_fault_line(const OperationSettings& settings, const ShownText& text);
+// "FILE:LINE: text" (or "FILE: text" for line 0) on standard error, FILE
+// shown as a name; FILE "-" is shown as standard input.
+void write_file_fault_line(const std::string& file, int line, const ShownText& text);
 
 }  // namespace batch

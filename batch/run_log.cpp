@@ -86,7 +86,7 @@ std::string log_line(const LogEntry& entry, const ChipOutcome& outcome) {
 int open_log(const OperationSettings& settings, const std::string& path, int& handle) {
     const int error = FILE_OPEN_FOR_APPENDING(path.c_str(), handle);
     if (error == 0) return DONE_STATUS;
-    write_fault_line(settings, "cannot open the log " + path + ": " + ERROR_NUMBER_TEXT(error) +
+    write_fault_line(settings, "cannot open the log " + ShownName(path) + ": " + ERROR_NUMBER_TEXT(error) +
                                    "; no chip was touched (name a regular file)");
     return FAULT_STATUS;
 }

@@ -84,17 +84,17 @@ int stability_check(const OperationSettings& settings, int reads) {
             continue;
         }
         ++unstable;
-        write_result_line(settings, unstable_cell_line(address, values));
+        write_result_line(settings, ShownText::own(unstable_cell_line(address, values)));
     }
     chip_outcome().unstable_cells = unstable;
     // The chip's contents for the log where every cell held one value.
     if (unstable == 0) chip_outcome().cells = held;
-    const std::string each = std::to_string(reads);
+    const ShownText each = decimal(reads);
     if (unstable == 0) {
         write_result_line(settings, "all 2048 cells read the same " + each + " times each");
         return DONE_STATUS;
     }
-    write_result_line(settings, std::to_string(unstable) + " of 2048 cells unstable over " + each + " reads each");
+    write_result_line(settings, decimal(unstable) + " of 2048 cells unstable over " + each + " reads each");
     return CHIP_DIFFERS_STATUS;
 }
 

@@ -10,6 +10,8 @@ namespace {
 // Whether the line typed last had more than the 79 characters kept.
 bool LINE_WAS_CUT = false;
 
+static_assert(LONGEST_INPUT_LINE == 16L * 1024 * 1024, "the message below says 16 MB");
+
 bool is_control(int key) { return key < 0x20 || key == 0x7F; }
 
 // Reads keys until Enter, echoing what is taken. For data, a Ctrl-Z ends the
@@ -40,6 +42,11 @@ bool read_typed(bool keep_control_characters, TEXT79& kept) {
             if (keep_control_characters) return true;
             // An operator's input that has ended can answer no prompt again.
             WRITE_LINE("END OF OPERATOR INPUT.");
+            END_PROGRAM(1);
+        }
+        if (key == KEY_CODE_LINE_WITHOUT_END) {
+            WRITE_LINE_END();
+            WRITE_LINE("NO LINE END IN 16 MB OF OPERATOR INPUT.");
             END_PROGRAM(1);
         }
         if (data_ended) continue;

@@ -1,5 +1,7 @@
 #include "hextext/hex_conversions.h"
 
+#include <algorithm>
+
 #include "console/report_error.h"
 #include "console/screen.h"
 #include "hextext/hex_digits.h"
@@ -15,6 +17,16 @@ int16_t HEX_FIELD_VALUE(TEXT79 text) {
         weight *= 16;
     }
     return static_cast<int16_t>(static_cast<uint16_t>(accumulator & 0xFFFF));
+}
+
+int32_t WHOLE_HEX_VALUE(TEXT79 text) {
+    // Each digit only adds to the value, so once past the largest it stays so.
+    int64_t value = 0;
+    for (int position = 1; position <= text.length; ++position) {
+        value = value * 16 + std::max(hex_digit_value(TEXT_AT(text, position)), 0);
+        if (value > INT32_MAX) return INT32_MAX;
+    }
+    return static_cast<int32_t>(value);
 }
 
 int16_t CONVERT_TO_INT(TEXT79 text) {

@@ -12,6 +12,10 @@
 int16_t CONVERT_TO_INT(TEXT79 text);
 // The value CONVERT_TO_INT gives, without its warning lines.
 int16_t HEX_FIELD_VALUE(TEXT79 text);
+// The text's hexadecimal value taken whole, not cut to 16 bits (a character
+// that is not a digit counts 0, as in CONVERT_TO_INT), or INT32_MAX when it is
+// larger: for the checks that a typed value fits a byte or an address.
+int32_t WHOLE_HEX_VALUE(TEXT79 text);
 
 // Upper-case hexadecimal digits without leading zeros. A negative value ends
 // the program.

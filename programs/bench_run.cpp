@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/option_table.h"
+#include "batch/operation_table.h"
 #include "app/startup.h"
 #include "batch/chip_outcome.h"
 #include "batch/next_chip_prompt.h"
@@ -113,13 +113,14 @@ private:
 // lines (redrawn in place with the terminal's cursor-up and erase codes).
 class BenchOutput {
 public:
-    BenchOutput(platform::Files& files, std::vector<std::string> names, bool draws_progress)
+    BenchOutput(platform::Files& files, std::vector<ShownName> names, bool draws_progress)
         : files_(files), names_(std::move(names)), progress_(names_.size()), draws_progress_(draws_progress) {}
 
     // A whole line from child i's standard output or error.
     void line(size_t child, int handle, const std::string& text) {
         erase_block();
-        const std::string prefixed = names_[child] + ": " + text + "\n";
+        // The child's line was written by this program's own writers: its names are shown already.
+        const std::string prefixed = (names_[child] + ": " + ShownText::own(text) + "\n").text();
         const int error = files_.write(handle, prefixed.data(), static_cast<uint32_t>(prefixed.size()));
         if (error != 0 && handle == STANDARD_OUTPUT_HANDLE && output_error_ == 0) output_error_ = error;
         draw_block();
@@ -150,7 +151,7 @@ private:
         if (!any) return erase_block();
         std::string text;
         for (size_t i = 0; i < names_.size(); ++i) {
-            text += "\r\x1b[K" + names_[i] + ": " + progress_[i];
+            text += "\r\x1b[K" + names_[i].text() + ": " + progress_[i];
             if (i + 1 < names_.size()) text += "\n";
         }
         if (names_.size() > 1) text += "\x1b[" + std::to_string(names_.size() - 1) + "A";
@@ -164,7 +165,7 @@ private:
     }
 
     platform::Files& files_;
-    std::vector<std::string> names_;
+    std::vector<ShownName> names_;
     std::vector<std::string> progress_;
     bool draws_progress_;
     bool drawn_ = false;
@@ -191,15 +192,15 @@ class Bench {
 public:
     Bench(const platform::Backends& backends, const app::CommandLine& line, const ProgrammerRun& programmer_run)
         : backends_(backends), line_(line), programmer_run_(programmer_run), lines_(lines_of_programmers(line)) {
-        for (const app::CommandLine& one : lines_) names_.push_back(name_of_programmer(one));
+        for (const app::CommandLine& one : lines_) names_.emplace_back(name_of_programmer(one));
         several_ = lines_.size() > 1;
     }
 
     int run();
 
 private:
-    void write_line(int handle, const std::string& text) {
-        const std::string whole = text + "\n";
+    void write_line(int handle, const ShownText& text) {
+        const std::string whole = (ShownName(line_.program_name) + ": " + text + "\n").text();
         backends_.files->write(handle, whole.data(), static_cast<uint32_t>(whole.size()));
     }
     void run_round();
@@ -214,7 +215,7 @@ private:
     const app::CommandLine& line_;
     const ProgrammerRun& programmer_run_;
     std::vector<app::CommandLine> lines_;
-    std::vector<std::string> names_;
+    std::vector<ShownName> names_;
     bool several_ = false;
     std::vector<Child> children_;
     int ending_ = 0;  // the break key's or an ending signal's status, once one came
@@ -336,8 +337,8 @@ void Bench::run_round() {
         int output_pipe[2] = {-1, -1};
         int error_pipe[2] = {-1, -1};
         if (pipe(log_pipe) != 0 || (several_ && (pipe(output_pipe) != 0 || pipe(error_pipe) != 0))) {
-            write_line(STANDARD_ERROR_HANDLE, line_.program_name + ": cannot make a pipe for the programmer " +
-                                                  names_[i] + ": " + ERROR_NUMBER_TEXT(errno));
+            write_line(STANDARD_ERROR_HANDLE,
+                       "cannot make a pipe for the programmer " + names_[i] + ": " + ERROR_NUMBER_TEXT(errno));
             children_[i].reaped = true;
             children_[i].status = batch::FAULT_STATUS;
             continue;
@@ -364,8 +365,8 @@ void Bench::run_round() {
             if (fd >= 0) parent_ends_.push_back(fd);
         }
         if (pid < 0) {
-            write_line(STANDARD_ERROR_HANDLE, line_.program_name + ": cannot start a process for the programmer " +
-                                                  names_[i] + ": " + ERROR_NUMBER_TEXT(errno));
+            write_line(STANDARD_ERROR_HANDLE,
+                       "cannot start a process for the programmer " + names_[i] + ": " + ERROR_NUMBER_TEXT(errno));
             for (const int fd : {child.log, child.output, child.error}) {
                 if (fd >= 0) close(fd);
             }
@@ -402,8 +403,7 @@ void Bench::run_round() {
     output.finish();
     reap(true);
     if (const int error = output.output_error()) {
-        write_line(STANDARD_ERROR_HANDLE,
-                   line_.program_name + ": cannot write the result to standard output: " + ERROR_NUMBER_TEXT(error));
+        write_line(STANDARD_ERROR_HANDLE, ShownText("cannot write the result to standard output: ") + ERROR_NUMBER_TEXT(error));
         for (Child& child : children_) child.status = batch::worse_status(child.status, batch::FAULT_STATUS);
     }
 }
@@ -413,12 +413,11 @@ void Bench::run_round() {
 std::string Bench::fallback_log_line(size_t index) const {
     batch::ChipOutcome outcome;
     outcome.message = children_[index].first_fault;
-    const app::OptionRow* row = app::row_selecting(line_.action);
-    const std::string name = names_[index];
+    const std::string name = name_of_programmer(lines_[index]);
     batch::LogEntry entry{line_.program_name,
                           app::program_version(),
                           name.empty() ? std::nullopt : std::optional<std::string>(name),
-                          row != nullptr ? row->name : "",
+                          batch::operation_row(line_.operation).name,
                           children_[index].status,
                           PLATFORM_UTC_SECONDS()};
     return batch::log_line(entry, outcome);
@@ -431,10 +430,9 @@ int Bench::run() {
         int error = 0;
         operator_terminal = platform::open_controlling_terminal(error);
         if (!operator_terminal) {
-            write_line(STANDARD_ERROR_HANDLE, line_.program_name +
-                                                  ": --repeat needs a controlling terminal (/dev/tty) to ask for "
-                                                  "the next chip: " +
-                                                  backends_.files->error_text(error));
+            write_line(STANDARD_ERROR_HANDLE,
+                       ShownText("--repeat needs a controlling terminal (/dev/tty) to ask for the next chip: ") +
+                           backends_.files->error_text(error));
             const std::string help = app::try_help_line(line_);
             backends_.files->write(STANDARD_ERROR_HANDLE, help.data(), static_cast<uint32_t>(help.size()));
             return USAGE_STATUS;
@@ -467,7 +465,7 @@ int Bench::run() {
             if (log_handle < 0 || log_failed) continue;
             const std::string text = children_[i].log_text.empty() ? fallback_log_line(i) : children_[i].log_text;
             if (const int error = batch::append_log_line(log_handle, text)) {
-                write_line(STANDARD_ERROR_HANDLE, line_.program_name + ": cannot write the log " + line_.log + ": " +
+                write_line(STANDARD_ERROR_HANDLE, "cannot write the log " + ShownName(line_.log) + ": " +
                                                       ERROR_NUMBER_TEXT(error) + "; the run ends after this chip");
                 worst = batch::worse_status(worst, batch::FAULT_STATUS);
                 log_failed = true;
@@ -491,8 +489,7 @@ int Bench::run() {
                                     std::to_string(chips - good) + " not\n";
         if (const int error = backends_.files->write(STANDARD_OUTPUT_HANDLE, summary.data(),
                                                       static_cast<uint32_t>(summary.size()))) {
-            write_line(STANDARD_ERROR_HANDLE, line_.program_name +
-                                                  ": cannot write the result to standard output: " +
+            write_line(STANDARD_ERROR_HANDLE, ShownText("cannot write the result to standard output: ") +
                                                   ERROR_NUMBER_TEXT(error));
             worst = batch::worse_status(worst, batch::FAULT_STATUS);
         }

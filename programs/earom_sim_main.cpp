@@ -30,7 +30,7 @@ namespace {
 
 int refuse(platform::Files& files, const app::CommandLine& line, const std::string& fault) {
     // The fault names the chip image: its control bytes as \xNN.
-    const std::string text = line.program_name + ": " + batch::shown_file_name(fault) + "\n";
+    const std::string text = line.program_name + ": " + ShownName(fault).text() + "\n";
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     return 1;
 }
@@ -46,15 +46,6 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
                                  v.detail + ")\n";
         files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     }
-}
-
-// The runs that never store a cell (a dry run pulses no write): an image that
-// cannot be written serves them.
-bool only_reads_cells(const app::CommandLine& line) {
-    return line.action == app::Action::read || line.action == app::Action::verify ||
-           line.action == app::Action::blank_check || line.action == app::Action::self_test ||
-           line.action == app::Action::stability || line.action == app::Action::checksum ||
-           line.action == app::Action::dump || line.settings.dry_run;
 }
 
 }  // namespace
@@ -77,7 +68,8 @@ int main(int argc, char** argv) {
             const std::string fault = simulator::add_fault(faults, text);
             if (fault.empty()) continue;
             line.action = app::Action::usage_error;
-            line.usage_error = fault;
+            // The fault shows the FAULT given through quoted_word.
+            line.usage_error = ShownText::own(fault);
             break;
         }
     }
@@ -99,8 +91,8 @@ int main(int argc, char** argv) {
                              std::optional<simulator::ChipCellsFile> image;
                              OpeningPort port(board, [&]() -> std::string {
                                  if (one.chip.empty()) return "";
-                                 image.emplace(one.chip, only_reads_cells(one) ? simulator::CellAccess::read_only
-                                                                               : simulator::CellAccess::read_and_write);
+                                 image.emplace(one.chip, !app::stores_cells(one) ? simulator::CellAccess::read_only
+                                                                                 : simulator::CellAccess::read_and_write);
                                  if (!image->open()) return image->failure();
                                  board.keep_cells_in(image->cells());
                                  return "";
@@ -123,8 +115,8 @@ int main(int argc, char** argv) {
     std::optional<simulator::ChipCellsFile> chip_file;
     const auto make_run_files = [&]() -> std::string {
         if (!line.chip.empty()) {
-            chip_file.emplace(line.chip, only_reads_cells(line) ? simulator::CellAccess::read_only
-                                                                      : simulator::CellAccess::read_and_write);
+            chip_file.emplace(line.chip, !app::stores_cells(line) ? simulator::CellAccess::read_only
+                                                                       : simulator::CellAccess::read_and_write);
             if (!chip_file->open()) return chip_file->failure();
             programmer.keep_cells_in(chip_file->cells());
         }

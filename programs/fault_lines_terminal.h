@@ -20,7 +20,7 @@ public:
     void show(const SCREEN_IMAGE&) override {}
     // A control byte in a line (a port's name in its failure) as \xNN, as
     // every name in a line is shown.
-    void put_character(uint8_t character) override { line_ += batch::shown_file_name(std::string(1, char(character))); }
+    void put_character(uint8_t character) override { line_ += ShownName(std::string(1, char(character))).text(); }
     void put_line_end() override {
         const std::string text = prefix_ + line_ + "\n";
         batch::note_fault_message(line_);

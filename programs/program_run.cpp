@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "app/option_table.h"
 #include "app/startup.h"
 #include "batch/chip_operations.h"
 #include "batch/chip_outcome.h"
@@ -17,24 +16,24 @@
 
 namespace {
 
-int write_text(platform::Files& files, int handle, const std::string& text) {
+int write_text(platform::Files& files, int handle, const ShownText& line) {
+    const std::string& text = line.text();
     return files.write(handle, text.data(), static_cast<uint32_t>(text.size()));
 }
 
 // Help and version on standard output; an output that cannot take them is a
 // fatal fault.
-int show(platform::Files& files, const app::CommandLine& line, const std::string& text) {
+int show(platform::Files& files, const app::CommandLine& line, const ShownText& text) {
     const int error = write_text(files, STANDARD_OUTPUT_HANDLE, text);
     if (error == 0) return 0;
     write_text(files, STANDARD_ERROR_HANDLE,
-               line.program_name + ": cannot write to standard output: " + files.error_text(error) + "\n");
+               ShownName(line.program_name) + ": cannot write to standard output: " + files.error_text(error) + "\n");
     return 1;
 }
 
 // The operation's row runs it.
 int run_operation(const app::CommandLine& line) {
-    const app::OptionRow* row = app::row_selecting(line.action);
-    return row != nullptr && row->run != nullptr ? row->run(line) : 1;
+    return batch::operation_row(line.operation).run(line.settings, line.arguments);
 }
 
 // A port that cannot be had: its one line, however long (the window wraps it).
@@ -67,8 +66,7 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     log_handle = -1;
     try {
         // The load file first: a run refused for it creates no log.
-        const app::OptionRow* row = app::row_selecting(line.action);
-        if (row != nullptr && row->prepare != nullptr) row->prepare(line);
+        batch::prepare_operation(batch::operation_row(line.operation), line.settings, line.arguments);
         if (!line.log.empty()) {
             if (const int status = batch::open_log(line.settings, line.log, log_handle)) return status;
         }
@@ -91,13 +89,12 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
     }
     log_error = 0;
     if (log_handle < 0) return status;
-    const app::OptionRow* row = app::row_selecting(line.action);
     batch::LogEntry entry{line.program_name, app::program_version(), programmer_of(line),
-                          row != nullptr ? row->name : "", status, PLATFORM_UTC_SECONDS()};
+                          batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS()};
     log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
     if (log_error != 0) {
-        batch::write_fault_line(line.settings, "cannot write the log " + line.log + ": " + ERROR_NUMBER_TEXT(log_error) +
-                                                   "; the run ends after this chip");
+        batch::write_fault_line(line.settings, "cannot write the log " + ShownName(line.log) + ": " +
+                                                   ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
     }
     return status;
 }
@@ -107,11 +104,12 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     switch (line.action) {
         case app::Action::usage_error:
             write_text(files, STANDARD_ERROR_HANDLE,
-                       (line.usage_error_in_file ? "" : line.program_name + ": ") + line.usage_error + "\n" +
-                           app::try_help_line(line));
+                       (line.usage_error_in_file ? ShownText() : ShownName(line.program_name) + ": ") +
+                           line.usage_error + "\n" + ShownText::own(app::try_help_line(line)));
             return 2;
-        case app::Action::show_help: return show(files, line, app::usage_text(line));
-        case app::Action::show_version: return show(files, line, app::version_text(line));
+        // Their names (the program's, the settings files') are shown.
+        case app::Action::show_help: return show(files, line, ShownText::own(app::usage_text(line)));
+        case app::Action::show_version: return show(files, line, ShownText::own(app::version_text(line)));
         default: break;
     }
 

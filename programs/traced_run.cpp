@@ -53,9 +53,10 @@ bool names_a_file_of_the_run(const app::CommandLine& line) {
     for (const std::string& operand : line.operands) {
         named.push_back(operand == "-" ? of_stream(STANDARD_INPUT_HANDLE) : of_path(operand));
     }
-    if (!line.file.empty()) {
-        const int stream = line.action == app::Action::read ? STANDARD_OUTPUT_HANDLE : STANDARD_INPUT_HANDLE;
-        named.push_back(line.file == "-" ? of_stream(stream) : of_path(line.file));
+    if (const std::string& file = line.arguments.file; !file.empty()) {
+        const bool written = batch::operation_row(line.operation).file == batch::OperationFile::read_target;
+        const int stream = written ? STANDARD_OUTPUT_HANDLE : STANDARD_INPUT_HANDLE;
+        named.push_back(file == "-" ? of_stream(stream) : of_path(file));
     }
     if (!line.chip.empty()) named.push_back(of_path(line.chip));
     if (!line.config_file.empty()) named.push_back(of_path(line.config_file));
@@ -66,7 +67,7 @@ bool names_a_file_of_the_run(const app::CommandLine& line) {
 }
 
 std::string trace_name(const app::CommandLine& line) {
-    return line.trace == "-" ? std::string("to standard error") : batch::shown_file_name(line.trace);
+    return line.trace == "-" ? std::string("to standard error") : ShownName(line.trace).text();
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ RunTrace::RunTrace(const app::CommandLine& line, platform::Clock& clock, platfor
     : line_(line), inner_clock_(clock), files_(files) {
     if (line.trace.empty()) return;
     if (names_a_file_of_the_run(line)) {
-        write_line(files, line.program_name + ": --trace=" + batch::shown_file_name(line.trace) +
+        write_line(files, line.program_name + ": --trace=" + ShownName(line.trace).text() +
                               " names a file this run reads or writes; give the trace a file of its own\n" +
                               app::try_help_line(line));
         refusal_ = 2;

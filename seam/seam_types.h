@@ -42,6 +42,10 @@ inline constexpr int KEY_CODE_OTHER = 0x102;        // arrow, function key: neve
 inline constexpr int KEY_CODE_INPUT_ENDED = 0x103;  // the operator's input is closed
 inline constexpr int KEY_CODE_NONE = 0x104;         // woken without a key (a signal)
 inline constexpr int KEY_CODE_TEXT = 0x105;         // a character of several bytes: TERMINAL_TYPED_TEXT
+inline constexpr int KEY_CODE_LINE_WITHOUT_END = 0x106;  // piped input: LONGEST_INPUT_LINE bytes, no line end
+// A line of piped input this long without a line end is no operator's typing
+// (/dev/zero, a binary file): the input gives no further lines.
+inline constexpr long LONGEST_INPUT_LINE = 16L * 1024 * 1024;
 
 // A typed character that the terminal sends as several bytes (a letter of the
 // locale beyond ASCII): its bytes, as a command line holds the same text, and

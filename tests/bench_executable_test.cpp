@@ -103,6 +103,21 @@ TEST(BenchExecutable, FourChipsAreBurnedAtOnceEachLineWithItsProgrammer) {
     }
 }
 
+// A programmer's name prefixes its lines shown, as every name is: an image
+// named with an escape and a carriage return drives no terminal.
+TEST(BenchExecutable, EachLinesPrefixShowsItsProgrammersNameEscaped) {
+    const Bench bench;
+    const std::string odd = (bench.folder.path() / "c\x1B[2J\r.img").string();
+    const std::string shown = (bench.folder.path() / "c\\x1B[2J\\x0D.img").string();
+    bench.folder.write("c\x1B[2J\r.img", "not a chip image");
+    const fakes::ChildRun run =
+        run_child_signalled({sim(), "--chip=" + odd, "--chip=" + bench.chip(2), "-q", "-b"}, 0, 0, 60000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, bench.chip(2) + ": blank: all 2048 cells hold FF\n");
+    EXPECT_EQ(run.error_output.rfind(shown + ": earom-sim: chip image " + shown + ": holds 16 bytes", 0), 0u)
+        << run.error_output;
+}
+
 TEST(BenchExecutable, AChipThatFailsLeavesTheOthersAndTheStatusIsTheWorst) {
     const Bench bench;
     bench.folder.write("c3.img", "not a chip image");  // refused: not 2048 bytes

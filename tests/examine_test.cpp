@@ -111,19 +111,36 @@ TEST_F(Examine, AStartAboveTheEndOffersReentryOrReturn) {
     }
 }
 
-TEST_F(Examine, AnEndPastTheChipIsRefusedAndAStartBelowZeroEndsAtTheFirstRead) {
-    // A start equal to the end past the chip: the end is what is wrong.
-    for (const char* start : {"0", "800"}) {
+TEST_F(Examine, AnAddressPastTheChipHoweverTypedIsRefusedWithItsMessage) {
+    // Each address is taken whole, not cut to 16 bits: 10000 is not 0, nor
+    // 8000 below 0. A start past the chip is larger than any end on it.
+    const struct {
+        const char* start;
+        const char* end;
+        const char* message;
+    } cases[] = {
+        {"0", "800", "ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE."},
+        {"800", "800", "ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE."},
+        {"0", "8000", "ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE."},
+        {"0", "FFFF", "ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE."},
+        {"0", "10000", "ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE."},
+        {"0", "1000000000", "ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE."},
+        {"10000", "10010", "ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE."},
+        {"10000", "F", "ERROR, STARTING ADDRESS LARGER THAN ENDING ADDRESS."},
+        {"8000", "5", "ERROR, STARTING ADDRESS LARGER THAN ENDING ADDRESS."},
+        {"FFFF", "7FF", "ERROR, STARTING ADDRESS LARGER THAN ENDING ADDRESS."},
+        {"1000000000", "7FF", "ERROR, STARTING ADDRESS LARGER THAN ENDING ADDRESS."},
+    };
+    for (const auto& c : cases) {
         rig.clear_records();
-        EXPECT_EQ(examine({start, "800", "B", "Q"}), 0) << start;
-        EXPECT_NE(rig.keyboard.transcript.find("ERROR, ENDING ADDRESS LARGER THAN MAX ROM SIZE.\n"), std::string::npos)
-            << start;
+        EXPECT_EQ(examine({c.start, c.end, "B", "Q"}), 0) << c.start << " " << c.end;
+        EXPECT_NE(rig.keyboard.transcript.find(std::string("B\n") + c.message +
+                                               "\nEnter an 'A' to reenter addresses, Enter a 'Q' to quit.\nQ\n"),
+                  std::string::npos)
+            << c.start << " " << c.end << "\n" << rig.keyboard.transcript;
+        EXPECT_EQ(rig.keyboard.transcript.find(" ADDRESS = >"), std::string::npos) << c.start << " " << c.end;
+        EXPECT_EQ(rig.keyboard.keys_left(), 0u) << c.start << " " << c.end;
     }
-
-    rig.clear_records();
-    EXPECT_EQ(examine({"8000", "5", "B"}), 1);
-    EXPECT_EQ(fakes::screen_text(rig.keyboard.screen()),
-              "Current hardware only supports up to 11 address bits.\n");
 }
 
 TEST_F(Examine, TheModeQuestionRepeatsAndWarningsComeAfterIt) {

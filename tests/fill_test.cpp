@@ -25,6 +25,7 @@ TEST(Fill, TypedValuesFillEveryCellInExactlyThePausesAndWriteTimes) {
         {"5A", 0x5A, ""},
         {"", 0x00, ""},
         {"FF", 0xFF, ""},
+        {"000000000000000000000000000000000000000000000000000000000000000000000000000005A", 0x5A, ""},  // 79 characters, all kept,
         {"7", 0x07, ""},
     };
     for (const auto& c : cases) {
@@ -57,6 +58,10 @@ TEST(Fill, AValueOutsideAByteOrWithANonHexCharacterIsRefusedBeforeTheChipIsTouch
         std::string warnings;  // the conversion's, before the refusal
     } cases[] = {
         {"100", ""}, {"FFFF", ""}, {"8000", ""}, {"1FF", ""},
+        // Above FF however many digits: the value is not cut to 16 bits first.
+        {"10000", ""}, {"1005A", ""}, {"FFFF0011", ""}, {"100000000", ""}, {"F00000000000005A", ""},
+        // A line longer than the 79 characters kept: its value is not known.
+        {"0000000000000000000000000000000000000000000000000000000000000000000000000000005A", ""},
         // One typo would otherwise fill the whole chip with another value.
         {"G", WARNING}, {"1 ", WARNING}, {"5G", WARNING}, {"G5", WARNING}, {" ", WARNING}, {"x1x", WARNING + WARNING},
     };

@@ -42,6 +42,20 @@ TEST(ConvertToInt, TableOfTexts) {
     }
 }
 
+TEST(WholeHexValue, TableOfTexts) {
+    // Not cut to 16 bits; past 31 bits it stays at the largest int32_t.
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"", 0},           {"FF", 255},         {"0FF", 255},           {"7FF", 2047},
+        {"1G", 16},        {" 1", 1},           {"8000", 0x8000},       {"FFFF", 0xFFFF},
+        {"10000", 0x10000}, {"1005A", 0x1005A}, {"7FFFFFFF", INT32_MAX}, {"80000000", INT32_MAX},
+        {"FFFF0011", INT32_MAX}, {"F00000001", INT32_MAX}, {"00000000000000000001", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WHOLE_HEX_VALUE(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(ConvertToHex, TableOfValues) {
     struct Case {
         int32_t value;

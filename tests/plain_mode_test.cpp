@@ -114,6 +114,37 @@ TEST(PlainMode, TheEndOfInputEndsEveryPromptWithStatus1) {
     }
 }
 
+TEST(PlainMode, ALineLongerThanThePromptsFieldIsCutAndTheRestPassedOver) {
+    // Megabytes on one line, of text or of NUL bytes (which never enter a
+    // line): the field takes its 126 characters, and the next line answers
+    // the next prompt.
+    const std::string cut(126, 'x');
+    const ChildRun text = run_sim({}, std::string(5'000'000, 'x') + "\nQ\n");
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.output, std::string(START) + MENU + cut + "\nINVALID ENTRY, Enter to continue.......\n" + MENU + "Q\n");
+    // An empty answer, and the line after it read and discarded.
+    const ChildRun zeros = run_sim({}, std::string(5'000'000, '\0') + "\nx\nQ\n");
+    EXPECT_EQ(zeros.status, 0);
+    EXPECT_EQ(zeros.output,
+              std::string(START) + MENU + "\nx\nINVALID ENTRY, Enter to continue.......\n" + MENU + "Q\n");
+}
+
+TEST(PlainMode, AnInputLineWithoutEndEndsTheRunAfter16MiB) {
+    // /dev/zero never ends and never ends a line; neither does a file of one
+    // line longer than any operator types.
+    const ChildRun endless = fakes::run_child(
+        {"/bin/sh", "-c", "exec \"$0\" </dev/zero", fakes::build_dir() + "/earom-sim"}, "",
+        TIME_LIMIT_MS);
+    EXPECT_FALSE(endless.timed_out);
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.output, std::string(START) + MENU + "\nNO LINE END IN 16 MB OF OPERATOR INPUT.\n");
+
+    const ChildRun long_line = run_sim({}, "D\n" + std::string(17 * 1024 * 1024, '5') + "\n00\n");
+    EXPECT_EQ(long_line.status, 1);
+    EXPECT_EQ(long_line.output, std::string(START) + MENU + "D\nINPUT HEX DATA TO FILL EAROM WITH. ( TWO DIGITS MAX )\n" +
+                                    std::string(126, '5') + "\nNO LINE END IN 16 MB OF OPERATOR INPUT.\n");
+}
+
 TEST(PlainMode, ARecordFileCannotDriveTheTerminal) {
     // The burn pass echoes the line it read before it finds it malformed.
     const fakes::TempFolder folder;

@@ -35,7 +35,7 @@ TEST(SettingsFile, TheCommandLineWinsOverTheUsersFileAndThatOverTheSystems) {
     const SettingsText mine = user("# mine\n\nport = /dev/parport1\r\nformat=srec\n");
     const SettingsText theirs = system_file("port = 0x278\nquiet\ntrace = t.log\n");
     CommandLine line = parsed({"--read=x"}, {mine, theirs});
-    ASSERT_EQ(line.action, app::Action::read) << line.usage_error;
+    ASSERT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::read) << line.usage_error.text();
     EXPECT_EQ(line.port.device, "/dev/parport1");
     EXPECT_EQ(line.port.io_base, 0);
     // A default format ranks below a name's extension: it is not -F.
@@ -55,12 +55,12 @@ TEST(SettingsFile, ADefaultThatDoesNotApplyToTheRunIsPassedOver) {
     const SettingsText file = user("format = srec\nonly-changed\nquiet\nport = /dev/parport1\n");
     // The menu takes none of them; earom-sim takes no port; a read no -u.
     CommandLine line = parsed({}, {file});
-    EXPECT_EQ(line.action, app::Action::operator_face) << line.usage_error;
+    EXPECT_EQ(line.action, app::Action::operator_face) << line.usage_error.text();
     EXPECT_FALSE(line.settings.default_format.has_value());
     EXPECT_FALSE(line.settings.quiet);
     EXPECT_EQ(line.port.device, "/dev/parport1");
     line = parsed({"--read=x"}, {file}, Executable::earom_sim);
-    EXPECT_EQ(line.action, app::Action::read) << line.usage_error;
+    EXPECT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::read) << line.usage_error.text();
     EXPECT_EQ(line.port.device, "");
     EXPECT_FALSE(line.settings.only_changed);
     EXPECT_TRUE(line.settings.quiet);
@@ -89,17 +89,17 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
     for (const Case& c : cases) {
         const CommandLine line = parsed(c.words, c.files);
         EXPECT_EQ(line.action, app::Action::usage_error) << c.error;
-        EXPECT_EQ(line.usage_error, c.error);
+        EXPECT_EQ(line.usage_error.text(), c.error);
         EXPECT_TRUE(line.usage_error_in_file);
     }
     // A fault on the command line is the one named: no file is read after it.
     const CommandLine wrong = parsed({"-b", "--bogus"}, {user("prot = x\n")});
     EXPECT_EQ(wrong.action, app::Action::usage_error);
-    EXPECT_FALSE(wrong.usage_error_in_file) << wrong.usage_error;
+    EXPECT_FALSE(wrong.usage_error_in_file) << wrong.usage_error.text();
     EXPECT_TRUE(wrong.settings_files.empty());
     // A file that does not exist is passed over unless --config names it.
     const CommandLine line = parsed({"-b"}, {{"u.conf", false, "", ""}, system_file("quiet")});
-    EXPECT_EQ(line.action, app::Action::blank_check) << line.usage_error;
+    EXPECT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::blank_check) << line.usage_error.text();
     EXPECT_TRUE(line.settings.quiet);
 }
 
@@ -111,7 +111,7 @@ TEST(SettingsFile, ConfigAndNoConfigChooseTheFiles) {
     EXPECT_EQ(app::settings_paths(parsed({"--config=my.conf"}, {}), "/home/u/.config", "/etc/earom.conf"),
               (std::vector<std::string>{"my.conf"}));
     EXPECT_TRUE(app::settings_paths(parsed({"--no-config"}, {}), "/home/u/.config", "/etc/earom.conf").empty());
-    EXPECT_EQ(parsed({"--no-config", "--config=a"}, {}).usage_error, "option '--config' cannot go with --no-config");
+    EXPECT_EQ(parsed({"--no-config", "--config=a"}, {}).usage_error.text(), "option '--config' cannot go with --no-config");
 }
 
 // Through the rig's files: --help names the files sought, a settings fault

@@ -16,6 +16,12 @@ namespace {
 // break (one noted just before the wait began).
 constexpr int KEY_WAIT_MS = 250;
 constexpr int LINE_END_ECHO = 0x100;
+// Past every prompt's field (126 characters of up to 4 bytes): the console
+// takes no more of the line, so the rest is passed over here, a buffer at a
+// time, instead of a key at a time.
+constexpr long PAST_EVERY_FIELD = 1024;
+
+bool line_end(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 
 bool printable_ascii(uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
 
@@ -113,21 +119,45 @@ int PlainTerminal::next_byte() {
     return input_[input_position_++];
 }
 
+// Up to the line end, which is left to be read; at LONGEST_INPUT_LINE the
+// line is taken as one without end.
+bool PlainTerminal::pass_over_rest_of_line() {
+    while (line_bytes_ < LONGEST_INPUT_LINE) {
+        if (input_position_ == input_length_) {
+            const int byte = next_byte();
+            if (byte == -2) return false;
+            if (byte < 0) return true;
+            --input_position_;  // looked at, not taken
+        }
+        while (input_position_ < input_length_ && !line_end(input_[input_position_])) {
+            ++input_position_;
+            ++line_bytes_;
+        }
+        if (input_position_ < input_length_) return true;
+    }
+    line_without_end_ = true;
+    return true;
+}
+
 int PlainTerminal::read_key() {
     flush();  // the prompt is out before the program waits
     echo_expected_ = -1;
     for (;;) {
+        if (line_bytes_ >= PAST_EVERY_FIELD && !pass_over_rest_of_line()) return KEY_CODE_NONE;
+        if (line_without_end_) return KEY_CODE_LINE_WITHOUT_END;
         const int byte = next_byte();
         if (byte == -2) return KEY_CODE_NONE;
         if (byte < 0) return KEY_CODE_INPUT_ENDED;
         const bool after_return = skip_line_feed_;
         skip_line_feed_ = false;
         if (byte == '\n' && after_return) continue;  // CR LF is one line end
-        if (byte == '\r' || byte == '\n') {
+        if (line_end(uint8_t(byte))) {
             skip_line_feed_ = byte == '\r';
+            line_bytes_ = 0;
             echo_expected_ = LINE_END_ECHO;
             return KEY_CODE_ENTER;
         }
+        ++line_bytes_;
         echo_expected_ = byte;
         return byte;
     }

@@ -30,6 +30,7 @@ public:
 
 private:
     int next_byte();  // -1 at the end of the input, -2 woken without a byte
+    bool pass_over_rest_of_line();  // false when woken before its end
     void put_text_byte(uint8_t byte);
     void put_glyph(uint8_t code);
     void put_pending_as_glyphs();
@@ -46,6 +47,8 @@ private:
     int input_length_ = 0;
     int input_position_ = 0;
     bool input_ended_ = false;
+    long line_bytes_ = 0;  // read since the last line end
+    bool line_without_end_ = false;
     // A UTF-8 sequence begun but not yet whole.
     uint8_t pending_[4] = {};
     int pending_length_ = 0;

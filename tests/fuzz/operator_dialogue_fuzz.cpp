@@ -4,7 +4,8 @@
 // each line answers, and judges what the chip did between two reads:
 //   - the menu, examine, a verify and a failed open never write;
 //   - a fill writes all 2048 cells with the value typed when it is 00 to FF
-//     in hexadecimal digits only, and nothing otherwise; the chip has one weak cell, whose bit 7 always
+//     taken whole, in hexadecimal digits only, on a line of at most 79
+//     characters, and nothing otherwise; the chip has one weak cell, whose bit 7 always
 //     reads 0, so a fill of 80h or more stops after writing it;
 //   - a burn of the folder's one record file writes exactly its records;
 //   - a burn of typed records writes only values that a typed record which
@@ -143,7 +144,8 @@ private:
     int64_t typed_base_ = 0;  // set by the typed extended address records
 
     void act_on(const std::string& line) {
-        const std::string typed = reference::typed_line(line, false).text;
+        const reference::TypedLine typed_line = reference::typed_line(line, false);
+        const std::string& typed = typed_line.text;
         expect_ = Expect::NO_WRITE;
         switch (state_) {
             case State::MENU_ANSWER: {
@@ -174,12 +176,11 @@ private:
             }
             case State::FILL_VALUE: {
                 state_ = State::OTHER;
-                const int value = reference::hex_value(typed);
                 const bool all_digits = std::all_of(typed.begin(), typed.end(),
                                                     [](unsigned char c) { return reference::hex_digit(c) >= 0; });
-                if (all_digits && value >= 0 && value <= 0xFF) {
+                if (all_digits && !typed_line.cut && !reference::hex_value_above(typed, 0xFF)) {
                     expect_ = Expect::FILL;
-                    fill_value_ = uint8_t(value);
+                    fill_value_ = uint8_t(reference::hex_value(typed));
                 }
                 break;
             }

@@ -40,6 +40,16 @@ inline int16_t hex_value(const std::string& text) {
     return int16_t(uint16_t(value & 0xFFFF));
 }
 
+// Whether a typed text's value taken whole, not cut to 16 bits, is above most.
+inline bool hex_value_above(const std::string& text, uint64_t most) {
+    uint64_t value = 0;
+    for (unsigned char c : text) {
+        value = value * 16 + uint64_t(hex_digit(c) < 0 ? 0 : hex_digit(c));
+        if (value > most) return true;
+    }
+    return false;
+}
+
 // The record lines of a file's bytes, each with whether it was the one whose
 // reading reached the end of the data. Lines end at CR LF, CR or LF; the data
 // ends at the end or at the first Ctrl-Z; a line keeps its first 79 bytes.
@@ -177,6 +187,7 @@ constexpr unsigned char BREAK_BYTE = 0x03;
 struct TypedLine {
     std::string text;
     bool data_ended = false;
+    bool cut = false;  // longer than the 79 characters kept
 };
 inline TypedLine typed_line(const std::string& keys, bool record_data) {
     TypedLine line;
@@ -194,6 +205,7 @@ inline TypedLine typed_line(const std::string& keys, bool record_data) {
         if (line.text.size() >= 126) continue;
         line.text.push_back(char(key));
     }
+    line.cut = line.text.size() > 79;
     line.text.resize(std::min<size_t>(line.text.size(), 79));
     return line;
 }
