@@ -177,6 +177,11 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
          ENOTTY},
         {"a device that does not exist", {"/dev/parport1", 0}, ENOENT, 0, 0, "", true,
          "No printer port: open /dev/parport1: " + enoent + ". " + load_modules},
+        // A name from outside drives no terminal.
+        {"a device whose name holds an escape", {"/tmp/\x1b[2J", 0}, 0, PPEXCL, 0, "", true,
+         "No printer port: PPEXCL /tmp/\\x1B[2J: " + std::string(std::strerror(ENOTTY)) +
+             ". /tmp/\\x1B[2J is not a parallel port: name a port's ppdev device, /dev/parportN (ls /sys/class/parport/).",
+         ENOTTY},
         {"a device held by another program", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
          "No printer port: PPCLAIM /dev/parport1: " + enxio +
              ". If another program has the port to itself, let it end first; otherwise this machine has no printer "

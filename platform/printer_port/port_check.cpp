@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/printer_port/ioperm_port.h"
-#include "seam/quoted_word.h"
+#include "seam/shown_text.h"
 
 namespace platform {
 namespace {
@@ -64,7 +64,7 @@ std::string base_refusal(uint16_t base, const std::vector<ListedPort>& listed) {
 }
 
 std::string device_refusal(const std::string& path) {
-    return escaped_bytes(path) + " is not a printer port device (/dev/parportN)";
+    return ShownName(path).text() + " is not a printer port device (/dev/parportN)";
 }
 
 // "/dev/parport" and a number.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "seam/seam_types.h"
+#include "seam/shown_text.h"
 
 namespace platform {
 namespace {
@@ -81,7 +82,8 @@ std::string failure_reason(const DeviceFailure& failure, const std::string& obje
 }
 
 std::string ppdev_failure_line(const DeviceFailure& failure, const std::string& device, PortInventory& inventory) {
-    return with_usb_hint("No printer port: " + failure_reason(failure, device) + ". " + advice_for(failure, device),
+    const std::string shown = ShownName(device).text();
+    return with_usb_hint("No printer port: " + failure_reason(failure, shown) + ". " + advice_for(failure, shown),
                          inventory);
 }
 
@@ -89,11 +91,12 @@ std::string io_failure_line(const DeviceFailure& failure, uint16_t base, const D
                             const std::string& device, PortInventory& inventory) {
     char range[24];
     std::snprintf(range, sizeof range, "%Xh-%Xh", unsigned(base), unsigned(base + PRINTER_REGISTER_COUNT - 1));
-    const std::string tried_before = device_failure != nullptr ? failure_reason(*device_failure, device) + "; " : "";
+    const std::string shown = ShownName(device).text();
+    const std::string tried_before = device_failure != nullptr ? failure_reason(*device_failure, shown) + "; " : "";
     const char* needs_root = failure.error == EPERM ? " (direct port I/O needs root)" : "";
     std::string advice;
     if (device_failure != nullptr) {
-        advice = advice_for(*device_failure, device);
+        advice = advice_for(*device_failure, shown);
     } else if (failure.error == ENOSYS) {
         advice = "This kernel has no direct port I/O: name the port's ppdev device (/dev/parportN).";
     } else {
