@@ -58,7 +58,7 @@ std::string take_line(CommandLine& line, const std::string& text, std::vector<st
         const std::string fault = take(checked, value.c_str());
         if (!fault.empty()) return setting + fault;
     }
-    const bool applies = taken_by(*row, line.executable) && (row->fits & run_of_line(line)) != 0;
+    const bool applies = taken_by(*row, line.executable) && fits(*row, run_of_line(line));
     if (applies && !given(line.given_options, row->name)) {
         line = checked;
         line.given_options.emplace_back(row->name);

@@ -191,6 +191,7 @@ TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
         {{"-q", "-r", (folder.path() / "back.bin").string()}, 0,
          "read 2048 cells into " + (folder.path() / "back.bin").string() + "\n", ""},
         {{"--self-test"}, 0, "", ""},
+        {{"-n", "-f", "00"}, 0, "would fill 2048 cells with 00; about 32.8 s\n", ""},
         {{"-f", "00"}, 1, "",
          "earom-sim: chip image " + image + ": Permission denied; name a file that can be read and written\n"},
     };

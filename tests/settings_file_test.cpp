@@ -35,7 +35,7 @@ TEST(SettingsFile, TheCommandLineWinsOverTheUsersFileAndThatOverTheSystems) {
     const SettingsText mine = user("# mine\n\nport = /dev/parport1\r\nformat=srec\n");
     const SettingsText theirs = system_file("port = 0x278\nquiet\ntrace = t.log\n");
     CommandLine line = parsed({"--read=x"}, {mine, theirs});
-    ASSERT_EQ(line.action, app::Action::read) << line.usage_error.text();
+    ASSERT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::read) << line.usage_error.text();
     EXPECT_EQ(line.port.device, "/dev/parport1");
     EXPECT_EQ(line.port.io_base, 0);
     // A default format ranks below a name's extension: it is not -F.
@@ -60,7 +60,7 @@ TEST(SettingsFile, ADefaultThatDoesNotApplyToTheRunIsPassedOver) {
     EXPECT_FALSE(line.settings.quiet);
     EXPECT_EQ(line.port.device, "/dev/parport1");
     line = parsed({"--read=x"}, {file}, Executable::earom_sim);
-    EXPECT_EQ(line.action, app::Action::read) << line.usage_error.text();
+    EXPECT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::read) << line.usage_error.text();
     EXPECT_EQ(line.port.device, "");
     EXPECT_FALSE(line.settings.only_changed);
     EXPECT_TRUE(line.settings.quiet);
@@ -99,7 +99,7 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
     EXPECT_TRUE(wrong.settings_files.empty());
     // A file that does not exist is passed over unless --config names it.
     const CommandLine line = parsed({"-b"}, {{"u.conf", false, "", ""}, system_file("quiet")});
-    EXPECT_EQ(line.action, app::Action::blank_check) << line.usage_error.text();
+    EXPECT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::blank_check) << line.usage_error.text();
     EXPECT_TRUE(line.settings.quiet);
 }
 
