@@ -66,6 +66,38 @@ TEST(SettingsFile, ADefaultThatDoesNotApplyToTheRunIsPassedOver) {
     EXPECT_TRUE(line.settings.quiet);
 }
 
+TEST(SettingsFile, CommentsAfterBlanksQuotedValuesAndAByteOrderMark) {
+    const struct {
+        std::string text;
+        std::string trace;  // the value taken
+        bool quiet;
+    } cases[] = {
+        {"trace = lot.log  # the lot's trace\n", "lot.log", false},
+        {"trace = lot.log\t# after a tab\n", "lot.log", false},
+        {"trace = lot#1.log\n", "lot#1.log", false},  // not after a blank: part of the name
+        {"trace =#1.log\n", "#1.log", false},
+        {"trace = \"t t.txt\"\n", "t t.txt", false},
+        {"trace = \"a # b\"  # and a comment\n", "a # b", false},
+        {"trace = \"a # b\"# and a comment\n", "a # b", false},
+        {"trace = \" both ends \"\n", " both ends ", false},
+        {"trace = \"say \\\"hi\\\".txt\"\n", "say \"hi\".txt", false},
+        {"trace = \"back\\\\slash\"\n", "back\\slash", false},
+        {"trace = a\"b\n", "a\"b", false},  // a quote inside a value is its own
+        {"quiet  # no progress line\n", "", true},
+        {"quiet # a=b\n", "", true},
+        {"  \t# an indented comment\nquiet\n", "", true},
+        {"\xEF\xBB\xBFquiet\n", "", true},
+        {"\xEF\xBB\xBF# a comment first\ntrace = t\n", "t", false},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parsed({"-b"}, {user(c.text)});
+        ASSERT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::blank_check)
+            << c.text << line.usage_error.text();
+        EXPECT_EQ(line.trace, c.trace) << c.text;
+        EXPECT_EQ(line.settings.quiet, c.quiet) << c.text;
+    }
+}
+
 TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
     struct Case {
         std::vector<SettingsText> files;
@@ -81,6 +113,13 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
         {{user("quiet = yes\n")}, {"-b"}, "u.conf:1: setting 'quiet' takes no value"},
         {{user("port\n")}, {"-b"}, "u.conf:1: setting 'port' needs a value (PORT)"},
         {{user("quiet\nquiet\n")}, {"-b"}, "u.conf:2: setting 'quiet' given twice"},
+        {{user("trace = \"t t.txt\n")}, {"-b"}, "u.conf:1: setting 'trace' has a quote that is not closed"},
+        {{user("trace = \"t\\\"\n")}, {"-b"}, "u.conf:1: setting 'trace' has a quote that is not closed"},
+        {{user("trace = \"t\" t.txt\n")}, {"-b"}, "u.conf:1: setting 'trace' has text after its closing quote"},
+        {{user("trace = \"\"\n")}, {"-b"}, "u.conf:1: setting 'trace' needs a value (FILE)"},
+        {{user("quiet\n\xEF\xBB\xBFquiet\n")}, {"-b"},
+         "u.conf:2: unknown setting '\\xEF\\xBB\\xBFquiet' (the settings: only-changed, format, port, trace, log, "
+         "quiet)"},
         {{user(""), system_file("\n\n  trace =  \n")}, {"-b"}, "s.conf:3: setting 'trace' needs a value (FILE)"},
         {{{"u.conf", true, "Permission denied", ""}}, {"-b"}, "u.conf: cannot read the settings: Permission denied"},
         {{{"c.conf", false, "", ""}}, {"--config=c.conf", "-b"},
