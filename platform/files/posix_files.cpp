@@ -11,7 +11,6 @@
 
 #include "platform/files/final_path.h"
 #include "platform/files/temporary_files.h"
-#include "platform/process/invoking_user_open.h"
 #include "platform/process/write_fully.h"
 
 namespace platform {
@@ -89,13 +88,10 @@ int PosixFiles::create_replacement(const char* path, REPLACEMENT_FILE& file) {
 }
 
 int PosixFiles::open_for_appending(const char* path, int& handle) {
-    // As the invoking user: a set-user-ID start must not append to a file
-    // that user could not write. O_NONBLOCK: a FIFO that nothing reads is
-    // refused at once (ENXIO) instead of waiting for a reader.
-    DeviceFailure failure;
-    const int file = open_as_invoking_user(
-        path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666, failure);
-    if (file < 0) return failure.error;
+    // O_NONBLOCK: a FIFO that nothing reads is refused at once (ENXIO)
+    // instead of waiting for a reader.
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (file < 0) return errno;
     // A regular file, a FIFO or a pipe, a terminal (or /dev/null) takes the
     // lines; a directory cannot be opened for writing, a block device is no place for them.
     struct stat status {};
