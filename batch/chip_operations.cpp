@@ -178,7 +178,9 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
         fail(settings, ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
                                       hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
     }
-    ++counts.written;
+    // Counted as it is read back: a fault or the break key later leaves the
+    // log the cells written before it.
+    chip_outcome().cells_written = ++counts.written;
 }
 
 ShownText held_note(const OperationSettings& settings, const WriteCounts& counts) {
@@ -197,6 +199,7 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
                               const char* operation) {
     prepare_programmer();
     WriteCounts counts;
+    chip_outcome().cells_written = 0;
     ProgressLine progress(settings, operation, chip.given_count());
     int done = 0;
     for (int address = 0; address < image::chip_cells; ++address) {
@@ -314,7 +317,6 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "write");
-    chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
         write_result_line(settings, nothing_written(counts.already_held, "byte already held its value",
@@ -410,7 +412,6 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
-    chip_outcome().cells_written = counts.written;
     chip_outcome().cells.emplace().fill(value);
     ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
@@ -459,7 +460,6 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "set");
-    chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
         write_result_line(settings, nothing_written(counts.already_held, "cell already held its value",
@@ -497,16 +497,17 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
 
     // Refused before the chip is read: anything but a regular file, and an
     // existing file without --force.
-    PATH_KIND kind = PATH_KIND::OTHER;
-    const int look = FILE_PATH_KIND(file.c_str(), kind);
+    FILE_IDENTITY found;
+    const int look = FILE_IDENTIFY(file.c_str(), found);
     // A link to nothing would put the backup under a name never typed.
-    if (look == 0 && kind == PATH_KIND::LINK_TO_NOTHING && !settings.force) {
+    if (look == 0 && found.kind == FILE_KIND::LINK_TO_NOTHING && !settings.force) {
         fail(settings, shown_name(file) +
                            " is a symbolic link to a file that does not exist; give --force to create that file, or "
                            "name another");
     }
-    if (look == 0 && kind == PATH_KIND::OTHER) fail(settings, shown_name(file) + " is not a regular file; name a file");
-    if (look == 0 && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
+    const bool exists = look == 0 && found.kind != FILE_KIND::NONE && found.kind != FILE_KIND::LINK_TO_NOTHING;
+    if (exists && found.kind != FILE_KIND::REGULAR_FILE) fail(settings, shown_name(file) + " is not a regular file; name a file");
+    if (exists && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
 
     TemporaryFile temporary(settings, file);
     prepare_programmer();
