@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "batch/output_lines.h"
+#include "batch/report.h"
 #include "image/sha1_text.h"
 #include "seam/seam.h"
 
@@ -83,10 +83,10 @@ std::string log_line(const LogEntry& entry, const ChipOutcome& outcome) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-int open_log(const OperationSettings& settings, const std::string& path, int& handle) {
+int open_log(const std::string& path, int& handle) {
     const int error = FILE_OPEN_FOR_APPENDING(path.c_str(), handle);
     if (error == 0) return DONE_STATUS;
-    write_fault_line(settings, "cannot open the log " + ShownName(path) + ": " + ERROR_NUMBER_TEXT(error) +
+    report_fault("cannot open the log " + ShownName(path) + ": " + ERROR_NUMBER_TEXT(error) +
                                    "; no chip was touched (name a regular file)");
     return FAULT_STATUS;
 }

@@ -39,7 +39,7 @@ std::string utc_time_text(int64_t utc_seconds);
 const char* result_of_status(int status);
 
 // Opens FILE to append to: 0, or its fault line written and FAULT_STATUS.
-int open_log(const OperationSettings& settings, const std::string& path, int& handle);
+int open_log(const std::string& path, int& handle);
 
 // The line written at the end of the log and flushed to disk: 0, or the
 // error number that stopped it.
