@@ -161,11 +161,12 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
     WRITE_EAROM(static_cast<int16_t>(address), value);
     const int back = READ_EAROM(address);
     if (back != value) {
-        report(CellsWritten{counts.written});
         end_with_fault(ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
                                       hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
     }
-    ++counts.written;
+    // Reported as it is read back: a fault or the break key later leaves the
+    // log the cells written before it.
+    report(CellsWritten{++counts.written});
 }
 
 ShownText held_note(const OperationSettings& settings, const WriteCounts& counts) {
@@ -178,6 +179,7 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
                               const char* operation) {
     prepare_programmer();
     WriteCounts counts;
+    report(CellsWritten{0});
     ProgressReport progress(settings, operation, chip.given_count());
     int done = 0;
     for (int address = 0; address < image::chip_cells; ++address) {
@@ -287,7 +289,7 @@ void load_file_once(const OperationSettings& settings, const std::string& file, 
 void forget_loaded_file() { loaded_file.reset(); }
 
 int write_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "nothing was written");
+    const image::ChipImage chip = load_image(settings, file, NOTHING_WRITTEN);
     if (settings.dry_run) {
         report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
@@ -296,7 +298,6 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "write");
-    report(CellsWritten{counts.written});
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
         report_result("all " + decimal(counts.already_held) +
@@ -309,7 +310,7 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
 }
 
 int verify_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "nothing was compared");
+    const image::ChipImage chip = load_image(settings, file, NOTHING_COMPARED);
     prepare_programmer();
     int differ = 0;
     image::ChipImage held_cells = chip;
@@ -389,7 +390,6 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
-    report(CellsWritten{counts.written});
     report(CellsKnown{chip.cells});
     ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
@@ -408,7 +408,7 @@ int checksum_chip(const OperationSettings& settings) {
 }
 
 int checksum_file(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "no checksum was made");
+    const image::ChipImage chip = load_image(settings, file, NO_CHECKSUM_MADE);
     report_result(shown_file(file) + ": " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
     return DONE_STATUS;
 }
@@ -436,7 +436,6 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "set");
-    report(CellsWritten{counts.written});
     learn_every_cell(settings, chip);
     report_result("set " + decimal(counts.written) + from + ", every byte read back" +
                                     held_note(settings, counts));
@@ -466,10 +465,11 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
 
     // Refused before the chip is read: anything but a regular file, and an
     // existing file without --force.
-    PATH_KIND kind = PATH_KIND::OTHER;
-    const int look = FILE_PATH_KIND(file.c_str(), kind);
-    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) end_with_fault(shown_file(file) + " is not a regular file; name a file");
-    if (look == 0 && !settings.force) end_with_fault(shown_file(file) + " exists; give --force to replace it");
+    FILE_IDENTITY found;
+    const int look = FILE_IDENTIFY(file.c_str(), found);
+    const bool exists = look == 0 && found.kind != FILE_KIND::NONE;
+    if (exists && found.kind != FILE_KIND::REGULAR_FILE) end_with_fault(shown_file(file) + " is not a regular file; name a file");
+    if (exists && !settings.force) end_with_fault(shown_file(file) + " exists; give --force to replace it");
 
     TemporaryFile temporary(file);
     prepare_programmer();

@@ -33,6 +33,11 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 // input as they would, read the chip where --only-changed needs it, and say
 // what they would write and about how long it would take.
 
+// How the fault line of a refused load file ends, for each operation that reads one.
+inline constexpr const char* NOTHING_WRITTEN = "nothing was written";
+inline constexpr const char* NOTHING_COMPARED = "nothing was compared";
+inline constexpr const char* NO_CHECKSUM_MADE = "no checksum was made";
+
 // Reads and checks the load file before the first chip of the run (a fault
 // ends the run with its line before any chip is touched); the operations
 // take it from memory after that, however many chips they run on.

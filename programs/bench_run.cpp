@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/option_table.h"
+#include "batch/operation_table.h"
 #include "app/startup.h"
 #include "batch/bench_lines.h"
 #include "batch/chip_outcome.h"
@@ -346,7 +346,7 @@ int Bench::run() {
             const int64_t ended_at = child.outcome.end ? child.outcome.end->utc_seconds : PLATFORM_UTC_SECONDS();
             const std::string text = batch::log_line(log_entry_of(lines_[i], status, ended_at), child.outcome);
             if (const int error = batch::append_log_line(log_handle, text)) {
-                write_line(STANDARD_ERROR_HANDLE, "cannot write the log " + ShownName(line_.log) + ": " +
+                write_line(STANDARD_ERROR_HANDLE, "cannot write the log " + batch::shown_log_name(line_.log) + ": " +
                                                       ERROR_NUMBER_TEXT(error) + "; the run ends after this chip");
                 worst = batch::worse_status(worst, batch::FAULT_STATUS);
                 log_failed = true;
@@ -364,7 +364,7 @@ int Bench::run() {
             break;
         }
     }
-    if (log_handle >= 0) FILE_CLOSE(log_handle);
+    batch::close_log(log_handle);
     if (line_.repeat) {
         const std::string summary = std::to_string(chips) + " chips: " + std::to_string(good) + " good, " +
                                     std::to_string(chips - good) + " not\n";

@@ -46,20 +46,14 @@ void report_breaches(const simulator::SimulatedProgrammer& programmer, uint64_t 
     }
 }
 
-// The runs that never store a cell (a dry run pulses no write): an image that
-// cannot be written serves them.
-bool only_reads_cells(const app::CommandLine& line) {
-    return line.action == app::Action::read || line.action == app::Action::verify ||
-           line.action == app::Action::blank_check || line.action == app::Action::self_test ||
-           line.action == app::Action::stability || line.action == app::Action::checksum ||
-           line.action == app::Action::dump || line.settings.dry_run;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and its
+    // line, as any write that fails does, instead of ending the run by SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
     platform::RealClock clock;
     const uint64_t start_us = clock.now_us();
@@ -98,9 +92,9 @@ int main(int argc, char** argv) {
                              std::optional<simulator::ChipCellsFile> image;
                              OpeningPort port(board, [&]() -> std::string {
                                  if (one.chip.empty()) return "";
-                                 image.emplace(one.chip, only_reads_cells(one) ? simulator::CellAccess::read_only
-                                                                               : simulator::CellAccess::read_and_write);
-                                 if (!image->open()) return image->failure();
+                                 image.emplace(one.chip, !app::stores_cells(one) ? simulator::CellAccess::read_only
+                                                                                 : simulator::CellAccess::read_and_write);
+                                 if (!image->open()) return image->failure().text();
                                  board.keep_cells_in(image->cells());
                                  return "";
                              });
@@ -122,9 +116,9 @@ int main(int argc, char** argv) {
     std::optional<simulator::ChipCellsFile> chip_file;
     const auto make_run_files = [&]() -> std::string {
         if (!line.chip.empty()) {
-            chip_file.emplace(line.chip, only_reads_cells(line) ? simulator::CellAccess::read_only
-                                                                      : simulator::CellAccess::read_and_write);
-            if (!chip_file->open()) return chip_file->failure();
+            chip_file.emplace(line.chip, !app::stores_cells(line) ? simulator::CellAccess::read_only
+                                                                       : simulator::CellAccess::read_and_write);
+            if (!chip_file->open()) return chip_file->failure().text();
             programmer.keep_cells_in(chip_file->cells());
         }
         if (!trace.create()) {

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "app/option_table.h"
 #include "app/startup.h"
 #include "batch/chip_operations.h"
 #include "batch/chip_outcome.h"
@@ -35,8 +34,7 @@ int show(platform::Files& files, const app::CommandLine& line, const ShownText& 
 
 // The operation's row runs it.
 int run_operation(const app::CommandLine& line) {
-    const app::OptionRow* row = app::row_selecting(line.action);
-    return row != nullptr && row->run != nullptr ? row->run(line) : 1;
+    return batch::operation_row(line.operation).run(line.settings, line.arguments);
 }
 
 // A port that cannot be had: its one line, however long (the window wraps it).
@@ -84,8 +82,7 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     log_handle = -1;
     try {
         // The load file first: a run refused for it creates no log.
-        const app::OptionRow* row = app::row_selecting(line.action);
-        if (row != nullptr && row->prepare != nullptr) row->prepare(line);
+        batch::prepare_operation(batch::operation_row(line.operation), line.settings, line.arguments);
         if (!line.log.empty()) {
             if (const int status = batch::open_log(line.log, log_handle)) return status;
         }
@@ -113,16 +110,15 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
     if (log_handle < 0) return status;
     log_error = batch::append_log_line(log_handle, batch::log_line(log_entry_of(line, status, ended_at), chip_report.outcome));
     if (log_error != 0) {
-        batch::report_fault("cannot write the log " + ShownName(line.log) + ": " + ERROR_NUMBER_TEXT(log_error) +
-                            "; the run ends after this chip");
+        batch::report_fault("cannot write the log " + batch::shown_log_name(line.log) + ": " +
+                            ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
     }
     return status;
 }
 
 batch::LogEntry log_entry_of(const app::CommandLine& line, int status, int64_t utc_seconds) {
-    const app::OptionRow* row = app::row_selecting(line.action);
-    return {line.program_name, app::program_version(), programmer_of(line), row != nullptr ? row->name : "", status,
-            utc_seconds};
+    return {line.program_name, app::program_version(), programmer_of(line), batch::operation_row(line.operation).name,
+            status, utc_seconds};
 }
 
 int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& line) {
@@ -169,7 +165,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
             status = RUN_OPERATION_ON_CHIP(line, log_handle, log_error);
             if (log_error != 0) status = batch::worse_status(status, batch::FAULT_STATUS);
         }
-        if (log_handle >= 0) FILE_CLOSE(log_handle);
+        batch::close_log(log_handle);
     }
     CLOSE_RECORD_FILE_LEFT_OPEN();
     if (fault_lines) fault_lines->flush();

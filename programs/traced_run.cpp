@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,9 +54,10 @@ bool names_a_file_of_the_run(const app::CommandLine& line) {
     for (const std::string& operand : line.operands) {
         named.push_back(operand == "-" ? of_stream(STANDARD_INPUT_HANDLE) : of_path(operand));
     }
-    if (!line.file.empty()) {
-        const int stream = line.action == app::Action::read ? STANDARD_OUTPUT_HANDLE : STANDARD_INPUT_HANDLE;
-        named.push_back(line.file == "-" ? of_stream(stream) : of_path(line.file));
+    if (const std::string& file = line.arguments.file; !file.empty()) {
+        const bool written = batch::operation_row(line.operation).file == batch::OperationFile::read_target;
+        const int stream = written ? STANDARD_OUTPUT_HANDLE : STANDARD_INPUT_HANDLE;
+        named.push_back(file == "-" ? of_stream(stream) : of_path(file));
     }
     if (!line.chip.empty()) named.push_back(of_path(line.chip));
     if (!line.config_file.empty()) named.push_back(of_path(line.config_file));
@@ -88,6 +90,12 @@ bool RunTrace::create() {
     const int closed = line_.trace == "-" ? files_.write(STANDARD_ERROR_HANDLE, "", 0) : 0;
     platform::DeviceFailure failure;
     if (closed == 0) log_ = platform::TraceLog::open(line_.trace.c_str(), inner_clock_, failure);
+    FILE_IDENTITY found;
+    if (!log_ && closed == 0 && failure.error == ENXIO && files_.identify(line_.trace.c_str(), found) == 0 &&
+        found.kind == FILE_KIND::FIFO) {
+        failure_ = "cannot write the trace: nothing reads the FIFO " + trace_name(line_) + "; start its reader first";
+        return false;
+    }
     if (!log_) {
         failure_ = "cannot write the trace " + trace_name(line_) + ": " +
                    (closed != 0 ? std::string(std::strerror(closed))
