@@ -15,13 +15,12 @@ namespace {
 
 // The statuses of the break key and the ending signals, which write no
 // fault line of their own worth keeping ("^C" at most).
-const char* ending_message(int status) {
-    switch (status) {
-        case 255: return "ended by the break key";
-        case 143: return "ended by SIGTERM";
-        case 129: return "ended by SIGHUP";
-        default: return nullptr;
+std::optional<std::string> ending_message(int status) {
+    if (ending_signal_of_status(status) == 0) return std::nullopt;
+    for (const EXIT_STATUS_MEANING& meaning : EXIT_STATUSES) {
+        if (meaning.status == status) return std::string("ended by ") + meaning.words;
     }
+    return std::nullopt;
 }
 
 nlohmann::ordered_json text_or_null(const std::optional<std::string>& text) {
@@ -55,13 +54,13 @@ std::string utc_time_text(int64_t utc_seconds) {
 
 std::string log_line(const LogEntry& entry, const ChipOutcome& outcome) {
     std::optional<std::string> message;
-    if (const char* ending = ending_message(entry.status)) {
+    if (const std::optional<std::string> ending = ending_message(entry.status)) {
         message = ending;
     } else if (!outcome.message.empty()) {
         message = outcome.message;
     }
     std::optional<std::string> chip_sha1;
-    if (outcome.cells && entry.status != FAULT_STATUS && !ending_message(entry.status)) {
+    if (outcome.cells && entry.status != FAULT_STATUS && ending_signal_of_status(entry.status) == 0) {
         chip_sha1 = image::sha1_text(
             std::string_view(reinterpret_cast<const char*>(outcome.cells->data()), outcome.cells->size()));
     }

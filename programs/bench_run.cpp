@@ -30,19 +30,7 @@
 
 namespace {
 
-constexpr int USAGE_STATUS = 2;
-
-// The signal that an ending status stands for, to pass on to the children.
-int signal_of_status(int status) {
-    switch (status) {
-        case 255: return SIGINT;
-        case 143: return SIGTERM;
-        case 129: return SIGHUP;
-        default: return 0;
-    }
-}
-
-bool is_ending_status(int status) { return signal_of_status(status) != 0; }
+bool is_ending_status(int status) { return ending_signal_of_status(status) != 0; }
 
 // The command line each programmer's child runs: one --chip or --port, no --repeat.
 std::vector<app::CommandLine> lines_of_programmers(const app::CommandLine& line) {
@@ -136,7 +124,7 @@ void Bench::pass_on_break() {
     if (status == 0) return;
     if (ending_ == 0) ending_ = status;
     for (const Child& child : children_) {
-        if (child.pid > 0 && !child.reaped) kill(child.pid, signal_of_status(status));
+        if (child.pid > 0 && !child.reaped) kill(child.pid, ending_signal_of_status(status));
     }
 }
 
@@ -147,7 +135,7 @@ void Bench::reap(bool blocking) {
             const pid_t done = waitpid(child.pid, &raw, blocking ? 0 : WNOHANG);
             if (done == child.pid) {
                 child.reaped = true;
-                child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : status_of_killed_child(WTERMSIG(raw));
                 child.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
             } else if (done < 0 && errno == EINTR) {
                 pass_on_break();
@@ -212,13 +200,17 @@ void Bench::take_records(size_t index) {
 // SIGKILL) has failed: a line says so, and the log says so.
 void Bench::settle(size_t index) {
     Child& child = children_[index];
-    if (child.signal == 0 || (ending_ != 0 && child.signal == signal_of_status(ending_))) return;
+    if (child.signal == 0) return;
+    if (ending_ != 0 && child.signal == ending_signal_of_status(ending_)) {
+        child.status = ending_;  // the ending passed on, before the child could note it
+        return;
+    }
     const char* abbreviation = sigabbrev_np(child.signal);
     const ShownText text = "ended by signal " + decimal(child.signal) +
                            (abbreviation != nullptr ? ShownText(" (") + abbreviation + ")" : ShownText());
     show(index, batch::FaultLine{text, !several_});
     child.outcome.message = text.text();
-    child.status = batch::FAULT_STATUS;
+    child.status = FAULT_STATUS;
 }
 
 void Bench::run_round() {
@@ -227,7 +219,7 @@ void Bench::run_round() {
     for (size_t i = 0; i < lines_.size(); ++i) {
         Child& child = children_[i];
         child.reaped = true;
-        child.status = batch::FAULT_STATUS;
+        child.status = FAULT_STATUS;
         int records[2];
         if (pipe(records) != 0) {
             write_line(STANDARD_ERROR_HANDLE,
@@ -281,7 +273,7 @@ void Bench::run_round() {
         write_line(STANDARD_ERROR_HANDLE, ShownText("cannot write the result to standard output: ") + ERROR_NUMBER_TEXT(output_error));
     }
     if (output_error != 0 || output_lost_) {
-        for (Child& child : children_) child.status = batch::worse_status(child.status, batch::FAULT_STATUS);
+        for (Child& child : children_) child.status = worse_status(child.status, FAULT_STATUS);
     }
 }
 
@@ -329,7 +321,7 @@ int Bench::run() {
     int log_handle = -1;
     if (const int status = PREPARE_OPERATION(line_, log_handle)) return status;
 
-    int worst = batch::DONE_STATUS;
+    int worst = DONE_STATUS;
     int chips = 0;
     int good = 0;
     for (int round = 1;; ++round) {
@@ -338,8 +330,8 @@ int Bench::run() {
         for (size_t i = 0; i < children_.size(); ++i) {
             const int status = children_[i].status;
             ++chips;
-            if (status == batch::DONE_STATUS) ++good;
-            worst = batch::worse_status(worst, status);
+            if (status == DONE_STATUS) ++good;
+            worst = worse_status(worst, status);
             if (is_ending_status(status) && ending_ == 0) ending_ = status;
             if (log_handle < 0 || log_failed) continue;
             const Child& child = children_[i];
@@ -348,7 +340,7 @@ int Bench::run() {
             if (const int error = batch::append_log_line(log_handle, text)) {
                 write_line(STANDARD_ERROR_HANDLE, "cannot write the log " + batch::shown_log_name(line_.log) + ": " +
                                                       ERROR_NUMBER_TEXT(error) + "; the run ends after this chip");
-                worst = batch::worse_status(worst, batch::FAULT_STATUS);
+                worst = worse_status(worst, FAULT_STATUS);
                 log_failed = true;
             }
         }
@@ -360,7 +352,7 @@ int Bench::run() {
         parent.terminal = &fault_lines;
         platform::install(parent);
         if (!next.another) {
-            worst = batch::worse_status(worst, next.ending_status);
+            worst = worse_status(worst, next.ending_status);
             break;
         }
     }
@@ -372,7 +364,7 @@ int Bench::run() {
                                                       static_cast<uint32_t>(summary.size()))) {
             write_line(STANDARD_ERROR_HANDLE, ShownText("cannot write the result to standard output: ") +
                                                   ERROR_NUMBER_TEXT(error));
-            worst = batch::worse_status(worst, batch::FAULT_STATUS);
+            worst = worse_status(worst, FAULT_STATUS);
         }
     }
     return worst;

@@ -32,7 +32,7 @@ int refuse(platform::Files& files, const app::CommandLine& line, const std::stri
     // The fault names the chip image: its control bytes as \xNN.
     const std::string text = line.program_name + ": " + ShownName(fault).text() + "\n";
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-    return 1;
+    return FAULT_STATUS;
 }
 
 // Every breach of the cable protocol the run made, one line each, after the

@@ -80,7 +80,7 @@ RunTrace::RunTrace(const app::CommandLine& line, platform::Clock& clock, platfor
         write_line(files, line.program_name + ": --trace=" + ShownName(line.trace).text() +
                               " names a file this run reads or writes; give the trace a file of its own\n" +
                               app::try_help_line(line));
-        refusal_ = 2;
+        refusal_ = USAGE_STATUS;
     }
 }
 
@@ -120,7 +120,7 @@ int RunTrace::finish(int status) {
     if (status == 0) {
         write_line(files_, line_.program_name + ": the trace " + trace_name(line_) + " is incomplete: " +
                                std::strerror(error) + "; the operation itself completed\n");
-        return 1;
+        return FAULT_STATUS;
     }
     write_line(files_, line_.program_name + ": the trace " + trace_name(line_) + " is incomplete: " +
                            std::strerror(error) + "\n");
