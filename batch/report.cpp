@@ -1,6 +1,5 @@
 #include "batch/report.h"
 
-#include "batch/report_lines.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -17,9 +16,12 @@ ShownText shown_file(const std::string& file) {
 void install_report(Report* report) { installed = report; }
 
 Report& installed_report() {
-    if (installed != nullptr) return *installed;
-    static LinesReport plain("earom");
-    return plain;
+    // Taken when nothing is installed, as before the first run is set up.
+    struct NoReport final : Report {
+        void take(const Event&) override {}
+    };
+    static NoReport none;
+    return installed != nullptr ? *installed : none;
 }
 
 ReportInstalled::ReportInstalled(Report& report) : previous_(installed) { installed = &report; }

@@ -89,8 +89,8 @@ public:
     virtual void take(const Event& event) = 0;
 };
 
-// The report of this run from now on; nullptr for the plain lines of a run
-// of one chip (report_lines.h) of a program named "earom", as at start.
+// The report of this run from now on (RESET_PROGRAM_WIDE_VALUES installs the
+// plain lines of a program named "earom"); with nullptr, events go nowhere.
 void install_report(Report* report);
 
 // The report installed now.
