@@ -12,7 +12,7 @@
 #include "console/keyboard.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/checksums.h"
 #include "image/hex_dump.h"
 #include "image/load_file.h"
@@ -140,11 +140,11 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
 // log has the whole chip; known holds the others.
 void learn_every_cell(const OperationSettings& settings, const image::ChipImage& known) {
     if (!settings.learn_every_cell) return;
-    std::array<uint8_t, image::chip_cells> cells = known.cells;
+    std::array<uint8_t, EAROM_CELLS> cells = known.cells;
     {
-        ProgressLine progress(settings, "log read", image::chip_cells - known.given_count());
+        ProgressLine progress(settings, "log read", EAROM_CELLS - known.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (known.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
@@ -196,7 +196,7 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
     chip_outcome().cells_written = 0;
     ProgressLine progress(settings, operation, chip.given_count());
     int done = 0;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (!chip.given[static_cast<size_t>(address)]) continue;
         progress.update(done++);
         write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
@@ -221,7 +221,7 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
     prepare_programmer();
     ProgressLine progress(settings, "dry run", chip.given_count());
     int done = 0;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (!chip.given[static_cast<size_t>(address)]) continue;
         ACT_ON_BREAK();
         progress.update(done++);
@@ -251,8 +251,8 @@ ShownText about(const OperationSettings& settings, const WritePlan& plan) {
 
 image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
     image::ChipImage chip;
-    ProgressLine progress(settings, operation, image::chip_cells);
-    for (int address = 0; address < image::chip_cells; ++address) {
+    ProgressLine progress(settings, operation, EAROM_CELLS);
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         ACT_ON_BREAK();
         progress.update(address);
         chip.cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
@@ -334,7 +334,7 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     {
         ProgressLine progress(settings, "verify", chip.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (!chip.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
@@ -372,7 +372,7 @@ int blank_check(const OperationSettings& settings) {
     const image::ChipImage chip = read_every_cell(settings, "blank check");
     int differ = 0;
     int first = -1;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (chip.cells[static_cast<size_t>(address)] == image::erased_cell) continue;
         if (first < 0) first = address;
         ++differ;
@@ -380,7 +380,7 @@ int blank_check(const OperationSettings& settings) {
     learned_every_cell(chip);
     chip_outcome().cells_differing = differ;
     if (differ == 0) {
-        write_result_line(settings, "blank: all 2048 cells hold FF");
+        write_result_line(settings, "blank: all " + decimal(EAROM_CELLS) + " cells hold FF");
         return DONE_STATUS;
     }
     write_result_line(settings, "not blank: " + decimal(differ) + " cells differ from FF, the first at 0x" +
@@ -397,13 +397,13 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         const ShownText byte = ShownText::own(hex_digits(value, 2));
         const ShownText what = settings.only_changed ? "would write " + decimal(plan.to_write) + " cells with " + byte +
                                                            ", " + decimal(plan.already_held) + " already hold it"
-                                                     : "would fill 2048 cells with " + byte;
+                                                     : "would fill " + decimal(EAROM_CELLS) + " cells with " + byte;
         write_result_line(settings, what + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
     chip_outcome().cells.emplace().fill(value);
-    ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
+    ShownText line = "filled " + decimal(EAROM_CELLS) + " cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
         line += "; " + decimal(counts.written) + " written, " + decimal(counts.already_held) + " already held it";
     }
@@ -511,7 +511,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     learned_every_cell(chip);
     chip_outcome().file = file;
     chip_outcome().file_sha1 = image::sha1_text(text);
-    write_result_line(settings, "read 2048 cells into " + shown_name(file));
+    write_result_line(settings, "read " + decimal(EAROM_CELLS) + " cells into " + shown_name(file));
     return DONE_STATUS;
 }
 
