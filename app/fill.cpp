@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "batch/progress_line.h"
+#include "batch/progress_text.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/screen.h"

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "batch/chip_outcome.h"
-#include "batch/output_lines.h"
-#include "batch/progress_line.h"
+#include "batch/report.h"
 #include "console/break_key.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
@@ -55,7 +53,7 @@ int stability_check(const OperationSettings& settings, int reads) {
     const int first_pass = (reads + 1) / 2;
     WRITE_8255('D', MODE_ALL_OUTPUTS);
     {
-        ProgressLine progress(settings, "stability", 2 * EAROM_CELLS);
+        ProgressReport progress(settings, "stability", 2 * EAROM_CELLS);
         for (int pass = 0; pass < 2; ++pass) {
             const int burst = pass == 0 ? first_pass : reads - first_pass;
             for (EAROM_ADDRESS address = 0; address < EAROM_CELLS; ++address) {
@@ -84,17 +82,17 @@ int stability_check(const OperationSettings& settings, int reads) {
             continue;
         }
         ++unstable;
-        write_result_line(settings, ShownText::own(unstable_cell_line(address, values)));
+        report_result(ShownText::own(unstable_cell_line(address, values)));
     }
-    chip_outcome().unstable_cells = unstable;
+    report(UnstableCells{unstable});
     // The chip's contents for the log where every cell held one value.
-    if (unstable == 0) chip_outcome().cells = held;
+    if (unstable == 0) report(CellsKnown{held});
     const ShownText each = decimal(reads);
     if (unstable == 0) {
-        write_result_line(settings, "all " + decimal(EAROM_CELLS) + " cells read the same " + each + " times each");
+        report_result("all " + decimal(EAROM_CELLS) + " cells read the same " + each + " times each");
         return DONE_STATUS;
     }
-    write_result_line(settings, decimal(unstable) + " of " + decimal(EAROM_CELLS) + " cells unstable over " + each + " reads each");
+    report_result(decimal(unstable) + " of " + decimal(EAROM_CELLS) + " cells unstable over " + each + " reads each");
     return CHIP_DIFFERS_STATUS;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/output_lines.h"
+#include "seam/shown_text.h"
 #include "platform/files/final_path.h"
 #include "platform/trace/tracing_backends.h"
 

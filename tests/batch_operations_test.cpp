@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/progress_line.h"
+#include "batch/progress_text.h"
 #include "image/intel_hex.h"
 #include "simulator/chip_cells_file.h"
 #include "tests/support/program_rig.h"
