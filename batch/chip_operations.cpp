@@ -10,7 +10,7 @@
 #include "console/keyboard.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/checksums.h"
 #include "image/hex_dump.h"
 #include "image/load_file.h"
@@ -126,11 +126,11 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
 // log has the whole chip; known holds the others.
 void learn_every_cell(const OperationSettings& settings, const image::ChipImage& known) {
     if (!settings.learn_every_cell) return;
-    std::array<uint8_t, image::chip_cells> cells = known.cells;
+    std::array<uint8_t, EAROM_CELLS> cells = known.cells;
     {
-        ProgressReport progress(settings, "log read", image::chip_cells - known.given_count());
+        ProgressReport progress(settings, "log read", EAROM_CELLS - known.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (known.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
@@ -188,7 +188,7 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
     report(CellsWritten{0});
     ProgressReport progress(settings, operation, chip.given_count());
     int done = 0;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (!chip.given[static_cast<size_t>(address)]) continue;
         progress.update(done++);
         write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
@@ -213,7 +213,7 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
     prepare_programmer();
     ProgressReport progress(settings, "dry run", chip.given_count());
     int done = 0;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (!chip.given[static_cast<size_t>(address)]) continue;
         ACT_ON_BREAK();
         progress.update(done++);
@@ -243,8 +243,8 @@ ShownText about(const OperationSettings& settings, const WritePlan& plan) {
 
 image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
     image::ChipImage chip;
-    ProgressReport progress(settings, operation, image::chip_cells);
-    for (int address = 0; address < image::chip_cells; ++address) {
+    ProgressReport progress(settings, operation, EAROM_CELLS);
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         ACT_ON_BREAK();
         progress.update(address);
         chip.cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
@@ -327,7 +327,7 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     {
         ProgressReport progress(settings, "verify", chip.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (!chip.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
@@ -367,7 +367,7 @@ int blank_check(const OperationSettings& settings) {
     const image::ChipImage chip = read_every_cell(settings, "blank check");
     int differ = 0;
     int first = -1;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (chip.cells[static_cast<size_t>(address)] == image::erased_cell) continue;
         if (first < 0) first = address;
         ++differ;
@@ -375,7 +375,7 @@ int blank_check(const OperationSettings& settings) {
     learned_every_cell(chip);
     report(CellsDiffering{differ});
     if (differ == 0) {
-        report_result("blank: all 2048 cells hold FF");
+        report_result("blank: all " + decimal(EAROM_CELLS) + " cells hold FF");
         return DONE_STATUS;
     }
     report_result("not blank: " + counted(differ, "cell differs", "cells differ") + " from FF, " +
@@ -395,13 +395,13 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         const ShownText what = settings.only_changed ? "would write " + counted(plan.to_write, "cell", "cells") + " with " +
                                                            byte + ", " +
                                                            counted(plan.already_held, "already holds it", "already hold it")
-                                                     : "would fill 2048 cells with " + byte;
+                                                     : "would fill " + decimal(EAROM_CELLS) + " cells with " + byte;
         report_result(what + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
     report(CellsKnown{chip.cells});
-    ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
+    ShownText line = "filled " + decimal(EAROM_CELLS) + " cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
         line += "; " + decimal(counts.written) + " written, " + decimal(counts.already_held) + " already held it";
     }
@@ -514,7 +514,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     temporary.renamed();
     learned_every_cell(chip);
     report(FileUsed{file, image::sha1_text(text)});
-    report_result("read 2048 cells into " + shown_file(file));
+    report_result("read " + decimal(EAROM_CELLS) + " cells into " + shown_file(file));
     return DONE_STATUS;
 }
 
