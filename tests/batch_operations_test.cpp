@@ -675,6 +675,19 @@ TEST(BatchOperations, ProgressOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_EQ(piped.files.standard_error, "");
 }
 
+// The stability check reads every cell in two passes: each pass counts its cells.
+TEST(BatchOperations, TheStabilityProgressCountsTheCellsOfEachPass) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    EXPECT_EQ(rig.run({"--stability=2"}), 0);
+    const std::string& progress = rig.files.standard_error;
+    EXPECT_EQ(progress.find("\rstability 1 0/2048 cells 0% -:-- left"), 0u) << progress.substr(0, 80);
+    EXPECT_NE(progress.find("\rstability 1 1984/2048 cells 96% "), std::string::npos);
+    EXPECT_NE(progress.find("\rstability 2 0/2048 cells 0% -:-- left"), std::string::npos);
+    EXPECT_NE(progress.find("\rstability 2 1024/2048 cells 50% "), std::string::npos);
+    EXPECT_EQ(progress.find("4096"), std::string::npos);
+}
+
 TEST(BatchOperations, ProgressGivesWayToAFaultLine) {
     ProgramRig rig;
     rig.files.standard_error_is_terminal = true;
