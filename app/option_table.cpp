@@ -522,7 +522,13 @@ a register select line (INIT, the default, or SELECT IN) that does not reach the
 .IP
 A bad
 .I fault
-is a usage error naming it (status 2).
+is a usage error naming it (status 2),
+and so are two that give one bit of a cell, or one data line, different faults
+.RB ( stuck:10:0:0 " and " stuck:10:0:1 ,
+or a bit both stuck and flaky), naming both;
+each
+.B \-\-chip
+of a bench has faults of its own.
 )man",
      .completion = Completion::words,
      .completion_words = "stuck: flaky: fading: slow: unplugged unpowered ready-stuck data-stuck: data-short: "

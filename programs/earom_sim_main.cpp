@@ -4,6 +4,7 @@
 // usage error need only the files; --chip decides where the chip's cells live;
 // the batch operations get no full-screen terminal, and make the chip image
 // and the trace only once they reach the chip.
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -62,11 +63,14 @@ int main(int argc, char** argv) {
     // A trace on standard error leaves no room there for the progress line.
     if (line.trace == "-") line.settings.quiet = true;
     // --chip-fault: a bad FAULT is a usage error like any other, before
-    // anything reaches the port.
-    simulator::FaultPlan faults;
+    // anything reaches the port; each --chip's faults are checked together,
+    // apart from another chip's.
+    std::vector<simulator::FaultPlan> plans(std::max<size_t>(line.chips.size(), 1));
     if (app::reaches_chip(line)) {
-        for (const std::string& text : line.chip_faults) {
-            const std::string fault = simulator::add_fault(faults, text);
+        for (size_t f = 0; f < line.chip_faults.size(); ++f) {
+            const std::string& text = line.chip_faults[f];
+            const std::string fault =
+                simulator::add_fault(plans[static_cast<size_t>(std::max(line.chip_fault_chips[f], 0))], text);
             if (fault.empty()) continue;
             line.action = app::Action::usage_error;
             // The fault shows the FAULT given through quoted_word.
@@ -107,7 +111,7 @@ int main(int argc, char** argv) {
     if (trace.refusal() != 0) return trace.refusal();
 
     simulator::SimulatedProgrammer programmer(clock);
-    simulator::apply_faults(faults, programmer, line.seed);
+    simulator::apply_faults(plans.front(), programmer, line.seed);
     // --pc-port: today's bidirectional port, or the first PC's.
     programmer.set_port_kind(line.original_pc_port ? simulator::PcPortKind::ORIGINAL
                                                    : simulator::PcPortKind::BIDIRECTIONAL);
