@@ -675,6 +675,23 @@ TEST(BatchOperations, ProgressOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_EQ(piped.files.standard_error, "");
 }
 
+// In a window narrower than the line, the line is cut one column short of
+// the width: a line that wrapped would leave its first row behind each time.
+TEST(BatchOperations, TheProgressLineIsCutToTheWindowsWidth) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    rig.files.standard_error_columns = 20;
+    EXPECT_EQ(rig.run({"-f", "00"}), 0);
+    const std::string& progress = rig.files.standard_error;
+    EXPECT_NE(progress.find("\rfill 1024/2048 cell\r"), std::string::npos) << progress.substr(0, 200);
+    for (size_t at = progress.find('\r'); at != std::string::npos;) {
+        const size_t next = progress.find('\r', at + 1);
+        const size_t length = (next == std::string::npos ? progress.size() : next) - at - 1;
+        EXPECT_LE(length, 19u) << progress.substr(at, 40);
+        at = next;
+    }
+}
+
 // The stability check reads every cell in two passes: each pass counts its cells.
 TEST(BatchOperations, TheStabilityProgressCountsTheCellsOfEachPass) {
     ProgramRig rig;
