@@ -2,6 +2,10 @@
 // (or a test) performs it.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/command_line.h"
 #include "batch/run_log.h"
 #include "seam/backends.h"
@@ -34,6 +38,14 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle);
 // Returns the chip's status; log_error is the error number of a log line
 // that could not be written (its fault line written), else 0.
 int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log_error);
+
+// The programmer the line names: its --chip, or its --port as given; none
+// for a new simulated chip or the default port.
+std::optional<std::string> programmer_of(const app::CommandLine& line);
+
+// The line of each programmer of a bench (one --chip or --port each, no
+// --repeat); the line itself, less --repeat, for a bench of one.
+std::vector<app::CommandLine> lines_of_programmers(const app::CommandLine& line);
 
 // The log's entry for the chip of this command line's operation, ended with
 // that status at that time.
