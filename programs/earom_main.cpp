@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         if (!trace.create()) {
             const std::string text = (ShownName(line.program_name) + ": " + trace.failure() + "\n").text();
             files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-            return 1;
+            return FAULT_STATUS;
         }
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());

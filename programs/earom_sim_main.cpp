@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "batch/output_lines.h"
+#include "batch/report_lines.h"
 #include "platform/files/posix_files.h"
 #include "platform/process/ending_signals.h"
 #include "platform/process/real_clock.h"
@@ -32,19 +32,17 @@ namespace {
 int refuse(platform::Files& files, const app::CommandLine& line, const ShownText& fault) {
     const std::string text = (ShownName(line.program_name) + ": " + fault + "\n").text();
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-    return 1;
+    return FAULT_STATUS;
 }
 
 // Every breach of the cable protocol the run made, one line each, after the
 // terminal has given the screen back: a program that drives the board wrongly
 // shows it here before it harms a real one.
-void report_breaches(platform::Files& files, const app::CommandLine& line,
-                     const simulator::SimulatedProgrammer& programmer, uint64_t start_us) {
+void report_breaches(const simulator::SimulatedProgrammer& programmer, uint64_t start_us) {
     for (const simulator::Violation& v : programmer.violations()) {
-        const std::string text = line.program_name + ": cable protocol breached " +
-                                 std::to_string(v.time_us - start_us) + " us after the start: " + v.rule + " (" +
-                                 v.detail + ")\n";
-        files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
+        // The rules and their details are the checker's own words.
+        batch::report_fault("cable protocol breached " + decimal(static_cast<long long>(v.time_us - start_us)) +
+                            " us after the start: " + ShownText::own(v.rule + " (" + v.detail + ")"));
     }
 }
 
@@ -102,7 +100,7 @@ int main(int argc, char** argv) {
                                  return "";
                              });
                              const int status = run(port);
-                             report_breaches(files, one, board, start_us);
+                             report_breaches(board, start_us);
                              return status;
                          });
     }
@@ -147,6 +145,10 @@ int main(int argc, char** argv) {
         backends.port = &port;
         status = RUN_PROGRAM_ON(backends, line);
     }
-    report_breaches(files, line, programmer, start_us);
+    {
+        batch::LinesReport lines(line.program_name);
+        const batch::ReportInstalled installed(lines);
+        report_breaches(programmer, start_us);
+    }
     return trace.finish(status);
 }

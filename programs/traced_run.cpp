@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "seam/shown_text.h"
 #include "platform/trace/tracing_backends.h"
 
 namespace {
@@ -58,7 +59,7 @@ int RunTrace::finish(int status) {
     if (status == 0) {
         write_line(files_, ShownName(line_.program_name) + ": the trace " + trace_name(line_) + " is incomplete: " +
                                std::strerror(error) + "; the operation itself completed\n");
-        return 1;
+        return FAULT_STATUS;
     }
     write_line(files_, ShownName(line_.program_name) + ": the trace " + trace_name(line_) + " is incomplete: " +
                            std::strerror(error) + "\n");

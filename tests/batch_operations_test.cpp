@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/progress_line.h"
+#include "batch/progress_text.h"
 #include "image/intel_hex.h"
 #include "simulator/chip_cells_file.h"
 #include "tests/support/program_rig.h"
@@ -69,7 +69,7 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     EXPECT_EQ(rig.run({"--read", backup}), 0);
     EXPECT_EQ(rig.files.standard_output, "read 2048 cells into " + backup + "\n");
     image::ChipImage chip;
-    for (int cell = 0; cell < image::chip_cells; ++cell) chip.cells[size_t(cell)] = rig.programmer.cell(cell);
+    for (int cell = 0; cell < EAROM_CELLS; ++cell) chip.cells[size_t(cell)] = rig.programmer.cell(cell);
     EXPECT_EQ(fakes::read_file(backup), image::write_intel_hex(chip, 0));
     EXPECT_EQ(files_in(folder), (std::vector<std::string>{"backup.hex", "chip.img"}));
     EXPECT_GE(rig.files.flushes, 1);

@@ -257,7 +257,7 @@ TEST(BenchStatus, TheWorstOfTheChipsIsAFaultBeforeADifferenceAndASignalBeforeBot
     };
     const Case cases[] = {{0, 0, 0}, {0, 3, 3}, {3, 1, 1}, {1, 3, 1}, {1, 2, 2}, {2, 255, 255},
                           {143, 1, 143}, {3, 129, 129}, {0, 1, 1}, {255, 0, 255}};
-    for (const Case& c : cases) EXPECT_EQ(batch::worse_status(c.a, c.b), c.worst) << c.a << " " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(worse_status(c.a, c.b), c.worst) << c.a << " " << c.b;
 }
 
 }  // namespace
