@@ -172,7 +172,10 @@ An existing
 .I file
 is refused (status 1, the file untouched) unless
 .B \-\-force
-is given.
+is given, and so is a symbolic link to a file that does not exist
+(with
+.BR \-\-force ,
+that file is created).
 )man",
      .completion = Completion::file_names,
      .take = take_file},
@@ -263,8 +266,14 @@ into the cells from
 on (0 to 7FF; every byte within the chip), each read back,
 for a patch of a few bytes without a file
 (a high-score table, a serial number):
-.RI \(dqset " N " "cells from 0x" ADDR ", every byte read back\(dq" .
+.RI \(dqset " N " "cells from 0x" ADDR ", every byte read back\(dq" ;
+with
+.B \-\-only\-changed
+and every cell already right,
+.RI \(dqall " N " "cells already held their value; nothing written\(dq" .
 An address or a value out of range is a usage error (status 2).
+A count of one is said in the singular throughout
+(\(dq1 cell\(dq, \(dqthe 1 byte matches\(dq).
 )man",
      .take = take_set},
     {.name = "dry-run", .letter = 'n',

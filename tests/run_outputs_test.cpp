@@ -214,7 +214,7 @@ TEST(RunOutputs, ARunThatStoresNoCellCreatesNoChipImage) {
         int status;
         std::string output;
     } cases[] = {
-        {{"-n", "-u", "--set=0=00"}, 0, "would set 1 cells from 0x000, 0 already hold their value; about 0.0 s\n"},
+        {{"-n", "-u", "--set=0=00"}, 0, "would set 1 cell from 0x000, 0 already hold their value; about 0.0 s\n"},
         {{"-n", "-f", "5A"}, 0, "would fill 2048 cells with 5A; about 32.8 s\n"},
         {{"-n", "-u", "-f", "FF"}, 0, "would write 0 cells with FF, 2048 already hold it; about 10.2 s\n"},
         {{"-n", "-w", "@/counter.hex"}, 0, ""},
@@ -324,7 +324,7 @@ TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
         std::string output;
         std::string error;
     } cases[] = {
-        {{"-v", sample}, 0, "all 1 bytes match\n", ""},
+        {{"-v", sample}, 0, "the 1 byte matches\n", ""},
         {{"-q", "-r", (folder.path() / "back.bin").string()}, 0,
          "read 2048 cells into " + (folder.path() / "back.bin").string() + "\n", ""},
         {{"--self-test"}, 0, "", ""},
