@@ -140,8 +140,8 @@ int run_bench(const BenchPlan& plan, const RunRound& run_round) {
         }
     }
     if (plan.repeat) {
-        const std::string summary = std::to_string(chips) + " chips: " + std::to_string(good) + " good, " +
-                                    std::to_string(chips - good) + " not\n";
+        const std::string summary =
+            (counted(chips, "chip", "chips") + ": " + decimal(good) + " good, " + decimal(chips - good) + " not\n").text();
         if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, summary.data(), static_cast<uint32_t>(summary.size()))) {
             report_fault(ShownText("cannot write the result to standard output: ") + ERROR_NUMBER_TEXT(error));
             worst = worse_status(worst, FAULT_STATUS);

@@ -6,7 +6,7 @@
 #include "batch/report.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "seam/seam.h"
 
 namespace batch {

@@ -10,7 +10,7 @@
 #include "console/keyboard.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/checksums.h"
 #include "image/hex_dump.h"
 #include "image/load_file.h"
@@ -58,7 +58,7 @@ std::string read_whole_file(const std::string& file) {
         if (count == 0) break;
         content.append(buffer, count);
         if (content.size() > LARGEST_LOAD_FILE) {
-            end_with_fault(shown_file(file) + " is larger than 16 MiB: no load file for a 2048-byte chip is");
+            end_with_fault(shown_file(file) + " is larger than 16 MiB, too large for a load file of a 2048-byte chip");
         }
     }
     return content;
@@ -126,11 +126,11 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
 // log has the whole chip; known holds the others.
 void learn_every_cell(const OperationSettings& settings, const image::ChipImage& known) {
     if (!settings.learn_every_cell) return;
-    std::array<uint8_t, image::chip_cells> cells = known.cells;
+    std::array<uint8_t, EAROM_CELLS> cells = known.cells;
     {
-        ProgressReport progress(settings, "log read", image::chip_cells - known.given_count());
+        ProgressReport progress(settings, "log read", EAROM_CELLS - known.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (known.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
@@ -171,7 +171,13 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
 
 ShownText held_note(const OperationSettings& settings, const WriteCounts& counts) {
     if (!settings.only_changed) return "";
-    return "; " + decimal(counts.already_held) + " already held their value";
+    return "; " + counted(counts.already_held, "already held its value", "already held their value");
+}
+
+// A run with --only-changed that found every cell holding its value already:
+// "all 3 cells already held their value; nothing written".
+ShownText nothing_written(int already_held, const char* one, const char* many) {
+    return for_count(already_held, "the ", "all ") + counted(already_held, one, many) + "; nothing written";
 }
 
 // Writes every cell the image gives, in address order, each read back.
@@ -182,7 +188,7 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
     report(CellsWritten{0});
     ProgressReport progress(settings, operation, chip.given_count());
     int done = 0;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (!chip.given[static_cast<size_t>(address)]) continue;
         progress.update(done++);
         write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
@@ -207,7 +213,7 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
     prepare_programmer();
     ProgressReport progress(settings, "dry run", chip.given_count());
     int done = 0;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (!chip.given[static_cast<size_t>(address)]) continue;
         ACT_ON_BREAK();
         progress.update(done++);
@@ -222,7 +228,7 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
 
 ShownText held_plan_note(const OperationSettings& settings, const WritePlan& plan) {
     if (!settings.only_changed) return "";
-    return ", " + decimal(plan.already_held) + " already hold their value";
+    return ", " + counted(plan.already_held, "already holds its value", "already hold their value");
 }
 
 // "; about 4.1 s": the real run's time from the pauses' floor of its cell
@@ -237,8 +243,8 @@ ShownText about(const OperationSettings& settings, const WritePlan& plan) {
 
 image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
     image::ChipImage chip;
-    ProgressReport progress(settings, operation, image::chip_cells);
-    for (int address = 0; address < image::chip_cells; ++address) {
+    ProgressReport progress(settings, operation, EAROM_CELLS);
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         ACT_ON_BREAK();
         progress.update(address);
         chip.cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
@@ -293,18 +299,18 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
     if (settings.dry_run) {
         report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
-        report_result("would write " + decimal(plan.to_write) + " bytes from " +
+        report_result("would write " + counted(plan.to_write, "byte", "bytes") + " from " +
                                         shown_file(file) + held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "write");
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
-        report_result("all " + decimal(counts.already_held) +
-                                        " bytes already held their value; nothing written");
+        report_result(nothing_written(counts.already_held, "byte already held its value",
+                                                    "bytes already held their value"));
         return DONE_STATUS;
     }
-    report_result("wrote " + decimal(counts.written) + " bytes from " + shown_file(file) +
+    report_result("wrote " + counted(counts.written, "byte", "bytes") + " from " + shown_file(file) +
                                     ", every byte read back" + held_note(settings, counts));
     return DONE_STATUS;
 }
@@ -321,7 +327,7 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     {
         ProgressReport progress(settings, "verify", chip.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (!chip.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
@@ -343,14 +349,16 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     }
     report(CellsDiffering{differ});
     learn_every_cell(settings, held_cells);
-    const ShownText total = decimal(chip.given_count());
+    const int given = chip.given_count();
     if (differ == 0) {
-        report_result("all " + total + " bytes match");
+        report_result(for_count(given, "the ", "all ") + counted(given, "byte matches", "bytes match"));
         return DONE_STATUS;
     }
-    report_result(decimal(differ) + " of " + total + " bytes differ");
-    report_result("bits: " + decimal(ones_for_zeros) + " read 1 where the file has 0, " +
-                                    decimal(zeros_for_ones) + " read 0 where the file has 1");
+    report_result(decimal(differ) + " of " + counted(given, "byte", "bytes") +
+                                    for_count(differ, " differs", " differ"));
+    report_result("bits: " + decimal(ones_for_zeros) + for_count(ones_for_zeros, " reads", " read") +
+                                    " 1 where the file has 0, " + decimal(zeros_for_ones) +
+                                    for_count(zeros_for_ones, " reads", " read") + " 0 where the file has 1");
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -359,7 +367,7 @@ int blank_check(const OperationSettings& settings) {
     const image::ChipImage chip = read_every_cell(settings, "blank check");
     int differ = 0;
     int first = -1;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (chip.cells[static_cast<size_t>(address)] == image::erased_cell) continue;
         if (first < 0) first = address;
         ++differ;
@@ -367,10 +375,11 @@ int blank_check(const OperationSettings& settings) {
     learned_every_cell(chip);
     report(CellsDiffering{differ});
     if (differ == 0) {
-        report_result("blank: all 2048 cells hold FF");
+        report_result("blank: all " + decimal(EAROM_CELLS) + " cells hold FF");
         return DONE_STATUS;
     }
-    report_result("not blank: " + decimal(differ) + " cells differ from FF, the first at 0x" +
+    report_result("not blank: " + counted(differ, "cell differs", "cells differ") + " from FF, " +
+                                    for_count(differ, "at 0x", "the first at 0x") +
                                     ShownText::own(hex_digits(static_cast<unsigned>(first), 3)));
     return CHIP_DIFFERS_STATUS;
 }
@@ -383,15 +392,16 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
         const ShownText byte = ShownText::own(hex_digits(value, 2));
-        const ShownText what = settings.only_changed ? "would write " + decimal(plan.to_write) + " cells with " + byte +
-                                                           ", " + decimal(plan.already_held) + " already hold it"
-                                                     : "would fill 2048 cells with " + byte;
+        const ShownText what = settings.only_changed ? "would write " + counted(plan.to_write, "cell", "cells") + " with " +
+                                                           byte + ", " +
+                                                           counted(plan.already_held, "already holds it", "already hold it")
+                                                     : "would fill " + decimal(EAROM_CELLS) + " cells with " + byte;
         report_result(what + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
     report(CellsKnown{chip.cells});
-    ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
+    ShownText line = "filled " + decimal(EAROM_CELLS) + " cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
         line += "; " + decimal(counts.written) + " written, " + decimal(counts.already_held) + " already held it";
     }
@@ -427,17 +437,22 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         chip.cells[address + i] = values[i];
         chip.given[address + i] = true;
     }
-    const ShownText from = " cells from 0x" + ShownText::own(hex_digits(address, 3));
+    const ShownText from = " from 0x" + ShownText::own(hex_digits(address, 3));
     if (settings.dry_run) {
         report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
-        report_result("would set " + decimal(plan.to_write) + from +
+        report_result("would set " + counted(plan.to_write, "cell", "cells") + from +
                                         held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "set");
     learn_every_cell(settings, chip);
-    report_result("set " + decimal(counts.written) + from + ", every byte read back" +
+    if (counts.written == 0) {
+        report_result(nothing_written(counts.already_held, "cell already held its value",
+                                                    "cells already held their value"));
+        return DONE_STATUS;
+    }
+    report_result("set " + counted(counts.written, "cell", "cells") + from + ", every byte read back" +
                                     held_note(settings, counts));
     return DONE_STATUS;
 }
@@ -467,7 +482,13 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     // existing file without --force.
     FILE_IDENTITY found;
     const int look = FILE_IDENTIFY(file.c_str(), found);
-    const bool exists = look == 0 && found.kind != FILE_KIND::NONE;
+    // A link to nothing would put the backup under a name never typed.
+    if (look == 0 && found.kind == FILE_KIND::LINK_TO_NOTHING && !settings.force) {
+        end_with_fault(shown_file(file) +
+                           " is a symbolic link to a file that does not exist; give --force to create that file, or "
+                           "name another");
+    }
+    const bool exists = look == 0 && found.kind != FILE_KIND::NONE && found.kind != FILE_KIND::LINK_TO_NOTHING;
     if (exists && found.kind != FILE_KIND::REGULAR_FILE) end_with_fault(shown_file(file) + " is not a regular file; name a file");
     if (exists && !settings.force) end_with_fault(shown_file(file) + " exists; give --force to replace it");
 
@@ -493,7 +514,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     temporary.renamed();
     learned_every_cell(chip);
     report(FileUsed{file, image::sha1_text(text)});
-    report_result("read 2048 cells into " + shown_file(file));
+    report_result("read " + decimal(EAROM_CELLS) + " cells into " + shown_file(file));
     return DONE_STATUS;
 }
 

@@ -19,7 +19,7 @@ struct ChipOutcome {
     std::optional<std::string> file_sha1;  // of the file's bytes
     // Every cell after the operation; unset where the operation did not end
     // or did not learn them all.
-    std::optional<std::array<uint8_t, image::chip_cells>> cells;
+    std::optional<std::array<uint8_t, EAROM_CELLS>> cells;
     std::optional<int> cells_written;
     std::optional<int> cells_differing;
     std::optional<int> unstable_cells;

@@ -59,7 +59,7 @@ struct FileUsed {  // the load file, or the file the cells went to
     std::string sha1;  // of the file's bytes
 };
 struct CellsKnown {  // every cell as the operation left it
-    std::array<uint8_t, image::chip_cells> cells{};
+    std::array<uint8_t, EAROM_CELLS> cells{};
 };
 struct CellsWritten {  // also when a fault stopped the write part-way
     int count = 0;

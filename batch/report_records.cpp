@@ -37,7 +37,7 @@ struct FieldWriter {
         out += text;
     }
     void operator()(const ShownText& text) { (*this)(text.text()); }
-    void operator()(const std::array<uint8_t, image::chip_cells>& cells) {
+    void operator()(const std::array<uint8_t, EAROM_CELLS>& cells) {
         out.append(reinterpret_cast<const char*>(cells.data()), cells.size());
     }
 };
@@ -74,7 +74,7 @@ struct FieldReader {
     void operator()(std::string& text) { text = std::string(take(number<uint32_t>())); }
     // The child's lines were made by this program's own writers: shown already.
     void operator()(ShownText& text) { text = ShownText::own(std::string(take(number<uint32_t>()))); }
-    void operator()(std::array<uint8_t, image::chip_cells>& cells) {
+    void operator()(std::array<uint8_t, EAROM_CELLS>& cells) {
         const std::string_view bytes = take(cells.size());
         for (size_t i = 0; i < bytes.size(); ++i) cells[i] = static_cast<uint8_t>(bytes[i]);
     }

@@ -6,12 +6,14 @@
 #include "programs/bench_wiring.h"
 #include "programs/program_run.h"
 #include "programs/programmer_wiring.h"
+#include "programs/run_files_check.h"
 #include "simulator/simulated_programmer.h"
 
 int RUN_EAROM_SIM(const SimulatorMachine& machine, int argc, const char* const* argv) {
     const uint64_t start_us = machine.clock->now_us();
     app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
     if (machine.settings_places != nullptr) read_settings(line, *machine.files, *machine.settings_places);
+    check_run_files(line, *machine.files);
     // A trace on standard error leaves no room there for the progress line.
     if (line.trace == "-") line.settings.quiet = true;
     const std::vector<simulator::FaultPlan> faults = fault_plans_of(line);

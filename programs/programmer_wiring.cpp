@@ -28,7 +28,6 @@ int RUN_ON_PROGRAMMER(const app::CommandLine& line, ProgrammerParts& parts, cons
                       batch::Report& after, const std::function<int(const platform::Backends&)>& run) {
     platform::install(backends);
     RunTrace trace(line, *backends.clock, *backends.files);
-    if (trace.refusal() != 0) return trace.refusal();
     simulator::SimulatedProgrammer* const board = parts.board;
     if (board != nullptr) {
         // What the line does not give stays as the board has it.
@@ -37,34 +36,33 @@ int RUN_ON_PROGRAMMER(const app::CommandLine& line, ProgrammerParts& parts, cons
     }
     // --chip: the cells live in the image file; without it, the board's own.
     std::optional<simulator::ChipCellsFile> chip_file;
-    const auto make_files = [&]() -> std::string {
+    const auto make_files = [&]() -> ShownText {
         if (board != nullptr && !line.chip.empty()) {
             chip_file.emplace(line.chip, app::stores_cells(line) ? simulator::CellAccess::read_and_write
                                                                  : simulator::CellAccess::read_only);
-            if (!chip_file->open()) return chip_file->failure().text();
+            if (!chip_file->open()) return chip_file->failure();
             board->keep_cells_in(chip_file->cells());
         }
         if (!trace.create()) {
             if (chip_file) chip_file->remove_if_created();
             return trace.failure();
         }
-        return "";
+        return ShownText();
     };
     platform::Backends wired = backends;
     wired.port = board != nullptr ? parts.board_access : parts.port;
     int status;
     if (line.action == app::Action::operator_face) {
-        if (const std::string failure = make_files(); !failure.empty()) {
-            // The failure names the chip image: its control bytes as \xNN.
+        if (const ShownText failure = make_files(); !failure.empty()) {
             batch::ReportInstalled installed(after);
-            batch::report_fault(ShownName(failure));
+            batch::report_fault(failure);
             return FAULT_STATUS;
         }
         status = run(trace.wrap(wired));
     } else {
         wired = trace.wrap(wired);
         // earom's port first: a run without one leaves no trace file.
-        OpeningPort opening(*wired.port, [&]() -> std::string {
+        OpeningPort opening(*wired.port, [&]() -> ShownText {
             if (parts.port != nullptr) parts.port->claim_now();
             return make_files();
         });

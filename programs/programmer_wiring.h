@@ -38,8 +38,8 @@ struct ProgrammerParts {
 // Calls run with backends reaching the line's programmer (backends' port
 // and clock replaced, traced with --trace), then reports the board's
 // breaches of the cable protocol to after and finishes the trace. Returns
-// run's status (the trace's end may make a 0 a 1), or 2 when --trace names
-// a file of the run, or 1 when the operator's face cannot have its files.
+// run's status (the trace's end may make a 0 a 1), or 1 when the operator's
+// face cannot have its files.
 int RUN_ON_PROGRAMMER(const app::CommandLine& line, ProgrammerParts& parts, const platform::Backends& backends,
                       batch::Report& after, const std::function<int(const platform::Backends&)>& run);
 

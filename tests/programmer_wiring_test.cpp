@@ -57,7 +57,7 @@ TEST(ProgrammerWiring, ASettingsLinesTraceIsWrittenInProcessAndExact) {
         ProgramRig rig;
         rig.settings_places = &places;
         EXPECT_EQ(rig.run({"-q", "--set=10=AB"}), 0) << rig.files.standard_error;
-        EXPECT_EQ(rig.files.standard_output, "set 1 cells from 0x010, every byte read back\n");
+        EXPECT_EQ(rig.files.standard_output, "set 1 cell from 0x010, every byte read back\n");
         EXPECT_EQ(rig.programmer.cell(0x10), 0xAB);
         trace = fakes::read_file(path);
         std::filesystem::remove(path);
