@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "batch/bench_run.h"
 #include "batch/report_lines.h"
 #include "batch/report_records.h"
-#include "console/output_failure.h"
 #include "platform/process/child_processes.h"
 #include "platform/terminal/controlling_terminal.h"
 #include "platform/terminal/progress_block.h"
@@ -62,10 +60,7 @@ int RUN_BENCH(const platform::Backends& backends, const app::CommandLine& line, 
     platform::Backends parent = backends;
     parent.port = nullptr;
     parent.terminal = &fault_lines;
-    platform::install(parent);
-    platform::clear_break();
-    RESET_PROGRAM_WIDE_VALUES();
-    SET_PROGRAM_NAME(line.program_name.c_str());
+    START_RUN(parent, line);
     // The parent's own lines, and with one programmer its chip's too.
     batch::LinesReport lines(line.program_name);
     const batch::ReportInstalled installed(lines);

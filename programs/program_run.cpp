@@ -153,6 +153,13 @@ batch::LogEntry log_entry_of(const app::CommandLine& line, int status, int64_t u
             status, utc_seconds};
 }
 
+void START_RUN(const platform::Backends& backends, const app::CommandLine& line) {
+    platform::install(backends);
+    platform::clear_break();
+    RESET_PROGRAM_WIDE_VALUES();
+    SET_PROGRAM_NAME(line.program_name.c_str());
+}
+
 int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& line) {
     platform::Files& files = *backends.files;
     switch (line.action) {
@@ -173,10 +180,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
         fault_lines.emplace();
         run_backends.terminal = &*fault_lines;
     }
-    platform::install(run_backends);
-    platform::clear_break();
-    RESET_PROGRAM_WIDE_VALUES();
-    SET_PROGRAM_NAME(line.program_name.c_str());
+    START_RUN(run_backends, line);
     batch::LinesReport lines(line.program_name);
     const batch::ReportInstalled installed(lines);
     int status = 0;

@@ -28,6 +28,10 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
                    app::Executable executable = app::Executable::earom_sim,
                    const SettingsPlaces* settings_places = nullptr);
 
+// The start of every run: the backends installed, no break pending, every
+// program-wide value as at start and the program's name the line's.
+void START_RUN(const platform::Backends& backends, const app::CommandLine& line);
+
 // The pieces of an operation's run, with the run's backends installed.
 // Before any chip: the log opened (its handle in log_handle, -1 without
 // --log) and the load file read and checked. 0, or the status of the fault,
