@@ -34,6 +34,9 @@ const char* program_version();
 // after another (--repeat): one child process a programmer and a chip.
 bool runs_a_bench(const CommandLine& line);
 
+// "earom" or "earom-sim", as installed.
+const char* program_name_of(Executable executable);
+
 // "Try 'earom --help' for more information."
 std::string try_help_line(const CommandLine& line);
 
