@@ -53,7 +53,7 @@ std::string read_whole_file(const std::string& file) {
         // Nothing was read: the break key ends the run, anything else reads on.
         [] { ACT_ON_BREAK(); }, LARGEST_LOAD_FILE, content);
     if (error == EFBIG) {
-        end_with_fault(shown_file(file) + " is larger than 16 MiB: no load file for a 2048-byte chip is");
+        end_with_fault(shown_file(file) + " is larger than 16 MiB, too large for a load file of a " + decimal(EAROM_CELLS) + "-byte chip");
     }
     if (error != 0) end_with_fault("cannot read " + shown_file(file) + ": " + ERROR_NUMBER_TEXT(error));
     return content;
@@ -166,7 +166,13 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
 
 ShownText held_note(const OperationSettings& settings, const WriteCounts& counts) {
     if (!settings.only_changed) return "";
-    return "; " + decimal(counts.already_held) + " already held their value";
+    return "; " + counted(counts.already_held, "already held its value", "already held their value");
+}
+
+// A run with --only-changed that found every cell holding its value already:
+// "all 3 cells already held their value; nothing written".
+ShownText nothing_written(int already_held, const char* one, const char* many) {
+    return for_count(already_held, "the ", "all ") + counted(already_held, one, many) + "; nothing written";
 }
 
 // Writes every cell the image gives, in address order, each read back.
@@ -217,7 +223,7 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
 
 ShownText held_plan_note(const OperationSettings& settings, const WritePlan& plan) {
     if (!settings.only_changed) return "";
-    return ", " + decimal(plan.already_held) + " already hold their value";
+    return ", " + counted(plan.already_held, "already holds its value", "already hold their value");
 }
 
 // "; about 4.1 s": the real run's time from the pauses' floor of its cell
@@ -288,18 +294,18 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
     if (settings.dry_run) {
         report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
-        report_result("would write " + decimal(plan.to_write) + " bytes from " +
+        report_result("would write " + counted(plan.to_write, "byte", "bytes") + " from " +
                                         shown_file(file) + held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "write");
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
-        report_result("all " + decimal(counts.already_held) +
-                                        " bytes already held their value; nothing written");
+        report_result(nothing_written(counts.already_held, "byte already held its value",
+                                                    "bytes already held their value"));
         return DONE_STATUS;
     }
-    report_result("wrote " + decimal(counts.written) + " bytes from " + shown_file(file) +
+    report_result("wrote " + counted(counts.written, "byte", "bytes") + " from " + shown_file(file) +
                                     ", every byte read back" + held_note(settings, counts));
     return DONE_STATUS;
 }
@@ -338,14 +344,16 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     }
     report(CellsDiffering{differ});
     learn_every_cell(settings, held_cells);
-    const ShownText total = decimal(chip.given_count());
+    const int given = chip.given_count();
     if (differ == 0) {
-        report_result("all " + total + " bytes match");
+        report_result(for_count(given, "the ", "all ") + counted(given, "byte matches", "bytes match"));
         return DONE_STATUS;
     }
-    report_result(decimal(differ) + " of " + total + " bytes differ");
-    report_result("bits: " + decimal(ones_for_zeros) + " read 1 where the file has 0, " +
-                                    decimal(zeros_for_ones) + " read 0 where the file has 1");
+    report_result(decimal(differ) + " of " + counted(given, "byte", "bytes") +
+                                    for_count(differ, " differs", " differ"));
+    report_result("bits: " + decimal(ones_for_zeros) + for_count(ones_for_zeros, " reads", " read") +
+                                    " 1 where the file has 0, " + decimal(zeros_for_ones) +
+                                    for_count(zeros_for_ones, " reads", " read") + " 0 where the file has 1");
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -365,7 +373,8 @@ int blank_check(const OperationSettings& settings) {
         report_result("blank: all " + decimal(EAROM_CELLS) + " cells hold FF");
         return DONE_STATUS;
     }
-    report_result("not blank: " + decimal(differ) + " cells differ from FF, the first at 0x" +
+    report_result("not blank: " + counted(differ, "cell differs", "cells differ") + " from FF, " +
+                                    for_count(differ, "at 0x", "the first at 0x") +
                                     ShownText::own(hex_digits(static_cast<unsigned>(first), 3)));
     return CHIP_DIFFERS_STATUS;
 }
@@ -378,8 +387,9 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
         const ShownText byte = ShownText::own(hex_digits(value, 2));
-        const ShownText what = settings.only_changed ? "would write " + decimal(plan.to_write) + " cells with " + byte +
-                                                           ", " + decimal(plan.already_held) + " already hold it"
+        const ShownText what = settings.only_changed ? "would write " + counted(plan.to_write, "cell", "cells") + " with " +
+                                                           byte + ", " +
+                                                           counted(plan.already_held, "already holds it", "already hold it")
                                                      : "would fill " + decimal(EAROM_CELLS) + " cells with " + byte;
         report_result(what + about(settings, plan));
         return DONE_STATUS;
@@ -422,17 +432,22 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         chip.cells[address + i] = values[i];
         chip.given[address + i] = true;
     }
-    const ShownText from = " cells from 0x" + ShownText::own(hex_digits(address, 3));
+    const ShownText from = " from 0x" + ShownText::own(hex_digits(address, 3));
     if (settings.dry_run) {
         report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
-        report_result("would set " + decimal(plan.to_write) + from +
+        report_result("would set " + counted(plan.to_write, "cell", "cells") + from +
                                         held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "set");
     learn_every_cell(settings, chip);
-    report_result("set " + decimal(counts.written) + from + ", every byte read back" +
+    if (counts.written == 0) {
+        report_result(nothing_written(counts.already_held, "cell already held its value",
+                                                    "cells already held their value"));
+        return DONE_STATUS;
+    }
+    report_result("set " + counted(counts.written, "cell", "cells") + from + ", every byte read back" +
                                     held_note(settings, counts));
     return DONE_STATUS;
 }
@@ -462,7 +477,13 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     // existing file without --force.
     FILE_IDENTITY found;
     const int look = FILE_IDENTIFY(file.c_str(), found);
-    const bool exists = look == 0 && found.kind != FILE_KIND::NONE;
+    // A link to nothing would put the backup under a name never typed.
+    if (look == 0 && found.kind == FILE_KIND::LINK_TO_NOTHING && !settings.force) {
+        end_with_fault(shown_file(file) +
+                           " is a symbolic link to a file that does not exist; give --force to create that file, or "
+                           "name another");
+    }
+    const bool exists = look == 0 && found.kind != FILE_KIND::NONE && found.kind != FILE_KIND::LINK_TO_NOTHING;
     if (exists && found.kind != FILE_KIND::REGULAR_FILE) end_with_fault(shown_file(file) + " is not a regular file; name a file");
     if (exists && !settings.force) end_with_fault(shown_file(file) + " exists; give --force to replace it");
 

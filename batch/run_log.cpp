@@ -31,6 +31,20 @@ nlohmann::ordered_json count_or_null(const std::optional<int>& count) {
     return count ? nlohmann::ordered_json(*count) : nlohmann::ordered_json(nullptr);
 }
 
+// What to do about a log that cannot be opened, by the reason.
+const char* open_hint(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return "(name a file you may write, or give yourself the right to write it)";
+        case ENOENT:
+        case ENOTDIR: return "(name a file in a folder that exists)";
+        case EROFS: return "(name a file on a file system that can be written)";
+        case ENOSPC:
+        case EDQUOT: return "(name a file where there is room)";
+        default: return "(name a regular file)";
+    }
+}
+
 }  // namespace
 
 const char* result_of_status(int status) {
@@ -101,7 +115,7 @@ int open_log(const std::string& path, int& handle) {
                      "; start its reader first (no chip was touched)");
     } else {
         report_fault("cannot open the log " + ShownName(path) + ": " + ERROR_NUMBER_TEXT(error) +
-                     "; no chip was touched (name a regular file)");
+                     "; no chip was touched " + open_hint(error));
     }
     return FAULT_STATUS;
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t MOST_VALUES_SHOWN = 4;
 
-std::string times(int count) { return std::to_string(count) + (count == 1 ? " time" : " times"); }
+std::string times(int count) { return counted(count, "time", "times").text(); }
 
 }  // namespace
 

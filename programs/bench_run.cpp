@@ -358,8 +358,8 @@ int Bench::run() {
     }
     batch::close_log(log_handle);
     if (line_.repeat) {
-        const std::string summary = std::to_string(chips) + " chips: " + std::to_string(good) + " good, " +
-                                    std::to_string(chips - good) + " not\n";
+        const std::string summary =
+            (counted(chips, "chip", "chips") + ": " + decimal(good) + " good, " + decimal(chips - good) + " not\n").text();
         if (const int error = backends_.files->write(STANDARD_OUTPUT_HANDLE, summary.data(),
                                                       static_cast<uint32_t>(summary.size()))) {
             write_line(STANDARD_ERROR_HANDLE, ShownText("cannot write the result to standard output: ") +

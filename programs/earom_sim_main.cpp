@@ -20,6 +20,7 @@
 #include "programs/bench_run.h"
 #include "programs/opening_port.h"
 #include "programs/program_run.h"
+#include "programs/run_files_check.h"
 #include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
@@ -28,9 +29,8 @@
 
 namespace {
 
-int refuse(platform::Files& files, const app::CommandLine& line, const std::string& fault) {
-    // The fault names the chip image: its control bytes as \xNN.
-    const std::string text = line.program_name + ": " + ShownName(fault).text() + "\n";
+int refuse(platform::Files& files, const app::CommandLine& line, const ShownText& fault) {
+    const std::string text = (ShownName(line.program_name) + ": " + fault + "\n").text();
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     return FAULT_STATUS;
 }
@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
     read_settings(line, files, settings_places_of_environment());
+    check_run_files(line, files);
     // A trace on standard error leaves no room there for the progress line.
     if (line.trace == "-") line.settings.quiet = true;
     // --chip-fault: a bad FAULT is a usage error like any other, before
@@ -90,11 +91,11 @@ int main(int argc, char** argv) {
                              board.set_port_kind(one.original_pc_port ? simulator::PcPortKind::ORIGINAL
                                                                       : simulator::PcPortKind::BIDIRECTIONAL);
                              std::optional<simulator::ChipCellsFile> image;
-                             OpeningPort port(board, [&]() -> std::string {
+                             OpeningPort port(board, [&]() -> ShownText {
                                  if (one.chip.empty()) return "";
                                  image.emplace(one.chip, !app::stores_cells(one) ? simulator::CellAccess::read_only
                                                                                  : simulator::CellAccess::read_and_write);
-                                 if (!image->open()) return image->failure().text();
+                                 if (!image->open()) return image->failure();
                                  board.keep_cells_in(image->cells());
                                  return "";
                              });
@@ -104,7 +105,6 @@ int main(int argc, char** argv) {
                          });
     }
     RunTrace trace(line, clock, files);
-    if (trace.refusal() != 0) return trace.refusal();
 
     simulator::SimulatedProgrammer programmer(clock);
     simulator::apply_faults(faults, programmer, line.seed);
@@ -114,11 +114,11 @@ int main(int argc, char** argv) {
     // --chip: the cells live in the image file; without it, a new chip. The
     // image is made before the trace, whose emptying cannot be taken back.
     std::optional<simulator::ChipCellsFile> chip_file;
-    const auto make_run_files = [&]() -> std::string {
+    const auto make_run_files = [&]() -> ShownText {
         if (!line.chip.empty()) {
             chip_file.emplace(line.chip, !app::stores_cells(line) ? simulator::CellAccess::read_only
                                                                        : simulator::CellAccess::read_and_write);
-            if (!chip_file->open()) return chip_file->failure().text();
+            if (!chip_file->open()) return chip_file->failure();
             programmer.keep_cells_in(chip_file->cells());
         }
         if (!trace.create()) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     int status;
     if (line.action == app::Action::operator_face) {
         // Made before the terminal takes the screen, so that a refusal is a plain line.
-        const std::string failure = make_run_files();
+        const ShownText failure = make_run_files();
         if (!failure.empty()) return refuse(files, line, failure);
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());

@@ -11,6 +11,7 @@
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
+#include "programs/run_files_check.h"
 #include "programs/settings_reading.h"
 #include "records/record_source.h"
 #include "seam/seam.h"
@@ -177,5 +178,6 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
                    const SettingsPlaces* settings_places) {
     app::CommandLine line = app::parse_command_line(argc, argv, executable);
     if (settings_places != nullptr) read_settings(line, *backends.files, *settings_places);
+    check_run_files(line, *backends.files);
     return RUN_PROGRAM_ON(backends, line);
 }
