@@ -1,5 +1,7 @@
 #include "app/run_files.h"
 
+#include <iterator>
+
 #include "batch/operation_table.h"
 #include "seam/seam.h"
 
@@ -45,6 +47,14 @@ constexpr RoleRow ROLES[] = {
     {FileRole::log, "--log", "log", "the log", false, STANDARD_OUTPUT_HANDLE,
      [](const CommandLine& l) { return one_or_none(l.log); }},
 };
+
+constexpr bool rows_in_their_places() {
+    for (size_t i = 0; i < std::size(ROLES); ++i) {
+        if (static_cast<size_t>(ROLES[i].role) != i) return false;
+    }
+    return true;
+}
+static_assert(rows_in_their_places(), "each role's row at the place of its enumerator");
 
 const RoleRow& row_of(FileRole role) { return ROLES[static_cast<size_t>(role)]; }
 
