@@ -34,7 +34,7 @@ constexpr RoleRow ROLES[] = {
      [](const CommandLine& l) { return l.settings_read; }},
     {FileRole::load_file, "FILE", nullptr, "the load file", true, STANDARD_INPUT_HANDLE,
      [](const CommandLine& l) {
-         // The burn of the FILE operand reads it (two or more are refused unread).
+         // The burn of the FILE operand reads it (two or more make the error screen: counted all the same).
          if (l.action == Action::operator_face) return l.operands;
          return operation_file(l, batch::OperationFile::load_file);
      }},
