@@ -261,8 +261,8 @@ TEST(ChipFaultTexts, CableFaultsAreWhatTheSelfTestDiagnoses) {
     };
     const Case cases[] = {
         {"unplugged", "no 8255 answers"},
-        {"data-stuck:3:0", "data line D3 (pin 5) stuck at 0"},
-        {"data-short:1:2", "data lines D1 (pin 3) and D2 (pin 4) shorted together"},
+        {"data-stuck:3:0", "data line D3 (pin 5; 8255 D3, pin 31) stuck at 0"},
+        {"data-short:1:2", "data lines D1 (pin 3; 8255 D1, pin 33) and D2 (pin 4; 8255 D2, pin 32) shorted together"},
         {"select-open", "INIT (pin 16) does not reach the 8255's A0"},
         {"ready-stuck", "the ready line stays busy"},
     };
