@@ -213,7 +213,10 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
     const char* const good[] = {"stuck:1A3:1:0", "stuck:0x7ff:7:1", "flaky:0:0", "flaky:7FF:7:100", "fading:10:3",
                                 "slow:0", "slow:60000", "unplugged", "unpowered", "ready-stuck", "data-stuck:3:0",
                                 "data-stuck:D7:1", "data-short:1:2", "select-open", "select-open:init",
-                                "select-open:select-in"};
+                                "select-open:select-in", "transition:0A0:3:rise", "transition:7FF:0:fall",
+                                "coupling:3F1:2:3F0:2", "coupling:10:0:10:7", "decoder:200:600", "address-stuck:A7:0",
+                                "address-stuck:10:1", "address-open:a0", "address-short:A3:A4", "chip-data-stuck:D2:1",
+                                "chip-data-open:7", "chip-data-short:D1:D2"};
     for (const char* fault : good) {
         simulator::FaultPlan plan;
         EXPECT_EQ(simulator::add_fault(plan, fault), "") << fault;
@@ -240,8 +243,24 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
         {"data-short:3:3", nullptr},
         {"select-open:a2", nullptr},
         {"", nullptr},
-        {"sticky:1:1:1", "option '--chip-fault' needs stuck, flaky, fading, slow, unplugged, unpowered, ready-stuck, "
-                         "data-stuck, data-short or select-open (see man earom), not 'sticky:1:1:1'"},
+        {"transition:0A0:3:up", nullptr},
+        {"transition:0A0:8:rise", nullptr},
+        {"coupling:3F1:2:3F1:2", "option '--chip-fault' needs coupling:ADDR:BIT:VICTIM:VBIT (two cells hexadecimal 0 "
+                                 "to 7FF, bits 0 to 7; not a bit with itself), not 'coupling:3F1:2:3F1:2'"},
+        {"coupling:3F1:2:800:2", nullptr},
+        {"decoder:200:200", nullptr},
+        {"decoder:200", nullptr},
+        {"address-stuck:A11:0", "option '--chip-fault' needs address-stuck:LINE:0|1 (LINE A0 to A10), not "
+                                "'address-stuck:A11:0'"},
+        {"address-open:D3", nullptr},
+        {"address-short:A3:3", nullptr},
+        {"chip-data-stuck:A2:0", nullptr},
+        {"chip-data-open", nullptr},
+        {"chip-data-short:D1:D9", nullptr},
+        {"sticky:1:1:1", "option '--chip-fault' needs stuck, flaky, fading, transition, coupling, decoder, slow, "
+                         "unplugged, unpowered, ready-stuck, data-stuck, data-short, select-open, address-stuck, "
+                         "address-open, address-short, chip-data-stuck, chip-data-open or chip-data-short (see man "
+                         "earom), not 'sticky:1:1:1'"},
         {"stuck:1:1:\x1b", nullptr},
     };
     for (const Bad& b : bad) {
