@@ -1,5 +1,6 @@
 #include "batch/run_log.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -71,6 +72,7 @@ std::string log_line(const LogEntry& entry, const ChipOutcome& outcome) {
     line["version"] = entry.version;
     line["programmer"] = text_or_null(entry.programmer);
     line["operation"] = entry.operation;
+    line["dry_run"] = entry.dry_run;
     line["file"] = has_file ? nlohmann::ordered_json(outcome.file) : nlohmann::ordered_json(nullptr);
     line["file_sha1"] = text_or_null(has_file ? outcome.file_sha1 : std::nullopt);
     line["chip_sha1"] = text_or_null(chip_sha1);
@@ -83,17 +85,37 @@ std::string log_line(const LogEntry& entry, const ChipOutcome& outcome) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
+ShownText shown_log_name(const std::string& path) {
+    return path == "-" ? ShownText("standard output") : ShownText(ShownName(path));
+}
+
 int open_log(const OperationSettings& settings, const std::string& path, int& handle) {
+    if (path == "-") {
+        handle = STANDARD_OUTPUT_HANDLE;
+        return DONE_STATUS;
+    }
     const int error = FILE_OPEN_FOR_APPENDING(path.c_str(), handle);
     if (error == 0) return DONE_STATUS;
-    write_fault_line(settings, "cannot open the log " + ShownName(path) + ": " + ERROR_NUMBER_TEXT(error) +
-                                   "; no chip was touched (name a regular file)");
+    FILE_IDENTITY found;
+    if (error == ENXIO && FILE_IDENTIFY(path.c_str(), found) == 0 && found.kind == FILE_KIND::FIFO) {
+        write_fault_line(settings, "cannot open the log: nothing reads the FIFO " + ShownName(path) +
+                                       "; start its reader first (no chip was touched)");
+    } else {
+        write_fault_line(settings, "cannot open the log " + ShownName(path) + ": " + ERROR_NUMBER_TEXT(error) +
+                                       "; no chip was touched (name a regular file)");
+    }
     return FAULT_STATUS;
+}
+
+void close_log(int handle) {
+    if (handle >= 0 && handle != STANDARD_OUTPUT_HANDLE) FILE_CLOSE(handle);
 }
 
 int append_log_line(int handle, const std::string& line) {
     if (const int error = FILE_WRITE(handle, line.data(), static_cast<uint32_t>(line.size()))) return error;
-    return FILE_FLUSH_TO_DISK(handle);
+    const int error = FILE_FLUSH_TO_DISK(handle);
+    // A pipe, a FIFO or a terminal has the line once it is written.
+    return error == EINVAL || error == EROFS ? 0 : error;
 }
 
 }  // namespace batch

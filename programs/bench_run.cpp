@@ -97,7 +97,10 @@ public:
     int flush_to_disk(int handle) override { return handle == log_pipe_ ? 0 : files_.flush_to_disk(handle); }
     int rename(const char* from, const char* to, bool replace) override { return files_.rename(from, to, replace); }
     int remove(const char* path) override { return files_.remove(path); }
-    int path_kind(const char* path, PATH_KIND& kind) override { return files_.path_kind(path, kind); }
+    int identify(const char* path, FILE_IDENTITY& identity) override { return files_.identify(path, identity); }
+    int identify_handle(int handle, FILE_IDENTITY& identity) override {
+        return files_.identify_handle(handle, identity);
+    }
     bool is_terminal(int handle) override {
         return handle == STANDARD_ERROR_HANDLE ? error_is_terminal_ : files_.is_terminal(handle);
     }
@@ -419,7 +422,8 @@ std::string Bench::fallback_log_line(size_t index) const {
                           name.empty() ? std::nullopt : std::optional<std::string>(name),
                           batch::operation_row(line_.operation).name,
                           children_[index].status,
-                          PLATFORM_UTC_SECONDS()};
+                          PLATFORM_UTC_SECONDS(),
+                          line_.settings.dry_run};
     return batch::log_line(entry, outcome);
 }
 
@@ -465,7 +469,7 @@ int Bench::run() {
             if (log_handle < 0 || log_failed) continue;
             const std::string text = children_[i].log_text.empty() ? fallback_log_line(i) : children_[i].log_text;
             if (const int error = batch::append_log_line(log_handle, text)) {
-                write_line(STANDARD_ERROR_HANDLE, "cannot write the log " + ShownName(line_.log) + ": " +
+                write_line(STANDARD_ERROR_HANDLE, "cannot write the log " + batch::shown_log_name(line_.log) + ": " +
                                                       ERROR_NUMBER_TEXT(error) + "; the run ends after this chip");
                 worst = batch::worse_status(worst, batch::FAULT_STATUS);
                 log_failed = true;
@@ -483,7 +487,7 @@ int Bench::run() {
             break;
         }
     }
-    if (log_handle >= 0) FILE_CLOSE(log_handle);
+    batch::close_log(log_handle);
     if (line_.repeat) {
         const std::string summary = std::to_string(chips) + " chips: " + std::to_string(good) + " good, " +
                                     std::to_string(chips - good) + " not\n";

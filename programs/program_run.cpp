@@ -90,10 +90,10 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
     log_error = 0;
     if (log_handle < 0) return status;
     batch::LogEntry entry{line.program_name, app::program_version(), programmer_of(line),
-                          batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS()};
+                          batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS(), line.settings.dry_run};
     log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
     if (log_error != 0) {
-        batch::write_fault_line(line.settings, "cannot write the log " + ShownName(line.log) + ": " +
+        batch::write_fault_line(line.settings, "cannot write the log " + batch::shown_log_name(line.log) + ": " +
                                                    ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
     }
     return status;
@@ -141,7 +141,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
             status = RUN_OPERATION_ON_CHIP(line, log_handle, log_error);
             if (log_error != 0) status = batch::worse_status(status, batch::FAULT_STATUS);
         }
-        if (log_handle >= 0) FILE_CLOSE(log_handle);
+        batch::close_log(log_handle);
     }
     CLOSE_RECORD_FILE_LEFT_OPEN();
     if (fault_lines) fault_lines->flush();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ bool RunTrace::create() {
     const int closed = line_.trace == "-" ? files_.write(STANDARD_ERROR_HANDLE, "", 0) : 0;
     platform::DeviceFailure failure;
     if (closed == 0) log_ = platform::TraceLog::open(line_.trace.c_str(), inner_clock_, failure);
+    FILE_IDENTITY found;
+    if (!log_ && closed == 0 && failure.error == ENXIO && files_.identify(line_.trace.c_str(), found) == 0 &&
+        found.kind == FILE_KIND::FIFO) {
+        failure_ = "cannot write the trace: nothing reads the FIFO " + trace_name(line_) + "; start its reader first";
+        return false;
+    }
     if (!log_) {
         failure_ = "cannot write the trace " + trace_name(line_) + ": " +
                    (closed != 0 ? std::string(std::strerror(closed))

@@ -19,9 +19,10 @@ struct NotedSignal {
 };
 constexpr NotedSignal NOTED_SIGNALS[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}};
 
-// Signals whose default action ends the process (with or without a core).
+// Signals whose default action ends the process (with or without a core);
+// SIGXFSZ is not one of them, the mains ignore it.
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS,
-                                 SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+                                 SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 std::atomic<void (*)()> emergency_stop{nullptr};
 
