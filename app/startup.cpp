@@ -32,6 +32,7 @@ void RESET_PROGRAM_WIDE_VALUES() {
     RESET_RECORD_SOURCE();
     batch::reset_progress_line();
     NOTE_PROGRESS_ROW(0);
+    RESET_BREAK_HOLD();
     FILE_NAME = TEXT79();
     batch::forget_loaded_file();
     batch::reset_chip_outcome();

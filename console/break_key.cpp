@@ -10,6 +10,8 @@ namespace {
 constexpr int BREAK_KEY_STATUS = 255;
 
 int PROGRESS_ROW = 0;
+bool BREAK_HELD = false;
+int KEPT_BREAK = 0;
 
 // As wide as any progress text (batch/progress_line.h).
 constexpr char PROGRESS_BLANKS[] = "                                    ";
@@ -18,9 +20,24 @@ constexpr char PROGRESS_BLANKS[] = "                                    ";
 
 void NOTE_PROGRESS_ROW(int row) { PROGRESS_ROW = row; }
 
-void ACT_ON_BREAK() {
-    const int status = TAKE_PENDING_BREAK();
-    if (status == 0) return;
+void HOLD_BREAK(bool held) {
+    BREAK_HELD = held;
+    if (held) KEPT_BREAK = 0;
+}
+
+void RESET_BREAK_HOLD() {
+    BREAK_HELD = false;
+    KEPT_BREAK = 0;
+}
+
+int BREAK_KEPT() {
+    if (BREAK_HELD && KEPT_BREAK == 0) KEPT_BREAK = TAKE_PENDING_BREAK();
+    return KEPT_BREAK;
+}
+
+namespace {
+
+[[noreturn]] void END_AFTER_BREAK(int status) {
     TERMINAL_DISCARD_TYPEAHEAD();
     if (status == BREAK_KEY_STATUS) {
         if (PROGRESS_ROW != 0) {
@@ -33,4 +50,22 @@ void ACT_ON_BREAK() {
         WINDOW_PUT_LINE_END();
     }
     END_PROGRAM(status);
+}
+
+}  // namespace
+
+void ACT_ON_BREAK() {
+    if (BREAK_HELD) {
+        BREAK_KEPT();
+        return;
+    }
+    const int status = TAKE_PENDING_BREAK();
+    if (status != 0) END_AFTER_BREAK(status);
+}
+
+void END_AFTER_KEPT_BREAK() {
+    const int status = KEPT_BREAK;
+    BREAK_HELD = false;
+    KEPT_BREAK = 0;
+    if (status != 0) END_AFTER_BREAK(status);
 }
