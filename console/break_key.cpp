@@ -55,8 +55,8 @@ namespace {
 }  // namespace
 
 void ACT_ON_BREAK() {
-    if (BREAK_HELD) {
-        BREAK_KEPT();
+    if (BREAK_HELD && KEPT_BREAK == 0) {
+        KEPT_BREAK = TAKE_PENDING_BREAK();
         return;
     }
     const int status = TAKE_PENDING_BREAK();

@@ -10,8 +10,9 @@ void ACT_ON_BREAK();
 // While the break is held, ACT_ON_BREAK takes a pending break and keeps it
 // instead of ending the program: an operation that must tidy up before it
 // ends (put back the cells it changed) asks BREAK_KEPT() between its steps,
-// stops holding (so that a second break ends the tidying), tidies up, and
-// ends with END_AFTER_KEPT_BREAK() as ACT_ON_BREAK would have ended.
+// tidies up, and ends with END_AFTER_KEPT_BREAK() as ACT_ON_BREAK would have
+// ended. A second break while one is kept ends the program at once: the
+// operator who presses the key twice does not wait for the tidying.
 // HOLD_BREAK(true) starts holding with nothing kept; HOLD_BREAK(false) stops,
 // the break kept (if any) still kept.
 void HOLD_BREAK(bool held);
