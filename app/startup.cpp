@@ -4,8 +4,7 @@
 
 #include "app/main_menu.h"
 #include "batch/chip_operations.h"
-#include "batch/chip_outcome.h"
-#include "batch/progress_line.h"
+#include "batch/report_lines.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/output_failure.h"
@@ -30,12 +29,13 @@ void RESET_PROGRAM_WIDE_VALUES() {
     RESET_READY_WAIT();
     START_RECORD_PASS();
     RESET_RECORD_SOURCE();
-    batch::reset_progress_line();
+    static batch::LinesReport plain_lines("earom");
+    plain_lines = batch::LinesReport("earom");  // no progress line drawn
+    batch::install_report(&plain_lines);
     NOTE_PROGRESS_ROW(0);
     RESET_BREAK_HOLD();
     FILE_NAME = TEXT79();
     batch::forget_loaded_file();
-    batch::reset_chip_outcome();
 }
 
 void START_UP(int argument_count, const char* first_argument) {
@@ -57,16 +57,16 @@ void START_UP(int argument_count, const char* first_argument) {
         WRITE_LINE_END();
         RESTORE_NORMAL_ATTRIBUTE();
         WAIT_FOR_ENTER();
-        END_PROGRAM(TOO_MANY_PARAMETERS_STATUS);
+        END_PROGRAM(USAGE_STATUS);
     }
     if (argument_count == 0) MAIN_MENU();
 
     // "-" is standard input, read as the keyboard's records are ("./-" names a file called -).
     if (std::strcmp(first_argument, "-") == 0) {
         BURN_OPERATOR_RECORDS();
-        END_PROGRAM(0);
+        END_PROGRAM(DONE_STATUS);
     }
     FILE_NAME = TEXT79(first_argument);
     const bool name_was_cut = std::strlen(first_argument) > TEXT79::CAPACITY;
-    END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? 0 : 1);
+    END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? DONE_STATUS : FAULT_STATUS);
 }

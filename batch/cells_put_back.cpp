@@ -6,12 +6,12 @@
 
 namespace batch {
 
-CellsPutBack::CellsPutBack(std::vector<Cell> cells) : cells_(std::move(cells)), index_(EAROM_SIZE, -1) {
+CellsPutBack::CellsPutBack(std::vector<Cell> cells) : cells_(std::move(cells)), index_(EAROM_CELLS, -1) {
     for (size_t i = 0; i < cells_.size(); ++i) index_[cells_[i].address] = static_cast<int16_t>(i);
 }
 
 int CellsPutBack::index_of(int address) const {
-    if (address < 0 || address >= EAROM_SIZE) return -1;
+    if (address < 0 || address >= EAROM_CELLS) return -1;
     return index_[static_cast<size_t>(address)];
 }
 

@@ -8,11 +8,11 @@
 #include "batch/cable_check.h"
 #include "batch/cells_put_back.h"
 #include "batch/line_diagnosis.h"
-#include "batch/output_lines.h"
+#include "batch/report.h"
 #include "console/break_key.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "seam/programmer_cable.h"
 
 namespace batch {
@@ -245,7 +245,7 @@ public:
     }
 
 private:
-    void result(const std::string& text) { write_result_line(settings_, ShownText::own(text)); }
+    void result(const std::string& text) { report_result(ShownText::own(text)); }
 
     void test_address_lines(const std::vector<uint16_t>& probes, const std::vector<uint8_t>& old,
                             const std::vector<size_t>& chosen, CellsPutBack& cells,

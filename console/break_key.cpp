@@ -5,15 +5,11 @@
 
 namespace {
 
-// The status of the break key itself; SIGTERM and SIGHUP end with their own
-// statuses, which say what happened, and write nothing.
-constexpr int BREAK_KEY_STATUS = 255;
-
 int PROGRESS_ROW = 0;
 bool BREAK_HELD = false;
 int KEPT_BREAK = 0;
 
-// As wide as any progress text (batch/progress_line.h).
+// As wide as any progress text (batch/progress_text.h).
 constexpr char PROGRESS_BLANKS[] = "                                    ";
 
 }  // namespace
@@ -39,6 +35,8 @@ namespace {
 
 [[noreturn]] void END_AFTER_BREAK(int status) {
     TERMINAL_DISCARD_TYPEAHEAD();
+    // SIGTERM and SIGHUP end with their own statuses, which say what
+    // happened, and write nothing.
     if (status == BREAK_KEY_STATUS) {
         if (PROGRESS_ROW != 0) {
             MOVE_CURSOR(1, PROGRESS_ROW);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "seam/exit_status.h"
 #include "seam/seam_types.h"
 
 // ---- printer-port registers, by I/O address ----
