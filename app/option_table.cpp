@@ -265,7 +265,8 @@ Checks the eleven address lines and the eight data lines between the 8255 and th
 which the self-test cannot see (an output port of the 8255 reads back its own latch),
 in about a second.
 First come the self-test's checks, which write no cell:
-a fault of the cable ends the run there with their lines (status 1).
+a fault of the cable ends the run there with all their lines (status 1);
+otherwise only their last line is shown.
 Then it reads 24 cells (0, each single address line set, 7FF and 7FF with each single line clear),
 writes the walking ones and FF through cell 0 for the data lines,
 and writes distinct bytes only into those of the 24 whose values cannot already tell the

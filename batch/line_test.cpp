@@ -8,6 +8,7 @@
 #include "batch/cable_check.h"
 #include "batch/cells_put_back.h"
 #include "batch/line_diagnosis.h"
+#include "batch/line_names.h"
 #include "batch/report.h"
 #include "console/break_key.h"
 #include "hardware/earom_cells.h"
@@ -26,21 +27,15 @@ std::string byte_text(unsigned value) { return hex_digits(value & 0xFF, 2); }
 
 // "cells 000, 001 and 003"
 std::string cells_text(const std::vector<uint16_t>& addresses) {
-    std::string text;
-    for (size_t i = 0; i < addresses.size(); ++i) {
-        if (i > 0) text += i + 1 == addresses.size() ? " and " : ", ";
-        text += cell_text(addresses[i]);
-    }
-    return text;
+    std::vector<std::string> cells;
+    for (const uint16_t address : addresses) cells.push_back(cell_text(address));
+    return listed(cells);
 }
 
-// "8255 PB7 (pin 25)", "8255 PB3 (pin 21) and PB4 (pin 22)"
-std::string pin_text(const SOCKET_LINE& line) {
-    return std::string("P") + line.port + std::to_string(line.bit) + " (pin " + std::to_string(line.pin) + ")";
-}
-std::string check_text(const SOCKET_LINE& line) { return "check 8255 " + pin_text(line) + " to the socket"; }
+// "check 8255 PB7 (pin 25) to the socket", "check 8255 PB3 (pin 21) and PB4 (pin 22) to the socket"
+std::string check_text(const SOCKET_LINE& line) { return "check 8255 " + port_pin_text(line) + " to the socket"; }
 std::string check_text(const SOCKET_LINE& line, const SOCKET_LINE& other) {
-    return "check 8255 " + pin_text(line) + " and " + pin_text(other) + " to the socket";
+    return "check 8255 " + port_pin_text(line) + " and " + port_pin_text(other) + " to the socket";
 }
 
 std::string address_fault_line(const LineFault& fault) {
@@ -74,44 +69,31 @@ std::string data_fault_line(const LineFault& fault) {
     return std::string(line.name) + " and " + other.name + " are shorted: " + how + "; " + check_text(line, other);
 }
 
-// "D1 (8255 PA1, pin 3) and D4 (...)": the data lines of a mask.
-std::string data_lines_text(uint8_t mask) {
-    std::vector<std::string> names;
-    for (int bit = 0; bit < lines::DATA_LINES; ++bit) {
-        if ((mask >> bit & 1) != 0) names.push_back(SOCKET_DATA_LINES[bit].name);
-    }
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-        text += names[i];
-    }
-    return text;
-}
-
-// "bit 3", "bits 1 and 4"
-std::string bits_text(uint8_t mask) {
+// The data lines of a mask ("D1 and D4"), their bits ("bits 1 and 4"), their pins.
+std::vector<int> bits_of(uint8_t mask) {
     std::vector<int> bits;
     for (int bit = 0; bit < lines::DATA_LINES; ++bit) {
         if ((mask >> bit & 1) != 0) bits.push_back(bit);
     }
-    std::string text = bits.size() == 1 ? "bit " : "bits ";
-    for (size_t i = 0; i < bits.size(); ++i) {
-        if (i > 0) text += i + 1 == bits.size() ? " and " : ", ";
-        text += std::to_string(bits[i]);
-    }
-    return text;
+    return bits;
+}
+
+std::string data_lines_text(uint8_t mask) {
+    std::vector<std::string> names;
+    for (const int bit : bits_of(mask)) names.push_back(SOCKET_DATA_LINES[bit].name);
+    return listed(names);
+}
+
+std::string bits_text(uint8_t mask) {
+    std::vector<std::string> bits;
+    for (const int bit : bits_of(mask)) bits.push_back(std::to_string(bit));
+    return (bits.size() == 1 ? "bit " : "bits ") + listed(bits);
 }
 
 std::string data_pins_text(uint8_t mask) {
-    std::string text = "check 8255 ";
-    bool first = true;
-    for (int bit = 0; bit < lines::DATA_LINES; ++bit) {
-        if ((mask >> bit & 1) == 0) continue;
-        if (!first) text += ", ";
-        text += pin_text(SOCKET_DATA_LINES[bit]);
-        first = false;
-    }
-    return text + " to the socket";
+    std::vector<std::string> pins;
+    for (const int bit : bits_of(mask)) pins.push_back(port_pin_text(SOCKET_DATA_LINES[bit]));
+    return "check 8255 " + listed(pins) + " to the socket";
 }
 
 // What the test found, as the lines it shows.
@@ -185,12 +167,20 @@ std::string put_back_line(const CellsPutBack::Outcome& outcome, const std::vecto
     return text;
 }
 
+// The cable check's events, held back: the line test shows them all only
+// when the check fails, and otherwise its last line.
+class HeldEvents final : public Report {
+public:
+    void take(const Event& event) override { events.push_back(event); }
+    std::vector<Event> events;
+};
+
 class LineTest {
 public:
     explicit LineTest(const OperationSettings& settings) : settings_(settings) {}
 
     int run() {
-        if (cable_check(settings_) != DONE_STATUS) return FAULT_STATUS;
+        if (!cable_passes()) return FAULT_STATUS;
         WRITE_8255('D', MODE_ALL_OUTPUTS);
         const std::vector<uint16_t> probes = lines::address_probes();
         std::vector<uint8_t> old;
@@ -246,6 +236,26 @@ public:
 
 private:
     void result(const std::string& text) { report_result(ShownText::own(text)); }
+
+    bool cable_passes() {
+        HeldEvents held;
+        int status;
+        {
+            const ReportInstalled holding(held);
+            status = cable_check(settings_);
+        }
+        if (status != DONE_STATUS) {
+            for (const Event& event : held.events) report(event);
+            return false;
+        }
+        for (auto event = held.events.rbegin(); event != held.events.rend(); ++event) {
+            if (std::holds_alternative<ResultLine>(*event)) {
+                report(*event);
+                break;
+            }
+        }
+        return true;
+    }
 
     void test_address_lines(const std::vector<uint16_t>& probes, const std::vector<uint8_t>& old,
                             const std::vector<size_t>& chosen, CellsPutBack& cells,

@@ -126,13 +126,13 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// The run's own lines after the self-test's six.
+// The run's own lines after the self-test's verdict.
 std::vector<std::string> test_lines(const ProgramRig& rig) {
     std::vector<std::string> lines = lines_of(rig.files.standard_output);
-    EXPECT_GE(lines.size(), 6u);
-    if (lines.size() >= 6) {
-        EXPECT_EQ(lines[5], "self-test passed: the port, the cable and the 8255 work");
-        lines.erase(lines.begin(), lines.begin() + 6);
+    EXPECT_GE(lines.size(), 1u);
+    if (!lines.empty()) {
+        EXPECT_EQ(lines[0], "self-test passed: the port, the cable and the 8255 work");
+        lines.erase(lines.begin());
     }
     return lines;
 }
@@ -273,6 +273,11 @@ TEST(LineTest, ACableFaultEndsItWithTheSelfTestsLinesBeforeAnyCellIsTouched) {
     ProgramRig rig;
     plan_faults(rig, {"data-stuck:3:0"});
     EXPECT_EQ(rig.run({"--line-test"}), 1);
+    ProgramRig self_test;
+    plan_faults(self_test, {"data-stuck:3:0"});
+    EXPECT_EQ(self_test.run({"--self-test"}), 1);
+    EXPECT_EQ(rig.files.standard_output, self_test.files.standard_output);
+    EXPECT_EQ(rig.files.standard_error, self_test.files.standard_error);
     EXPECT_NE(rig.files.standard_output.find("self-test failed"), std::string::npos);
     EXPECT_NE(rig.files.standard_error.find("data line D3 (pin 5; 8255 D3, pin 31) stuck at 0"), std::string::npos);
     EXPECT_EQ(rig.files.standard_output.find("address lines A0"), std::string::npos);
