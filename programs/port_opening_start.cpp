@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "seam/program_names.h"
+
 namespace {
 
 void write_line(platform::Files& files, const std::string& text) {
@@ -28,8 +30,9 @@ StartedRun start_earom_run(int argc, const char* const* argv, platform::PortMach
     // Before anything changes them: the user's own supplementary groups.
     const std::vector<gid_t> own_groups = machine.identity.get_supplementary_groups();
     if (platform::DeviceFailure failure; !platform::set_aside_borrowed_identity(machine.identity, failure)) {
-        write_line(files, "earom: cannot set the set-user-ID identity aside: " + std::string(failure.call) + ": " +
-                              std::strerror(failure.error) + ". Run earom as the operator.");
+        const std::string earom = EAROM_PROGRAM_NAME;
+        write_line(files, earom + ": cannot set the set-user-ID identity aside: " + std::string(failure.call) + ": " +
+                              std::strerror(failure.error) + ". Run " + earom + " as the operator.");
         run.status = FAULT_STATUS;
         return run;
     }
