@@ -4,8 +4,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "batch/word_list.h"
 #include "seam/programmer_cable.h"
 
 namespace batch {
@@ -14,7 +14,5 @@ namespace batch {
 std::string port_pin_text(const SOCKET_LINE& line);
 // "A10 (8255 PC2, pin 16)"
 std::string line_with_pin_text(const SOCKET_LINE& line);
-// "a", "a and b", "a, b and c"
-std::string listed(const std::vector<std::string>& items);
 
 }  // namespace batch
