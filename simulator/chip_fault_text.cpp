@@ -49,6 +49,26 @@ std::string needs(const char* form, const std::string& given) {
     return std::string("option '--chip-fault' needs ") + form + ", not " + quoted_word(given);
 }
 
+// Records that given makes what mean meaning: "" when nothing said
+// otherwise before, else the usage error naming both.
+std::string claim(FaultPlan& plan, const std::string& what, const std::string& meaning, const std::string& given) {
+    for (const FaultPlan::Claim& earlier : plan.claims) {
+        if (earlier.what != what || earlier.meaning == meaning) continue;
+        return "option '--chip-fault' gives " + what + " two faults, " + quoted_word(earlier.given) + " and " +
+               quoted_word(given) + "; give one";
+    }
+    plan.claims.push_back({what, meaning, given});
+    return "";
+}
+
+// The socket's lines, apart from the cable's data lines ("data line D3").
+std::string address_line_name(long line) { return "address line A" + std::to_string(line); }
+std::string socket_data_line_name(long line) { return "the socket's data line D" + std::to_string(line); }
+
+std::string cell_bit(long address, long bit) {
+    return "bit " + std::to_string(bit) + " of cell " + hex_digits(static_cast<uint64_t>(address), 3);
+}
+
 }  // namespace
 
 std::string add_fault(FaultPlan& plan, const std::string& given) {
@@ -60,6 +80,9 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto b = values == 3 ? bit(f[2]) : std::nullopt;
         const auto l = values == 3 ? level(f[3]) : std::nullopt;
         if (!a || !b || !l) return needs("stuck:ADDR:BIT:0|1 (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "stuck at " + std::to_string(*l), given); !fault.empty()) {
+            return fault;
+        }
         plan.stuck.push_back({int(*a), int(*b), int(*l)});
         return "";
     }
@@ -71,6 +94,10 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         if (!a || !b || !p) {
             return needs("flaky:ADDR:BIT[:PERCENT] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, PERCENT 1 to 100)", given);
         }
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "flaky " + std::to_string(*p) + " %", given);
+            !fault.empty()) {
+            return fault;
+        }
         plan.flaky.push_back({int(*a), int(*b), int(*p)});
         return "";
     }
@@ -78,6 +105,7 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto a = values == 2 ? address(f[1]) : std::nullopt;
         const auto b = values == 2 ? bit(f[2]) : std::nullopt;
         if (!a || !b) return needs("fading:ADDR:BIT (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "fading", given); !fault.empty()) return fault;
         plan.fading.push_back({int(*a), int(*b), 0});
         return "";
     }
@@ -98,6 +126,10 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto line = values == 2 ? data_line(f[1]) : std::nullopt;
         const auto l = values == 2 ? level(f[2]) : std::nullopt;
         if (!line || !l) return needs("data-stuck:LINE:0|1 (LINE 0 to 7)", given);
+        if (std::string fault = claim(plan, "data line D" + std::to_string(*line), "stuck at " + std::to_string(*l), given);
+            !fault.empty()) {
+            return fault;
+        }
         (*l == 0 ? plan.cable.data_stuck_at_zero : plan.cable.data_stuck_at_one) |= uint8_t(1u << *line);
         return "";
     }
@@ -113,7 +145,12 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto b = values == 3 ? bit(f[2]) : std::nullopt;
         const bool way_known = values == 3 && (f[3] == "rise" || f[3] == "fall");
         if (!a || !b || !way_known) return needs("transition:ADDR:BIT:rise|fall (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
-        plan.transition.push_back({int(*a), int(*b), f[3] == "rise" ? 1 : 0});
+        const bool rise = f[3] == "rise";
+        if (std::string fault = claim(plan, cell_bit(*a, *b), rise ? "cannot rise" : "cannot fall", given);
+            !fault.empty()) {
+            return fault;
+        }
+        plan.transition.push_back({int(*a), int(*b), rise ? 1 : 0});
         return "";
     }
     if (kind == "coupling") {
@@ -126,6 +163,10 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
                          "with itself)",
                          given);
         }
+        if (std::string fault = claim(plan, cell_bit(*victim, *victim_bit), "coupled to " + cell_bit(*a, *b), given);
+            !fault.empty()) {
+            return fault;
+        }
         plan.couplings.push_back({int(*a), int(*b), int(*victim), int(*victim_bit)});
         return "";
     }
@@ -135,6 +176,11 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         if (!cell || !other || *cell == *other) {
             return needs("decoder:ADDR:ADDR2 (two different addresses, hexadecimal 0 to 7FF)", given);
         }
+        if (std::string fault = claim(plan, "address " + hex_digits(static_cast<uint64_t>(*other), 3),
+                                      "reaching cell " + hex_digits(static_cast<uint64_t>(*cell), 3), given);
+            !fault.empty()) {
+            return fault;
+        }
         plan.shared_cells.push_back({int(*other), int(*cell)});
         return "";
     }
@@ -142,12 +188,17 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto line = values == 2 ? address_line(f[1]) : std::nullopt;
         const auto l = values == 2 ? level(f[2]) : std::nullopt;
         if (!line || !l) return needs("address-stuck:LINE:0|1 (LINE A0 to A10)", given);
+        if (std::string fault = claim(plan, address_line_name(*line), "stuck at " + std::to_string(*l), given);
+            !fault.empty()) {
+            return fault;
+        }
         (*l == 0 ? plan.socket.address_stuck_at_zero : plan.socket.address_stuck_at_one) |= uint16_t(1u << *line);
         return "";
     }
     if (kind == "address-open") {
         const auto line = values == 1 ? address_line(f[1]) : std::nullopt;
         if (!line) return needs("address-open:LINE (LINE A0 to A10)", given);
+        if (std::string fault = claim(plan, address_line_name(*line), "open", given); !fault.empty()) return fault;
         plan.socket.address_open |= uint16_t(1u << *line);
         return "";
     }
@@ -155,6 +206,10 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto first = values == 2 ? address_line(f[1]) : std::nullopt;
         const auto second = values == 2 ? address_line(f[2]) : std::nullopt;
         if (!first || !second || *first == *second) return needs("address-short:LINE:LINE (two lines A0 to A10)", given);
+        // A line may be shorted to several others (one bridge over three pins).
+        for (const long line : {*first, *second}) {
+            if (std::string fault = claim(plan, address_line_name(line), "shorted", given); !fault.empty()) return fault;
+        }
         plan.socket.address_shorts.push_back(uint16_t((1u << *first) | (1u << *second)));
         return "";
     }
@@ -162,12 +217,17 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto line = values == 2 ? data_line(f[1]) : std::nullopt;
         const auto l = values == 2 ? level(f[2]) : std::nullopt;
         if (!line || !l) return needs("chip-data-stuck:LINE:0|1 (LINE D0 to D7)", given);
+        if (std::string fault = claim(plan, socket_data_line_name(*line), "stuck at " + std::to_string(*l), given);
+            !fault.empty()) {
+            return fault;
+        }
         (*l == 0 ? plan.socket.data_stuck_at_zero : plan.socket.data_stuck_at_one) |= uint8_t(1u << *line);
         return "";
     }
     if (kind == "chip-data-open") {
         const auto line = values == 1 ? data_line(f[1]) : std::nullopt;
         if (!line) return needs("chip-data-open:LINE (LINE D0 to D7)", given);
+        if (std::string fault = claim(plan, socket_data_line_name(*line), "open", given); !fault.empty()) return fault;
         plan.socket.data_open |= uint8_t(1u << *line);
         return "";
     }
@@ -175,6 +235,9 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto first = values == 2 ? data_line(f[1]) : std::nullopt;
         const auto second = values == 2 ? data_line(f[2]) : std::nullopt;
         if (!first || !second || *first == *second) return needs("chip-data-short:LINE:LINE (two lines D0 to D7)", given);
+        for (const long line : {*first, *second}) {
+            if (std::string fault = claim(plan, socket_data_line_name(line), "shorted", given); !fault.empty()) return fault;
+        }
         plan.socket.data_shorts.push_back(uint8_t((1u << *first) | (1u << *second)));
         return "";
     }

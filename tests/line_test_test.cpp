@@ -220,13 +220,11 @@ TEST(LineTest, ProbesThatHoldBytesOfTheirOwnAreNotWritten) {
 }
 
 // A probed cell's own fault is not a line's.
-// A cell that no write changes: every bit can neither rise nor fall.
-std::vector<std::string> frozen(const std::string& cell) {
+// A cell that reads FF whatever it is given, as the erased cells around it
+// do (so that the test writes it): every bit stuck at 1.
+std::vector<std::string> stuck_at_ff(const std::string& cell) {
     std::vector<std::string> faults;
-    for (int bit = 0; bit < 8; ++bit) {
-        faults.push_back("transition:" + cell + ":" + std::to_string(bit) + ":rise");
-        faults.push_back("transition:" + cell + ":" + std::to_string(bit) + ":fall");
-    }
+    for (int bit = 0; bit < 8; ++bit) faults.push_back("stuck:" + cell + ":" + std::to_string(bit) + ":1");
     return faults;
 }
 
@@ -235,7 +233,7 @@ TEST(LineTest, AProbedCellThatDoesNotHoldWhatIsWrittenIsNamedAsTheCellsFault) {
     for (const std::string cell : {"400", "7FE", "001"}) {
         SCOPED_TRACE(cell);
         ProgramRig rig;
-        plan_faults(rig, frozen(cell));
+        plan_faults(rig, stuck_at_ff(cell));
         EXPECT_EQ(rig.run({"--line-test"}), 3);
         const std::vector<std::string> lines = test_lines(rig);
         ASSERT_EQ(lines.size(), 4u) << rig.files.standard_output;
