@@ -1,6 +1,7 @@
 #include "batch/operation_table.h"
 
 #include "batch/cable_check.h"
+#include "batch/cell_test.h"
 #include "batch/chip_operations.h"
 #include "batch/line_test.h"
 #include "batch/stability_check.h"
@@ -52,6 +53,10 @@ constexpr OperationRow ROWS[] = {
      .reaches_port = true,
      .runs_on_several_programmers = true,
      .run = [](const Settings& s, const Arguments&) { return line_test(s); }},
+    {.operation = Operation::cell_test, .name = "cell-test", .writes_cells = true, .puts_cells_back = true,
+     .reaches_port = true, .shows_progress = true, .may_dry_run = true, .runs_on_several_programmers = true,
+     .states_its_cost = cell_test_cost,
+     .run = [](const Settings& s, const Arguments&) { return cell_test(s); }},
 };
 
 // Each row at the place of its operation, so that operation_row is an index.

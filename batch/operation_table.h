@@ -29,6 +29,7 @@ enum class Operation : uint8_t {
     checksum_file,  // of a file's image: the port is not touched
     dump,
     line_test,
+    cell_test,
 };
 
 // The file an operation names besides the chip image.
@@ -59,6 +60,9 @@ struct OperationRow {
     bool is_logged = false;       // --log writes a line for each chip
     bool may_dry_run = false;     // --dry-run says what it would write, and writes nothing
     bool runs_on_several_programmers = false;  // several --chip or --port run it on each at once
+    // An operation of many writes: the cost it states before the first chip,
+    // and waits for a yes to (unless --yes or --dry-run). nullptr: none.
+    std::string (*states_its_cost)() = nullptr;
     // The end of the fault line of a refused load file: "nothing was written".
     const char* spared_by_refusal = nullptr;
     // Runs it on the chip (or on its file) and returns its exit status.

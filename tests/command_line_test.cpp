@@ -491,19 +491,21 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {"checksum=FILE", {"--checksum=x"}},
         {"dump", {"--dump"}},
         {"line-test", {"--line-test"}},
+        {"cell-test", {"--cell-test"}},
     };
     for (const batch::OperationRow& row : batch::operation_table()) {
         const std::string option = app::option_of(row.operation).substr(2);
         EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
     const std::string on_the_port =
-        "menu burn read write verify blank-check fill self-test set stability checksum dump line-test";
+        "menu burn read write verify blank-check fill self-test set stability checksum dump line-test cell-test";
     const struct {
         std::vector<std::string> option;
         Executable executable;
         std::string applies;  // the runs, by the names above
     } cases[] = {
-        {{"-n"}, SIM, "write fill set"},
+        {{"-n"}, SIM, "write fill set cell-test"},
+        {{"--yes"}, REAL, "cell-test"},
         {{"--force"}, SIM, "read"},
         {{"-u"}, REAL, "write fill set"},
         {{"-F", "bin"}, SIM, "read write verify checksum=FILE"},
@@ -516,7 +518,7 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {{"--trace=t"}, SIM, on_the_port},
         {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump"},
         {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump"},
-        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump"},
+        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump cell-test"},
         {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE"},
         {{"--no-config"}, REAL, on_the_port + " checksum=FILE"},
     };
