@@ -241,9 +241,11 @@ Checks that every cell holds FFh:
      .help = "fill every cell with the hexadecimal byte XX and end", .selects = Operation::fill,
      .manual = R"man(
 Fills every cell with the hexadecimal byte
-.I XX
-(00 to FF), each read back:
-.RI \(dqfilled\~2048\~cells\~with\~ XX \(dq.
+.I xx
+(00 to FF, with or without 0x; leading zeros are allowed, as for
+.BR \-\-set :
+005A is 5A), each read back:
+.RI \(dqfilled\~2048\~cells\~with\~ xx \(dq.
 A full fill takes about 33 seconds.
 )man",
      .take = take_fill},
