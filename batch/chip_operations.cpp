@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "batch/line_hint.h"
 #include "batch/report.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
@@ -408,6 +409,7 @@ int checksum_chip(const OperationSettings& settings) {
     const image::ChipImage chip = read_every_cell(settings, "checksum");
     learned_every_cell(chip);
     report_result("chip: " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
+    report_line_hint(chip.cells);
     return DONE_STATUS;
 }
 
@@ -422,6 +424,7 @@ int dump_chip(const OperationSettings& settings) {
     const image::ChipImage chip = read_every_cell(settings, "dump");
     learned_every_cell(chip);
     report(ResultText{image::canonical_hex_dump(chip.cells.data(), chip.cells.size()), "the dump"});
+    report_line_hint(chip.cells);
     return DONE_STATUS;
 }
 
@@ -465,6 +468,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
         learned_every_cell(chip);
         report(FileUsed{file, image::sha1_text(text)});
         report(ResultText{text, "the cells"});
+        report_line_hint(chip.cells);
         return DONE_STATUS;
     }
 
@@ -505,6 +509,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     learned_every_cell(chip);
     report(FileUsed{file, image::sha1_text(text)});
     report_result("read " + decimal(EAROM_CELLS) + " cells into " + shown_file(file));
+    report_line_hint(chip.cells);
     return DONE_STATUS;
 }
 
