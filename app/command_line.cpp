@@ -9,10 +9,6 @@
 #include "app/option_table.h"
 #include "seam/quoted_word.h"
 
-#ifndef EAROM_VERSION
-#define EAROM_VERSION "unknown"
-#endif
-
 namespace app {
 namespace {
 
@@ -172,6 +168,15 @@ private:
             return "--chip-fault given before any --chip, with several: give it after the --chip it is for";
         }
         if (!line_.trace.empty() && line_.repeat) return "--trace does not apply with --repeat: trace one chip at a time";
+        return whole_reads_fault();
+    }
+
+    // --merge chooses among several reads; a manifest lies beside a file.
+    std::string whole_reads_fault() const {
+        if (line_.merge_given && line_.settings.reads < 2) return "--merge needs --reads=K of 2 or more";
+        if (line_.settings.manifest && line_.file == "-") {
+            return "--manifest needs --read of a file to lie beside, not - (standard output)";
+        }
         return "";
     }
 
@@ -287,9 +292,7 @@ std::string usage_text(const CommandLine& line) {
     return text;
 }
 
-std::string version_text(const CommandLine& line) { return line.program_name + " " EAROM_VERSION "\n"; }
-
-const char* program_version() { return EAROM_VERSION; }
+std::string version_text(const CommandLine& line) { return line.program_name + " " + program_version() + "\n"; }
 
 bool runs_a_bench(const CommandLine& line) {
     return reaches_chip(line) && line.action != Action::operator_face &&

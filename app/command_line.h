@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/parsed_command_line.h"
+#include "app/run_source.h"
 
 namespace app {
 
@@ -24,9 +25,6 @@ bool is_batch_operation(Action action);
 // The --help text (one screen) and the --version line, newline-terminated.
 std::string usage_text(const CommandLine& line);
 std::string version_text(const CommandLine& line);
-
-// The version alone: "1.0.0".
-const char* program_version();
 
 // True for an operation run on several programmers at once or on one chip
 // after another (--repeat): one child process a programmer and a chip.

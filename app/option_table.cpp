@@ -3,9 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/run_source.h"
 #include "seam/quoted_word.h"
 #include "batch/cable_check.h"
 #include "batch/chip_operations.h"
+#include "batch/read_vote.h"
 #include "batch/stability_check.h"
 #include "hextext/hex_digits.h"
 #include "image/load_file.h"
@@ -214,6 +216,29 @@ std::string take_stability(CommandLine& line, const char* argument) {
     return "";
 }
 
+std::string take_reads(CommandLine& line, const char* argument) {
+    const auto reads = parse_decimal(argument, batch::MOST_WHOLE_READS);
+    if (!reads || *reads < static_cast<uint64_t>(batch::LEAST_WHOLE_READS)) {
+        return "needs a number of whole reads from 2 to 100, not " + quoted_word(argument);
+    }
+    line.settings.reads = static_cast<int>(*reads);
+    return "";
+}
+
+std::string take_merge(CommandLine& line, const char* argument) {
+    const auto rule = batch::merge_rule_named(argument);
+    if (!rule) return "needs majority, and or or, not " + quoted_word(argument);
+    line.settings.merge = *rule;
+    line.merge_given = true;
+    return "";
+}
+
+std::string take_label(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a text that names the chip, such as cab3";
+    line.settings.label = argument;
+    return "";
+}
+
 std::string take_checksum(CommandLine& line, const char* argument) {
     if (argument == nullptr) return "";
     return take_file(line, argument);
@@ -233,6 +258,8 @@ std::string take_seed(CommandLine& line, const char* argument) {
     return "";
 }
 
+// The operations that read the whole chip and may read it several times.
+constexpr Runs WHOLE_READ_RUNS = READ_RUN | CHECKSUM_RUN | DUMP_RUN;
 // The operations that show a progress line.
 constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN |
                                STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
@@ -250,7 +277,7 @@ constexpr Runs LOGGED_RUNS = READ_RUN | REPEATED_RUNS;
 constexpr OptionRow ROWS[] = {
     {.name = "read", .letter = 'r', .argument = Argument::required, .argument_name = "FILE",
      .help = "read all 2048 cells into FILE and end", .selects = Action::read, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::read_chip(l.settings, l.file); }},
+     .run = [](const CommandLine& l) { return batch::read_chip(l.settings, l.file, read_source_of(l)); }},
     {.name = "write", .letter = 'w', .argument = Argument::required, .argument_name = "FILE",
      .help = "burn FILE without any prompt and end", .selects = Action::write, .take = take_file,
      .run = [](const CommandLine& l) { return batch::write_chip(l.settings, l.file); },
@@ -286,6 +313,15 @@ constexpr OptionRow ROWS[] = {
      }},
     {.name = "dump", .help = "show the 2048 cells as hexdump -C shows a file and end", .selects = Action::dump,
      .run = [](const CommandLine& l) { return batch::dump_chip(l.settings); }},
+    {.name = "reads", .argument = Argument::required, .argument_name = "K",
+     .help = "with --read, --checksum, --dump: read the whole chip K\ntimes (2 to 100), vote each bit, say where the reads\ndiffer",
+     .fits = WHOLE_READ_RUNS, .take = take_reads},
+    {.name = "merge", .argument = Argument::required, .argument_name = "RULE",
+     .help = "with --reads: majority (the default), and or or", .fits = WHOLE_READ_RUNS, .take = take_merge},
+    {.name = "manifest", .help = "with --read: FILE.json beside FILE: its checksums, the\nreads' verdict, each unstable cell",
+     .fits = READ_RUN, .take = [](CommandLine& l, const char*) { return set(l.settings.manifest); }},
+    {.name = "label", .argument = Argument::required, .argument_name = "TEXT",
+     .help = "name the chip in the manifest and the log", .fits = LOGGED_RUNS, .take = take_label},
     {.name = "force", .help = "let --read replace an existing FILE", .fits = READ_RUN,
      .take = [](CommandLine& l, const char*) { return set(l.settings.force); }},
     {.name = "only-changed", .letter = 'u', .help = "with --write, --fill, --set: write only the cells\nthat differ",

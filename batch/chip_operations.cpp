@@ -8,6 +8,8 @@
 #include "batch/chip_outcome.h"
 #include "batch/output_lines.h"
 #include "batch/progress_line.h"
+#include "batch/read_manifest.h"
+#include "batch/whole_reads.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "hardware/earom_cells.h"
@@ -412,10 +414,9 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
 
 int checksum_chip(const OperationSettings& settings) {
     prepare_programmer();
-    const image::ChipImage chip = read_every_cell(settings, "checksum");
-    learned_every_cell(chip);
-    write_result_line(settings, "chip: " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
-    return DONE_STATUS;
+    const WholeRead whole = read_whole_chip(settings, "checksum", "the checksums take");
+    write_result_line(settings, "chip: " + ShownText::own(image::checksums_text(image::checksums_of(whole.chip))));
+    return whole.status;
 }
 
 int checksum_file(const OperationSettings& settings, const std::string& file) {
@@ -426,13 +427,13 @@ int checksum_file(const OperationSettings& settings, const std::string& file) {
 
 int dump_chip(const OperationSettings& settings) {
     prepare_programmer();
-    const image::ChipImage chip = read_every_cell(settings, "dump");
-    learned_every_cell(chip);
-    const std::string text = image::canonical_hex_dump(chip.cells.data(), chip.cells.size());
+    // Standard output carries the dump: the verdict goes to standard error.
+    const WholeRead whole = read_whole_chip(settings, "dump", "the dump shows", true);
+    const std::string text = image::canonical_hex_dump(whole.chip.cells.data(), whole.chip.cells.size());
     if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
         fail(settings, ShownText("cannot write the dump to standard output: ") + ERROR_NUMBER_TEXT(error));
     }
-    return DONE_STATUS;
+    return whole.status;
 }
 
 int set_cells(const OperationSettings& settings, uint16_t address, const std::vector<uint8_t>& values) {
@@ -456,7 +457,51 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
     return DONE_STATUS;
 }
 
-int read_chip(const OperationSettings& settings, const std::string& file) {
+namespace {
+
+// Refused before the chip is read: anything but a regular file, and an
+// existing file without --force.
+void refuse_unless_replaceable(const OperationSettings& settings, const std::string& file) {
+    PATH_KIND kind = PATH_KIND::OTHER;
+    const int look = FILE_PATH_KIND(file.c_str(), kind);
+    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, shown_name(file) + " is not a regular file; name a file");
+    if (look == 0 && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
+}
+
+// The whole text into the temporary file, on the disk, the file closed.
+void write_to_disk(const OperationSettings& settings, TemporaryFile& temporary, const std::string& text,
+                   const std::string& file) {
+    if (const int error = FILE_WRITE(temporary.handle(), text.data(), static_cast<uint32_t>(text.size()))) {
+        fail(settings, "cannot write " + shown_name(temporary.path()) + ": " + ERROR_NUMBER_TEXT(error) + "; " +
+                           shown_name(file) + " is unchanged");
+    }
+    if (const int error = FILE_FLUSH_TO_DISK(temporary.handle())) {
+        fail(settings, "cannot flush " + shown_name(temporary.path()) + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " +
+                           shown_name(file) + " is unchanged");
+    }
+    temporary.close();
+}
+
+// what_else ends the fault line of a rename that fails: what is in place already.
+void rename_into_place(const OperationSettings& settings, TemporaryFile& temporary, const std::string& file,
+                       const ShownText& what_else) {
+    if (const int error = FILE_RENAME(temporary.path().c_str(), temporary.target(), settings.force)) {
+        if (error == EEXIST) fail(settings, shown_name(file) + " exists; give --force to replace it" + what_else);
+        fail(settings, "cannot rename " + shown_name(temporary.path()) + " to " + shown_name(file) + ": " +
+                           ERROR_NUMBER_TEXT(error) + what_else);
+    }
+    temporary.renamed();
+}
+
+// The manifest names FILE without its folder: it lies beside it.
+std::string name_in_folder(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+}  // namespace
+
+int read_chip(const OperationSettings& settings, const std::string& file, const ReadSource& source) {
     // -F, else the name's extension, else a settings file's default, else Intel hex.
     std::optional<image::FileFormat> chosen = settings.format;
     if (!chosen && file != "-") chosen = image::format_of_extension(file);
@@ -469,49 +514,46 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
             fail(settings, "a raw image is not written to a terminal; redirect standard output, or give -F ihex");
         }
         prepare_programmer();
-        const image::ChipImage chip = read_every_cell(settings, "read");
-        const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
-        learned_every_cell(chip);
+        // Standard output carries the image: the verdict goes to standard error.
+        const WholeRead whole = read_whole_chip(settings, "read", "standard output holds", true);
+        const std::string text = image::write_load_file(whole.chip, format, settings.offset, address_bytes);
         chip_outcome().file = file;
         chip_outcome().file_sha1 = image::sha1_text(text);
         if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
             fail(settings, ShownText("cannot write the cells to standard output: ") + ERROR_NUMBER_TEXT(error));
         }
-        return DONE_STATUS;
+        return whole.status;
     }
 
-    // Refused before the chip is read: anything but a regular file, and an
-    // existing file without --force.
-    PATH_KIND kind = PATH_KIND::OTHER;
-    const int look = FILE_PATH_KIND(file.c_str(), kind);
-    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, shown_name(file) + " is not a regular file; name a file");
-    if (look == 0 && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
-
+    const std::string manifest = manifest_name(file);
+    refuse_unless_replaceable(settings, file);
+    if (settings.manifest) refuse_unless_replaceable(settings, manifest);
     TemporaryFile temporary(settings, file);
+    std::optional<TemporaryFile> manifest_temporary;
+    if (settings.manifest) manifest_temporary.emplace(settings, manifest);
     prepare_programmer();
-    const image::ChipImage chip = read_every_cell(settings, "read");
-    const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
-    if (const int error = FILE_WRITE(temporary.handle(), text.data(), static_cast<uint32_t>(text.size()))) {
-        fail(settings, "cannot write " + shown_name(temporary.path()) + ": " + ERROR_NUMBER_TEXT(error) + "; " +
-                           shown_name(file) + " is unchanged");
+    const WholeRead whole = read_whole_chip(settings, "read", shown_name(file) + " holds");
+    const std::string text = image::write_load_file(whole.chip, format, settings.offset, address_bytes);
+    const std::string file_sha1 = image::sha1_text(text);
+    write_to_disk(settings, temporary, text, file);
+    if (manifest_temporary) {
+        const ManifestFacts facts{source, settings.label, PLATFORM_UTC_SECONDS(), name_in_folder(file), format,
+                                  file_sha1, whole.vote};
+        write_to_disk(settings, *manifest_temporary, manifest_text(facts), file);
     }
-    if (const int error = FILE_FLUSH_TO_DISK(temporary.handle())) {
-        fail(settings, "cannot flush " + shown_name(temporary.path()) + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " +
-                           shown_name(file) + " is unchanged");
-    }
-    temporary.close();
+    // The break key ends the run here at the latest; after this both names are given at once.
     ACT_ON_BREAK();
-    if (const int error = FILE_RENAME(temporary.path().c_str(), temporary.target(), settings.force)) {
-        if (error == EEXIST) fail(settings, shown_name(file) + " exists; give --force to replace it");
-        fail(settings, "cannot rename " + shown_name(temporary.path()) + " to " + shown_name(file) + ": " +
-                           ERROR_NUMBER_TEXT(error));
+    rename_into_place(settings, temporary, file, "");
+    if (manifest_temporary) {
+        rename_into_place(settings, *manifest_temporary, manifest,
+                          "; " + shown_name(file) + " is written without its manifest");
     }
-    temporary.renamed();
-    learned_every_cell(chip);
     chip_outcome().file = file;
-    chip_outcome().file_sha1 = image::sha1_text(text);
-    write_result_line(settings, "read 2048 cells into " + shown_name(file));
-    return DONE_STATUS;
+    chip_outcome().file_sha1 = file_sha1;
+    ShownText line = "read 2048 cells into " + shown_name(file);
+    if (settings.manifest) line += ", its manifest into " + shown_name(manifest);
+    write_result_line(settings, line);
+    return whole.status;
 }
 
 }  // namespace batch

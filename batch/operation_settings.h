@@ -9,6 +9,11 @@
 #include "image/load_file.h"
 
 namespace batch {
+// How several reads of a cell become one value (batch/read_vote.h).
+enum class MergeRule { majority, and_of_reads, or_of_reads };
+}  // namespace batch
+
+namespace batch {
 
 struct OperationSettings {
     std::string program_name = "earom";  // the "PROGRAM: " of fault lines
@@ -22,6 +27,12 @@ struct OperationSettings {
     // (before the content is looked at; for --read before Intel hex).
     std::optional<image::FileFormat> default_format;
     uint64_t offset = 0;                      // the file's address of cell 0
+    // --reads and --merge: whole reads of the chip voted into one image
+    // (read, checksum, dump, identify).
+    int reads = 1;
+    MergeRule merge = MergeRule::majority;
+    bool manifest = false;  // --manifest: --read writes FILE.json beside FILE
+    std::string label;      // --label: the chip's name in the manifest and the log; empty for none
 };
 
 // The exit statuses of the batch operations.

@@ -26,6 +26,10 @@ void write_fault_line(const OperationSettings& settings, const ShownText& text) 
     write_all(STANDARD_ERROR_HANDLE, ShownText(ShownName(settings.program_name)) + ": " + text + "\n");
 }
 
+void write_note_line(const OperationSettings& settings, const ShownText& text) {
+    write_all(STANDARD_ERROR_HANDLE, ShownText(ShownName(settings.program_name)) + ": " + text + "\n");
+}
+
 void write_file_fault_line(const std::string& file, int line, const ShownText& text) {
     const ShownText where = file == "-" ? ShownText("standard input") : ShownText(ShownName(file));
     const ShownText whole = line > 0 ? where + ":" + decimal(line) + ": " + text : where + ": " + text;

@@ -16,6 +16,10 @@ namespace batch {
 void write_result_line(const OperationSettings& settings, const ShownText& text);
 // "PROGRAM: text" on standard error; a failure here cannot be reported.
 void write_fault_line(const OperationSettings& settings, const ShownText& text);
+// "PROGRAM: text" on standard error, no fault: what a result says where
+// standard output carries the data itself (a dump, a read to -), or a file
+// passed over.
+void write_note_line(const OperationSettings& settings, const ShownText& text);
 // "FILE:LINE: text" (or "FILE: text" for line 0) on standard error, FILE
 // shown as a name; FILE "-" is shown as standard input.
 void write_file_fault_line(const std::string& file, int line, const ShownText& text);

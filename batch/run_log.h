@@ -3,7 +3,7 @@
 //
 // The fields, in this order: time (UTC, ISO 8601 to the second), program,
 // version, programmer (the --port or --chip given; null for the default port
-// or a new simulated chip), operation, file and file_sha1 (null where no
+// or a new simulated chip), label (--label, or null), operation, file and file_sha1 (null where no
 // file is used), chip_sha1 (of all 2048 cells after the operation; null
 // where it did not end), cells_written, cells_differing, unstable_cells
 // (null where the operation does not count them), result ("good",
@@ -26,6 +26,7 @@ struct LogEntry {
     std::string operation;  // the option's name: "write", "blank-check"
     int status = 0;         // the chip's exit status
     int64_t utc_seconds = 0;
+    std::optional<std::string> label = std::nullopt;  // --label
 };
 
 // The line, ended by a newline. Text is kept as UTF-8; control characters

@@ -420,7 +420,8 @@ std::string Bench::fallback_log_line(size_t index) const {
                           name.empty() ? std::nullopt : std::optional<std::string>(name),
                           row != nullptr ? row->name : "",
                           children_[index].status,
-                          PLATFORM_UTC_SECONDS()};
+                          PLATFORM_UTC_SECONDS(),
+                          line_.settings.label.empty() ? std::nullopt : std::optional<std::string>(line_.settings.label)};
     return batch::log_line(entry, outcome);
 }
 

@@ -52,16 +52,6 @@ void write_unavailable_port(const platform::PlatformUnavailable& failure) {
     }
 }
 
-// The programmer that --log names: the --chip or the --port given.
-std::optional<std::string> programmer_of(const app::CommandLine& line) {
-    if (line.executable == app::Executable::earom_sim) {
-        if (line.chip.empty()) return std::nullopt;
-        return line.chip;
-    }
-    if (line.port_words.empty()) return std::nullopt;
-    return line.port_words.front();
-}
-
 }  // namespace
 
 int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
@@ -93,8 +83,13 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
     log_error = 0;
     if (log_handle < 0) return status;
     const app::OptionRow* row = app::row_selecting(line.action);
-    batch::LogEntry entry{line.program_name, app::program_version(), programmer_of(line),
-                          row != nullptr ? row->name : "", status, PLATFORM_UTC_SECONDS()};
+    batch::LogEntry entry{line.program_name,
+                          app::program_version(),
+                          app::programmer_of(line),
+                          row != nullptr ? row->name : "",
+                          status,
+                          PLATFORM_UTC_SECONDS(),
+                          line.settings.label.empty() ? std::nullopt : std::optional<std::string>(line.settings.label)};
     log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
     if (log_error != 0) {
         batch::write_fault_line(line.settings, "cannot write the log " + ShownName(line.log) + ": " +
