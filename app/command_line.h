@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/parsed_command_line.h"
-#include "app/run_source.h"
 
 namespace app {
 
@@ -19,12 +18,17 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
 // True for the actions that reach the port (the operator's face, the
 // operations, the self-test); help, version and usage errors never do.
 bool reaches_chip(const CommandLine& line);
-// True for the operations run without the full-screen terminal.
-bool is_batch_operation(Action action);
+// Whether the run may store a cell: the operator's face, and an operation
+// that writes cells unless it is a dry run. A chip image opens for reading
+// only for any other run.
+bool stores_cells(const CommandLine& line);
 
 // The --help text (one screen) and the --version line, newline-terminated.
 std::string usage_text(const CommandLine& line);
 std::string version_text(const CommandLine& line);
+
+// The version alone: "1.0.0".
+const char* program_version();
 
 // True for an operation run on several programmers at once or on one chip
 // after another (--repeat): one child process a programmer and a chip.

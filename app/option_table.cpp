@@ -1,33 +1,13 @@
 #include "app/option_table.h"
 
-#include <optional>
-#include <vector>
+#include <cstdlib>
 
-#include "app/run_source.h"
-#include "seam/quoted_word.h"
-#include "batch/cable_check.h"
-#include "batch/chip_operations.h"
-#include "batch/read_vote.h"
+#include "app/option_values.h"
 #include "batch/stability_check.h"
-#include "hextext/hex_digits.h"
-#include "image/load_file.h"
+#include "seam/quoted_word.h"
 
 namespace app {
 namespace {
-
-// Hexadecimal digits, with or without 0x, at most max_digits of them.
-std::optional<uint64_t> parse_hex(const std::string& text, size_t max_digits) {
-    size_t start = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) start = 2;
-    if (text.size() == start || text.size() - start > max_digits) return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        const int digit = hex_digit_value(text[i]);
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<uint64_t>(digit);
-    }
-    return value;
-}
 
 // ---- the handlers: each takes its option's argument into the command line ----
 
@@ -38,41 +18,24 @@ std::string set(bool& flag) {
 
 std::string take_file(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a file name (or - )";
-    line.file = argument;
+    line.arguments.file = argument;
     return "";
 }
 
 std::string take_fill(CommandLine& line, const char* argument) {
-    const auto byte = parse_hex(argument, 2);
-    if (!byte) return "needs a hexadecimal byte 00 to FF, not " + quoted_word(argument);
-    line.fill_value = static_cast<uint8_t>(*byte);
-    return "";
-}
-
-std::string take_format_into(std::optional<image::FileFormat>& format, const char* argument) {
-    format = image::format_named(argument);
-    if (!format) return "needs ihex, srec or bin, not " + quoted_word(argument);
-    return "";
+    return parse_fill_byte(argument, line.arguments.fill_value);
 }
 
 std::string take_format(CommandLine& line, const char* argument) {
-    return take_format_into(line.settings.format, argument);
+    return parse_format(argument, line.settings.format);
 }
 
 // A default format never overrides a name's extension: a .bin backup restores.
 std::string take_default_format(CommandLine& line, const char* argument) {
-    return take_format_into(line.settings.default_format, argument);
+    return parse_format(argument, line.settings.default_format);
 }
 
-std::string take_offset(CommandLine& line, const char* argument) {
-    // The last cell's address must fit in 32 bits, as every format writes it.
-    const auto offset = parse_hex(argument, 8);
-    if (!offset || *offset > 0xFFFFF800) {
-        return "needs a hexadecimal address from 0 to FFFFF800 (such as F800), not " + quoted_word(argument);
-    }
-    line.settings.offset = *offset;
-    return "";
-}
+std::string take_offset(CommandLine& line, const char* argument) { return parse_offset(argument, line.settings.offset); }
 
 std::string take_chip(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a file name";
@@ -85,47 +48,12 @@ std::string take_chip(CommandLine& line, const char* argument) {
 }
 
 std::string take_pc_port(CommandLine& line, const char* argument) {
-    const std::string kind = argument;
-    if (kind != "bidirectional" && kind != "original") return "needs bidirectional or original, not " + quoted_word(kind);
-    line.original_pc_port = kind == "original";
-    return "";
-}
-
-// "parport0" as /sys/class/parport and dmesg name a port: its ppdev node.
-bool is_port_name(const std::string& text) {
-    const std::string stem = "parport";
-    if (text.size() <= stem.size() || text.compare(0, stem.size(), stem) != 0) return false;
-    return text.find_first_not_of("0123456789", stem.size()) == std::string::npos;
-}
-
-// A path (absolute, or relative with a '/': ./lp-link, dev/parport0) names
-// the device, a port's name its node in /dev, anything else an I/O base.
-platform::PortRequest port_request(const char* argument, std::string& fault) {
-    const std::string text = argument;
-    platform::PortRequest request;
-    if (text.find('/') != std::string::npos) {
-        request.device = text;
-        return request;
-    }
-    if (is_port_name(text)) {
-        request.device = "/dev/" + text;
-        return request;
-    }
-    const auto base = parse_hex(text, 4);
-    if (!base || *base < 0x100 || *base > 0xFFFC || *base % 4 != 0) {
-        fault = "needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 from 0x100 to "
-                "0xfffc), not " +
-                quoted_word(text);
-        return request;
-    }
-    request.io_base = static_cast<uint16_t>(*base);
-    return request;
+    return parse_pc_port(argument, line.original_pc_port);
 }
 
 std::string take_port(CommandLine& line, const char* argument) {
-    std::string fault;
-    const platform::PortRequest request = port_request(argument, fault);
-    if (!fault.empty()) return fault;
+    platform::PortRequest request;
+    if (std::string fault = parse_port(argument, request); !fault.empty()) return fault;
     for (const platform::PortRequest& given : line.ports) {
         if (given.device == request.device && given.io_base == request.io_base) {
             return "names " + quoted_word(argument) + " twice: one programmer a port";
@@ -137,33 +65,8 @@ std::string take_port(CommandLine& line, const char* argument) {
     return "";
 }
 
-// ADDR=XX[,XX...]: the first cell, then at least one byte; all within the chip.
 std::string take_set(CommandLine& line, const char* argument) {
-    const std::string text = argument;
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos) return "needs ADDR=XX[,XX...] (such as 1F0=00,3A), not " + quoted_word(text);
-    const auto address = parse_hex(text.substr(0, equals), 8);
-    if (!address || *address > 0x7FF) {
-        return "needs a hexadecimal cell address from 0 to 7FF before '=', not " + quoted_word(text.substr(0, equals));
-    }
-    std::vector<uint8_t> values;
-    size_t start = equals + 1;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const auto value = parse_hex(word, 8);
-        if (!value || *value > 0xFF) return "needs hexadecimal bytes 00 to FF after '=', not " + quoted_word(word);
-        values.push_back(static_cast<uint8_t>(*value));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    if (*address + values.size() > 0x800) {
-        return "writes past the chip: " + std::to_string(values.size()) + " bytes from " +
-               quoted_word(text.substr(0, equals)) + " go beyond the last cell, 7FF";
-    }
-    line.set_address = static_cast<uint16_t>(*address);
-    line.set_values = values;
-    return "";
+    return parse_cells(argument, line.arguments.set_address, line.arguments.set_values);
 }
 
 std::string take_config(CommandLine& line, const char* argument) {
@@ -192,45 +95,17 @@ std::string take_log(CommandLine& line, const char* argument) {
     return "";
 }
 
-std::optional<uint64_t> parse_decimal(const std::string& text, uint64_t most) {
-    if (text.empty() || text.size() > 10) return std::nullopt;
-    uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value > most) return std::nullopt;
-    return value;
-}
-
 std::string take_stability(CommandLine& line, const char* argument) {
     if (argument == nullptr) {
-        line.stability_reads = batch::DEFAULT_STABILITY_READS;
+        line.arguments.stability_reads = batch::DEFAULT_STABILITY_READS;
         return "";
     }
-    const auto reads = parse_decimal(argument, batch::MOST_STABILITY_READS);
-    if (!reads || *reads < static_cast<uint64_t>(batch::LEAST_STABILITY_READS)) {
-        return "needs a number of reads from 2 to 10000, not " + quoted_word(argument);
-    }
-    line.stability_reads = static_cast<int>(*reads);
-    return "";
-}
-
-std::string take_reads(CommandLine& line, const char* argument) {
-    const auto reads = parse_decimal(argument, batch::MOST_WHOLE_READS);
-    if (!reads || *reads < static_cast<uint64_t>(batch::LEAST_WHOLE_READS)) {
-        return "needs a number of whole reads from 2 to 100, not " + quoted_word(argument);
-    }
-    line.settings.reads = static_cast<int>(*reads);
-    return "";
+    return parse_stability_reads(argument, line.arguments.stability_reads);
 }
 
 std::string take_merge(CommandLine& line, const char* argument) {
-    const auto rule = batch::merge_rule_named(argument);
-    if (!rule) return "needs majority, and or or, not " + quoted_word(argument);
-    line.settings.merge = *rule;
     line.merge_given = true;
-    return "";
+    return parse_merge_rule(argument, line.settings.merge);
 }
 
 std::string take_label(CommandLine& line, const char* argument) {
@@ -251,89 +126,72 @@ std::string take_chip_fault(CommandLine& line, const char* argument) {
     return "";
 }
 
-std::string take_seed(CommandLine& line, const char* argument) {
-    const auto seed = parse_decimal(argument, 0xFFFFFFFFu);
-    if (!seed) return "needs a number from 0 to 4294967295, not " + quoted_word(argument);
-    line.seed = static_cast<uint32_t>(*seed);
-    return "";
-}
+std::string take_seed(CommandLine& line, const char* argument) { return parse_seed(argument, line.seed); }
 
-// The operations that read the whole chip and may read it several times.
-constexpr Runs WHOLE_READ_RUNS = READ_RUN | CHECKSUM_RUN | DUMP_RUN;
-// The operations that show a progress line.
-constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN |
-                               STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
-// The operations that write cells.
-constexpr Runs WRITING_RUNS = WRITE_RUN | FILL_RUN | SET_RUN;
-// The runs that read a load file.
-constexpr Runs LOAD_FILE_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | CHECKSUM_FILE_RUN;
-// The operations on a chip that --repeat runs again on the next chip.
-constexpr Runs REPEATED_RUNS = WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN | STABILITY_RUN |
-                               CHECKSUM_RUN | DUMP_RUN;
-// The operations that --log writes a line for.
-constexpr Runs LOGGED_RUNS = READ_RUN | REPEATED_RUNS;
+// ---- the runs an option applies to, from the operations' properties ----
+
+using batch::OperationFile;
+using batch::OperationRow;
+
+constexpr Fit ANY_RUN{true, [](const OperationRow&) { return true; }};
+constexpr Fit WRITING{false, [](const OperationRow& row) { return row.writes_cells; }};
+constexpr Fit DRY_RUN{false, [](const OperationRow& row) { return row.may_dry_run; }};
+constexpr Fit READ_TARGET{false, [](const OperationRow& row) { return row.file == OperationFile::read_target; }};
+// The runs that read or write a load file: its format and its offset.
+constexpr Fit LOAD_FILE{false, [](const OperationRow& row) { return row.file != OperationFile::none; }};
+constexpr Fit PROGRESS{false, [](const OperationRow& row) { return row.shows_progress; }};
+constexpr Fit REPEATED{false, [](const OperationRow& row) { return row.may_repeat; }};
+constexpr Fit LOGGED{false, [](const OperationRow& row) { return row.is_logged; }};
+constexpr Fit WHOLE_READS{false, [](const OperationRow& row) { return row.reads_whole_chip; }};
+
+using batch::Operation;
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
     {.name = "read", .letter = 'r', .argument = Argument::required, .argument_name = "FILE",
-     .help = "read all 2048 cells into FILE and end", .selects = Action::read, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::read_chip(l.settings, l.file, read_source_of(l)); }},
+     .help = "read all 2048 cells into FILE and end", .selects = Operation::read, .take = take_file},
     {.name = "write", .letter = 'w', .argument = Argument::required, .argument_name = "FILE",
-     .help = "burn FILE without any prompt and end", .selects = Action::write, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::write_chip(l.settings, l.file); },
-     .prepare = [](const CommandLine& l) { batch::load_file_once(l.settings, l.file, "nothing was written"); }},
+     .help = "burn FILE without any prompt and end", .selects = Operation::write, .take = take_file},
     {.name = "verify", .letter = 'v', .argument = Argument::required, .argument_name = "FILE",
-     .help = "compare the chip with FILE and end", .selects = Action::verify, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::verify_chip(l.settings, l.file); },
-     .prepare = [](const CommandLine& l) { batch::load_file_once(l.settings, l.file, "nothing was compared"); }},
+     .help = "compare the chip with FILE and end", .selects = Operation::verify, .take = take_file},
     {.name = "blank-check", .letter = 'b', .help = "check that every cell holds FF and end",
-     .selects = Action::blank_check, .run = [](const CommandLine& l) { return batch::blank_check(l.settings); }},
+     .selects = Operation::blank_check},
     {.name = "fill", .letter = 'f', .argument = Argument::required, .argument_name = "XX",
-     .help = "fill every cell with the hexadecimal byte XX and end", .selects = Action::fill, .take = take_fill,
-     .run = [](const CommandLine& l) { return batch::fill_chip(l.settings, l.fill_value); }},
+     .help = "fill every cell with the hexadecimal byte XX and end", .selects = Operation::fill, .take = take_fill},
     {.name = "self-test", .help = "check the port and the cable (writes no cell) and end",
-     .selects = Action::self_test, .run = [](const CommandLine& l) { return batch::cable_check(l.settings); }},
+     .selects = Operation::self_test},
     {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
-     .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Action::set,
-     .take = take_set,
-     .run = [](const CommandLine& l) { return batch::set_cells(l.settings, l.set_address, l.set_values); }},
+     .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Operation::set,
+     .take = take_set},
     {.name = "dry-run", .letter = 'n',
-     .help = "with --write, --fill, --set: say what would be written\nand how long it would take; write nothing",
-     .fits = WRITING_RUNS, .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
+     .help = "with {fits}: say what would be written\nand how long it would take; write nothing", .fits = DRY_RUN,
+     .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
     {.name = "stability", .argument = Argument::optional, .argument_name = "N",
      .help = "read every cell N times (2 to 10000, default 64), write\nnothing, name each cell and bit that changed, and end",
-     .selects = Action::stability, .take = take_stability,
-     .run = [](const CommandLine& l) { return batch::stability_check(l.settings, l.stability_reads); }},
+     .selects = Operation::stability, .take = take_stability},
     {.name = "checksum", .argument = Argument::optional, .argument_name = "FILE",
      .help = "print the chip's sum16, CRC-32 and SHA-1 and end; with\nFILE, those of FILE's image (the port untouched)",
-     .selects = Action::checksum, .selects_with_argument = Action::checksum_file, .take = take_checksum,
-     .run = [](const CommandLine& l) {
-         return l.action == Action::checksum_file ? batch::checksum_file(l.settings, l.file)
-                                                  : batch::checksum_chip(l.settings);
-     }},
-    {.name = "dump", .help = "show the 2048 cells as hexdump -C shows a file and end", .selects = Action::dump,
-     .run = [](const CommandLine& l) { return batch::dump_chip(l.settings); }},
+     .selects = Operation::checksum, .selects_with_argument = Operation::checksum_file, .take = take_checksum},
+    {.name = "dump", .help = "show the 2048 cells as hexdump -C shows a file and end", .selects = Operation::dump},
     {.name = "reads", .argument = Argument::required, .argument_name = "K",
-     .help = "with --read, --checksum, --dump: read the whole chip K\ntimes (2 to 100), vote each bit, say where the reads\ndiffer",
-     .fits = WHOLE_READ_RUNS, .take = take_reads},
+     .help = "with {fits}: read the whole chip K times (2 to 100),\nvote each bit, say where the reads differ",
+     .fits = WHOLE_READS, .take = [](CommandLine& l, const char* a) { return parse_whole_reads(a, l.settings.reads); }},
     {.name = "merge", .argument = Argument::required, .argument_name = "RULE",
-     .help = "with --reads: majority (the default), and or or", .fits = WHOLE_READ_RUNS, .take = take_merge},
-    {.name = "manifest", .help = "with --read: FILE.json beside FILE: its checksums, the\nreads' verdict, each unstable cell",
-     .fits = READ_RUN, .take = [](CommandLine& l, const char*) { return set(l.settings.manifest); }},
+     .help = "with --reads: majority (the default), and or or", .fits = WHOLE_READS, .take = take_merge},
+    {.name = "manifest", .help = "with {fits}: FILE.json beside FILE: its checksums, the\nreads' verdict, each unstable cell",
+     .fits = READ_TARGET, .take = [](CommandLine& l, const char*) { return set(l.settings.manifest); }},
     {.name = "label", .argument = Argument::required, .argument_name = "TEXT",
-     .help = "name the chip in the manifest and the log", .fits = LOGGED_RUNS, .take = take_label},
-    {.name = "force", .help = "let --read replace an existing FILE", .fits = READ_RUN,
+     .help = "name the chip in the manifest and the log", .fits = LOGGED, .take = take_label},
+    {.name = "force", .help = "let {fits} replace an existing FILE", .fits = READ_TARGET,
      .take = [](CommandLine& l, const char*) { return set(l.settings.force); }},
-    {.name = "only-changed", .letter = 'u', .help = "with --write, --fill, --set: write only the cells\nthat differ",
-     .fits = WRITING_RUNS, .settings_default = true,
+    {.name = "only-changed", .letter = 'u', .help = "with {fits}: write only the cells\nthat differ",
+     .fits = WRITING, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
-     .fits = LOAD_FILE_RUNS, .settings_default = true, .take = take_format,
-     .take_default = take_default_format},
+     .fits = LOAD_FILE, .settings_default = true, .take = take_format, .take_default = take_default_format},
     {.name = "offset", .argument = Argument::required, .argument_name = "ADDR",
-     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = LOAD_FILE_RUNS,
-     .take = take_offset},
+     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = LOAD_FILE, .take = take_offset},
     {.name = "chip", .argument = Argument::required, .argument_name = "IMAGE",
      .help = "keep the simulated chip's 2048 cells in the file IMAGE;\n"
              "given several times: every chip at once",
@@ -360,20 +218,19 @@ constexpr OptionRow ROWS[] = {
      .help = "every port access and pause to FILE (-: standard error)", .settings_default = true,
      .take = take_trace},
     {.name = "repeat",
-     .help = "after each chip, ask on the terminal for the next one\n"
-             "(each operation on the chip but --read, --self-test)",
-     .fits = REPEATED_RUNS, .take = [](CommandLine& l, const char*) { return set(l.repeat); }},
+     .help = "after each chip, ask on the terminal for the next one\n(each operation on the chip but {misfits})",
+     .fits = REPEATED, .take = [](CommandLine& l, const char*) { return set(l.repeat); }},
     {.name = "log", .argument = Argument::required, .argument_name = "FILE",
-     .help = "append a JSON line for every chip to FILE\n(each operation on the chip but --self-test)",
-     .fits = LOGGED_RUNS, .settings_default = true, .take = take_log},
-    {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
+     .help = "append a JSON line for every chip to FILE\n(each operation on the chip but {misfits})",
+     .fits = LOGGED, .settings_default = true, .take = take_log},
+    {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS, .settings_default = true,
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",
      .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .fits = ANY_RUN,
      .take = take_config},
     {.name = "no-config", .help = "read no settings file", .fits = ANY_RUN, .take = take_no_config},
-    {.name = "help", .letter = 'h', .help = "show this help and end", .selects = Action::show_help},
-    {.name = "version", .letter = 'V', .help = "show the version and end", .selects = Action::show_version},
+    {.name = "help", .letter = 'h', .help = "show this help and end", .shows = Action::show_help},
+    {.name = "version", .letter = 'V', .help = "show the version and end", .shows = Action::show_version},
 };
 
 }  // namespace
@@ -388,32 +245,37 @@ bool taken_by(const OptionRow& row, Executable executable) {
     }
 }
 
-Runs run_of_line(const CommandLine& line) {
-    if (line.action != Action::operator_face) return run_of(line.action);
-    return line.operands.empty() ? MENU_RUN : BURN_RUN;
+Run run_of_line(const CommandLine& line) {
+    if (line.action == Action::operation) return {Run::Kind::operation, &batch::operation_row(line.operation)};
+    return {line.operands.empty() ? Run::Kind::menu : Run::Kind::burn};
 }
 
-const OptionRow* row_selecting(Action action) {
-    if (action == Action::operator_face) return nullptr;
-    for (const OptionRow& row : ROWS) {
-        if (row.selects == action || (row.selects_with_argument == action && action != Action::operator_face)) {
-            return &row;
-        }
-    }
-    return nullptr;
+bool fits(const OptionRow& row, const Run& run) {
+    if (run.kind != Run::Kind::operation) return row.fits.operator_face;
+    return row.fits.operation(*run.operation);
 }
 
-std::string run_phrase(Runs run) {
-    if (run == MENU_RUN) return "without an operation";
-    if (run == BURN_RUN) return "to the burn of FILE";
+const OptionRow& row_selecting(batch::Operation operation) {
     for (const OptionRow& row : ROWS) {
-        if (row.run != nullptr && run_of(row.selects) == run) return std::string("to --") + row.name;
-        if (row.run != nullptr && row.selects_with_argument != Action::operator_face &&
-            run_of(row.selects_with_argument) == run) {
-            return std::string("to --") + row.name + "=" + row.argument_name;
-        }
+        if (row.selects == operation || row.selects_with_argument == operation) return row;
     }
-    return "to this run";
+    // Every operation has its option row; the table's test holds it so.
+    std::abort();
+}
+
+std::string option_of(batch::Operation operation) {
+    const OptionRow& row = row_selecting(operation);
+    std::string option = std::string("--") + row.name;
+    if (row.selects_with_argument == operation) option += std::string("=") + row.argument_name;
+    return option;
+}
+
+std::string run_phrase(const Run& run) {
+    switch (run.kind) {
+        case Run::Kind::menu: return "without an operation";
+        case Run::Kind::burn: return "to the burn of FILE";
+        default: return "to " + option_of(run.operation->operation);
+    }
 }
 
 }  // namespace app

@@ -302,7 +302,7 @@ void load_file_once(const OperationSettings& settings, const std::string& file, 
 void forget_loaded_file() { loaded_file.reset(); }
 
 int write_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "nothing was written");
+    const image::ChipImage chip = load_image(settings, file, NOTHING_WRITTEN);
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
         write_result_line(settings, "would write " + decimal(plan.to_write) + " bytes from " +
@@ -323,7 +323,7 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
 }
 
 int verify_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "nothing was compared");
+    const image::ChipImage chip = load_image(settings, file, NOTHING_COMPARED);
     prepare_programmer();
     int differ = 0;
     image::ChipImage held_cells = chip;
@@ -420,7 +420,7 @@ int checksum_chip(const OperationSettings& settings) {
 }
 
 int checksum_file(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "no checksum was made");
+    const image::ChipImage chip = load_image(settings, file, NO_CHECKSUM_MADE);
     write_result_line(settings, shown_name(file) + ": " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
     return DONE_STATUS;
 }
@@ -501,7 +501,7 @@ std::string name_in_folder(const std::string& file) {
 
 }  // namespace
 
-int read_chip(const OperationSettings& settings, const std::string& file, const ReadSource& source) {
+int read_chip(const OperationSettings& settings, const std::string& file) {
     // -F, else the name's extension, else a settings file's default, else Intel hex.
     std::optional<image::FileFormat> chosen = settings.format;
     if (!chosen && file != "-") chosen = image::format_of_extension(file);
@@ -537,7 +537,7 @@ int read_chip(const OperationSettings& settings, const std::string& file, const 
     const std::string file_sha1 = image::sha1_text(text);
     write_to_disk(settings, temporary, text, file);
     if (manifest_temporary) {
-        const ManifestFacts facts{source, settings.label, PLATFORM_UTC_SECONDS(), name_in_folder(file), format,
+        const ManifestFacts facts{settings.program_name, settings.version, settings.programmer, settings.label, PLATFORM_UTC_SECONDS(), name_in_folder(file), format,
                                   file_sha1, whole.vote};
         write_to_disk(settings, *manifest_temporary, manifest_text(facts), file);
     }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "batch/operation_settings.h"
-#include "batch/read_manifest.h"
 
 namespace batch {
 
@@ -19,8 +18,8 @@ namespace batch {
 // With settings.reads of two or more the chip is read that many times and the
 // reads voted into the image (batch/whole_reads.h), status 3 where they
 // differ; with settings.manifest its manifest FILE.json is written beside
-// FILE (batch/read_manifest.h), source naming who read it.
-int read_chip(const OperationSettings& settings, const std::string& file, const ReadSource& source);
+// FILE (batch/read_manifest.h).
+int read_chip(const OperationSettings& settings, const std::string& file);
 int write_chip(const OperationSettings& settings, const std::string& file);
 int verify_chip(const OperationSettings& settings, const std::string& file);
 int blank_check(const OperationSettings& settings);
@@ -39,6 +38,11 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 // With settings.dry_run, write, fill and set pulse nothing: they check their
 // input as they would, read the chip where --only-changed needs it, and say
 // what they would write and about how long it would take.
+
+// How the fault line of a refused load file ends, for each operation that reads one.
+inline constexpr const char* NOTHING_WRITTEN = "nothing was written";
+inline constexpr const char* NOTHING_COMPARED = "nothing was compared";
+inline constexpr const char* NO_CHECKSUM_MADE = "no checksum was made";
 
 // Reads and checks the load file before the first chip of the run (a fault
 // ends the run with its line before any chip is touched); the operations

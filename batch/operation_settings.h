@@ -33,6 +33,9 @@ struct OperationSettings {
     MergeRule merge = MergeRule::majority;
     bool manifest = false;  // --manifest: --read writes FILE.json beside FILE
     std::string label;      // --label: the chip's name in the manifest and the log; empty for none
+    // Who reads, as a manifest names them beside the program's name: set for the run.
+    std::string version;
+    std::optional<std::string> programmer;  // the --chip or --port given; none for the default
 };
 
 // The exit statuses of the batch operations.

@@ -54,11 +54,11 @@ std::string manifest_text(const ManifestFacts& facts) {
     }
 
     nlohmann::ordered_json manifest;
-    manifest["program"] = facts.source.program;
-    manifest["version"] = facts.source.version;
+    manifest["program"] = facts.program;
+    manifest["version"] = facts.version;
     manifest["time"] = utc_time_text(facts.utc_seconds);
     manifest["programmer"] =
-        facts.source.programmer ? nlohmann::ordered_json(*facts.source.programmer) : nlohmann::ordered_json(nullptr);
+        facts.programmer ? nlohmann::ordered_json(*facts.programmer) : nlohmann::ordered_json(nullptr);
     manifest["label"] = text_or_null(facts.label);
     manifest["reads"] = facts.vote.reads;
     manifest["merge"] = merge_rule_name(facts.vote.rule);

@@ -23,15 +23,10 @@
 
 namespace batch {
 
-// Who made the read: as the log names them.
-struct ReadSource {
+struct ManifestFacts {
     std::string program;
     std::string version;
     std::optional<std::string> programmer;
-};
-
-struct ManifestFacts {
-    ReadSource source;
     std::string label;  // empty for none
     int64_t utc_seconds = 0;
     std::string file;  // FILE's name as the manifest gives it

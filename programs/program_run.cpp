@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "app/option_table.h"
 #include "app/startup.h"
 #include "batch/chip_operations.h"
 #include "batch/chip_outcome.h"
@@ -32,11 +31,6 @@ int show(platform::Files& files, const app::CommandLine& line, const ShownText& 
     return 1;
 }
 
-// The operation's row runs it.
-int run_operation(const app::CommandLine& line) {
-    const app::OptionRow* row = app::row_selecting(line.action);
-    return row != nullptr && row->run != nullptr ? row->run(line) : 1;
-}
 
 // A port that cannot be had: its one line, however long (the window wraps it).
 void write_unavailable_port(const platform::PlatformUnavailable& failure) {
@@ -52,14 +46,31 @@ void write_unavailable_port(const platform::PlatformUnavailable& failure) {
     }
 }
 
+// The programmer that --log names: the --chip or the --port given.
+std::optional<std::string> programmer_of(const app::CommandLine& line) {
+    if (line.executable == app::Executable::earom_sim) {
+        if (line.chip.empty()) return std::nullopt;
+        return line.chip;
+    }
+    if (line.port_words.empty()) return std::nullopt;
+    return line.port_words.front();
+}
+
+// The operation's row runs it, told who reads as the log names them (for a manifest).
+int run_operation(const app::CommandLine& line) {
+    batch::OperationSettings settings = line.settings;
+    settings.version = app::program_version();
+    settings.programmer = programmer_of(line);
+    return batch::operation_row(line.operation).run(settings, line.arguments);
+}
+
 }  // namespace
 
 int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     log_handle = -1;
     try {
         // The load file first: a run refused for it creates no log.
-        const app::OptionRow* row = app::row_selecting(line.action);
-        if (row != nullptr && row->prepare != nullptr) row->prepare(line);
+        batch::prepare_operation(batch::operation_row(line.operation), line.settings, line.arguments);
         if (!line.log.empty()) {
             if (const int status = batch::open_log(line.settings, line.log, log_handle)) return status;
         }
@@ -82,11 +93,10 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
     }
     log_error = 0;
     if (log_handle < 0) return status;
-    const app::OptionRow* row = app::row_selecting(line.action);
     batch::LogEntry entry{line.program_name,
                           app::program_version(),
-                          app::programmer_of(line),
-                          row != nullptr ? row->name : "",
+                          programmer_of(line),
+                          batch::operation_row(line.operation).name,
                           status,
                           PLATFORM_UTC_SECONDS(),
                           line.settings.label.empty() ? std::nullopt : std::optional<std::string>(line.settings.label)};
