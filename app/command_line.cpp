@@ -104,6 +104,28 @@ std::string refusal(int value, const std::vector<char*>& words) {
     return text;
 }
 
+// An operation takes no operand but the one its row names (--compare A B),
+// which it takes from the operands.
+std::string operand_fault(CommandLine& line) {
+    const char* operand = line.action == Action::operation ? batch::operation_row(line.operation).operand : nullptr;
+    if (operand == nullptr) {
+        if (line.action == Action::operator_face || line.operands.empty()) return "";
+        return "an operation takes no FILE operand: " + quoted_word(line.operands.front()) + " is left over";
+    }
+    const OptionRow& row = row_selecting(line.operation);
+    const std::string option = option_of(line.operation);
+    if (line.operands.empty()) {
+        return "option '" + option + "' needs " + operand + " after its " + row.argument_name + ": " + option + " " +
+               row.argument_name + " " + operand;
+    }
+    if (line.operands.size() > 1) {
+        return "option '" + option + "' takes one " + operand + ": " + quoted_word(line.operands[1]) + " is left over";
+    }
+    line.arguments.second_file = line.operands.front();
+    line.operands.clear();
+    return "";
+}
+
 // Takes the options one at a time, then judges the whole: an option given
 // twice, two operations, an option that does not fit the run.
 class Parser {
@@ -234,9 +256,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     }
     if (error.empty()) {
         for (int i = optind; i < count; ++i) line.operands.emplace_back(words[static_cast<size_t>(i)]);
-        if (line.action != Action::operator_face && !line.operands.empty()) {
-            error = "an operation takes no FILE operand: " + quoted_word(line.operands.front()) + " is left over";
-        }
+        error = operand_fault(line);
     }
     if (error.empty()) error = parser.finish();
     optind = 0;

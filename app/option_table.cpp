@@ -114,6 +114,7 @@ std::string take_label(CommandLine& line, const char* argument) {
     return "";
 }
 
+// --checksum[=FILE], --identify[=FILE]: the file where one is given.
 std::string take_checksum(CommandLine& line, const char* argument) {
     if (argument == nullptr) return "";
     return take_file(line, argument);
@@ -173,6 +174,12 @@ constexpr OptionRow ROWS[] = {
      .help = "print the chip's sum16, CRC-32 and SHA-1 and end; with\nFILE, those of FILE's image (the port untouched)",
      .selects = Operation::checksum, .selects_with_argument = Operation::checksum_file, .take = take_checksum},
     {.name = "dump", .help = "show the 2048 cells as hexdump -C shows a file and end", .selects = Operation::dump},
+    {.name = "compare", .argument = Argument::required, .argument_name = "A",
+     .help = "with a file B after it: compare A's image with B's cell\nby cell (the port untouched), say what the differences\nsuggest, and end",
+     .selects = Operation::compare, .take = take_file},
+    {.name = "identify", .argument = Argument::optional, .argument_name = "FILE",
+     .help = "find the chip's image among the known images and end;\nwith FILE, FILE's image (the port untouched)",
+     .selects = Operation::identify, .selects_with_argument = Operation::identify_file, .take = take_checksum},
     {.name = "reads", .argument = Argument::required, .argument_name = "K",
      .help = "with {fits}: read the whole chip K times (2 to 100),\nvote each bit, say where the reads differ",
      .fits = WHOLE_READS, .take = [](CommandLine& l, const char* a) { return parse_whole_reads(a, l.settings.reads); }},

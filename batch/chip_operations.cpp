@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "batch/chip_outcome.h"
+#include "batch/image_files.h"
 #include "batch/output_lines.h"
 #include "batch/progress_line.h"
 #include "batch/read_manifest.h"
@@ -24,69 +25,9 @@
 namespace batch {
 namespace {
 
-// No load file for a 2 KiB chip comes near this; a larger one (a device, a
-// wrong name) is refused before it fills the memory.
-constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
-
-// A file of the run as its lines name it: "-" is standard input.
-ShownText shown_name(const std::string& file) {
-    return file == "-" ? ShownText("standard input") : ShownText(ShownName(file));
-}
-
 [[noreturn]] void fail(const OperationSettings& settings, const ShownText& text) {
     write_fault_line(settings, text);
     END_PROGRAM(FAULT_STATUS);
-}
-
-// A file open for reading, closed on every way out (standard input stays open).
-struct OpenForReading {
-    int handle = STANDARD_INPUT_HANDLE;
-    ~OpenForReading() {
-        if (handle != STANDARD_INPUT_HANDLE) FILE_CLOSE(handle);
-    }
-};
-
-// The whole file, or the end of the run with a fault line.
-std::string read_whole_file(const OperationSettings& settings, const std::string& file) {
-    OpenForReading source;
-    if (file != "-") {
-        int handle = STANDARD_INPUT_HANDLE;
-        int error;
-        // Opening a FIFO waits for its writer: the break key and the ending
-        // signals end that wait with their own statuses.
-        while ((error = FILE_OPEN_FOR_READING(file.c_str(), handle)) == EINTR) ACT_ON_BREAK();
-        if (error != 0) fail(settings, "cannot open " + shown_name(file) + ": " + ERROR_NUMBER_TEXT(error));
-        source.handle = handle;
-    }
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        uint32_t count = 0;
-        const int error = FILE_READ(source.handle, buffer, sizeof buffer, count);
-        if (error == EINTR) {
-            // Nothing was read: the break key ends the run, anything else reads on.
-            ACT_ON_BREAK();
-            continue;
-        }
-        if (error != 0) fail(settings, "cannot read " + shown_name(file) + ": " + ERROR_NUMBER_TEXT(error));
-        if (count == 0) break;
-        content.append(buffer, count);
-        if (content.size() > LARGEST_LOAD_FILE) {
-            fail(settings, shown_name(file) + " is larger than 16 MiB: no load file for a 2048-byte chip is");
-        }
-    }
-    return content;
-}
-
-// Whether a file refused as text may be a raw image that merely starts like
-// text (cell 0 holding 3Ah, ':'): it holds a byte that no record file holds.
-bool may_be_a_raw_image(std::string_view content) {
-    for (const char c : content) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x7F) return true;
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0 && byte != CTRL_Z) return true;
-    }
-    return false;
 }
 
 // The load file of the run, read and checked once for all its chips.
@@ -105,37 +46,12 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
         chip_outcome().file_sha1 = loaded_file->sha1;
         return loaded_file->image;
     }
-    const std::string content = read_whole_file(settings, file);
-    // -F, else the name's extension (as --read chose it, so that a backup
-    // whose first cell holds ':' restores), else a settings file's default,
-    // else the content; for the hint of a refusal, what decided.
-    std::optional<image::FileFormat> format = settings.format;
-    const char* decided_by = "its name";
-    if (!format && file != "-") format = image::format_of_extension(file);
-    if (!format && settings.default_format) {
-        format = settings.default_format;
-        decided_by = "the settings' format";
-    }
-    if (!format) {
-        format = image::format_of_content(content);
-        decided_by = "its first bytes";
-    }
-    image::LoadResult result = image::read_load_file(content, *format, settings.offset);
-    // A file of nothing but an end record burns nothing: refused like an empty one.
-    if (!result.fault && result.image.given_count() == 0) result.fault = image::LoadFault{0, "no data record"};
-    if (result.fault) {
-        // The load file's fault shows the file's own bytes through quoted_word.
-        ShownText text = ShownText::own(result.fault->message) + "; " + what_is_spared;
-        if (!settings.format && *format != image::FileFormat::raw_binary && may_be_a_raw_image(content)) {
-            text += ShownText(" (read as text from ") + decided_by + "; give -F bin for a raw image)";
-        }
-        write_file_fault_line(file, result.fault->line, text);
-        END_PROGRAM(FAULT_STATUS);
-    }
-    loaded_file = LoadedFile{file, image::sha1_text(content), result.image};
+    std::string content;
+    const image::ChipImage chip = image_of_file(settings, file, what_is_spared, &content);
+    loaded_file = LoadedFile{file, image::sha1_text(content), chip};
     chip_outcome().file = file;
     chip_outcome().file_sha1 = loaded_file->sha1;
-    return result.image;
+    return chip;
 }
 
 // With --log: the cells that the operation did not reach, read, so that the
@@ -300,6 +216,11 @@ void load_file_once(const OperationSettings& settings, const std::string& file, 
 }
 
 void forget_loaded_file() { loaded_file.reset(); }
+
+image::ChipImage image_of_load_file(const OperationSettings& settings, const std::string& file,
+                                    const char* what_is_spared) {
+    return load_image(settings, file, what_is_spared);
+}
 
 int write_chip(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, NOTHING_WRITTEN);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/operation_settings.h"
+#include "image/chip_image.h"
 
 namespace batch {
 
@@ -43,6 +44,7 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 inline constexpr const char* NOTHING_WRITTEN = "nothing was written";
 inline constexpr const char* NOTHING_COMPARED = "nothing was compared";
 inline constexpr const char* NO_CHECKSUM_MADE = "no checksum was made";
+inline constexpr const char* NOTHING_IDENTIFIED = "nothing was identified";
 
 // Reads and checks the load file before the first chip of the run (a fault
 // ends the run with its line before any chip is touched); the operations
@@ -50,5 +52,8 @@ inline constexpr const char* NO_CHECKSUM_MADE = "no checksum was made";
 // what_is_spared ends a fault's line: "nothing was written".
 void load_file_once(const OperationSettings& settings, const std::string& file, const char* what_is_spared);
 void forget_loaded_file();
+// The load file's image, as load_file_once read it (or reads it now).
+image::ChipImage image_of_load_file(const OperationSettings& settings, const std::string& file,
+                                    const char* what_is_spared);
 
 }  // namespace batch

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/load_file.h"
 
@@ -36,6 +37,9 @@ struct OperationSettings {
     // Who reads, as a manifest names them beside the program's name: set for the run.
     std::string version;
     std::optional<std::string> programmer;  // the --chip or --port given; none for the default
+    std::string log;  // --log, for --identify to look back at the last read of its --label
+    // --identify: the folders of the known images, in the order they are searched.
+    std::vector<std::string> known_folders;
 };
 
 // The exit statuses of the batch operations.

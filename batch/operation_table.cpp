@@ -2,6 +2,8 @@
 
 #include "batch/cable_check.h"
 #include "batch/chip_operations.h"
+#include "batch/compare_images.h"
+#include "batch/identify_image.h"
 #include "batch/stability_check.h"
 
 namespace batch {
@@ -47,6 +49,14 @@ constexpr OperationRow ROWS[] = {
     {.operation = Operation::dump, .name = "dump", .reaches_port = true, .shows_progress = true, .may_repeat = true,
      .is_logged = true, .runs_on_several_programmers = true, .reads_whole_chip = true,
      .run = [](const Settings& s, const Arguments&) { return dump_chip(s); }},
+    {.operation = Operation::compare, .name = "compare", .file = OperationFile::two_images, .operand = "B",
+     .run = [](const Settings& s, const Arguments& a) { return compare_files(s, a.file, a.second_file); }},
+    {.operation = Operation::identify, .name = "identify", .reaches_port = true, .shows_progress = true,
+     .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true, .reads_whole_chip = true,
+     .run = [](const Settings& s, const Arguments&) { return identify_chip(s); }},
+    {.operation = Operation::identify_file, .name = "identify", .file = OperationFile::load_file,
+     .spared_by_refusal = NOTHING_IDENTIFIED,
+     .run = [](const Settings& s, const Arguments& a) { return identify_file(s, a.file); }},
 };
 
 // Each row at the place of its operation, so that operation_row is an index.

@@ -11,11 +11,11 @@ constexpr MergeName MERGE_NAMES[] = {
     {MergeRule::majority, "majority"}, {MergeRule::and_of_reads, "and"}, {MergeRule::or_of_reads, "or"}};
 
 // One cell's value from its reads, and the bits that tied.
-uint8_t merged_value(const std::vector<image::Cells>& reads, size_t address, MergeRule rule, uint8_t& tied) {
+uint8_t merged_value(const std::vector<image::ChipCells>& reads, size_t address, MergeRule rule, uint8_t& tied) {
     tied = 0;
     uint8_t all = 0xFF;
     uint8_t any = 0;
-    for (const image::Cells& read : reads) {
+    for (const image::ChipCells& read : reads) {
         all &= read[address];
         any |= read[address];
     }
@@ -26,7 +26,7 @@ uint8_t merged_value(const std::vector<image::Cells>& reads, size_t address, Mer
     for (int bit = 0; bit < 8; ++bit) {
         const uint8_t mask = static_cast<uint8_t>(1u << bit);
         size_t ones = 0;
-        for (const image::Cells& read : reads) ones += (read[address] & mask) != 0 ? 1 : 0;
+        for (const image::ChipCells& read : reads) ones += (read[address] & mask) != 0 ? 1 : 0;
         if (2 * ones == count) {
             tied |= mask;
             value |= static_cast<uint8_t>(reads.front()[address] & mask);
@@ -59,14 +59,14 @@ int ReadsVote::tied_cells() const {
     return count;
 }
 
-ReadsVote vote_reads(const std::vector<image::Cells>& reads, MergeRule rule) {
+ReadsVote vote_reads(const std::vector<image::ChipCells>& reads, MergeRule rule) {
     ReadsVote vote;
     vote.reads = static_cast<int>(reads.size());
     vote.rule = rule;
     for (size_t address = 0; address < image::chip_cells; ++address) {
         const uint8_t first = reads.front()[address];
         UnstableCell cell;
-        for (const image::Cells& read : reads) {
+        for (const image::ChipCells& read : reads) {
             const uint8_t value = read[address];
             cell.differing |= static_cast<uint8_t>(value ^ first);
             bool counted = false;

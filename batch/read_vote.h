@@ -34,7 +34,7 @@ struct UnstableCell {
 };
 
 struct ReadsVote {
-    image::Cells cells{};
+    image::ChipCells cells{};
     std::vector<UnstableCell> unstable;  // in address order
     int reads = 0;
     MergeRule rule = MergeRule::majority;
@@ -44,6 +44,6 @@ struct ReadsVote {
 };
 
 // reads: at least one.
-ReadsVote vote_reads(const std::vector<image::Cells>& reads, MergeRule rule);
+ReadsVote vote_reads(const std::vector<image::ChipCells>& reads, MergeRule rule);
 
 }  // namespace batch

@@ -56,11 +56,11 @@ std::vector<ShownText> verdict_lines(const ReadsVote& vote, const ShownText& hol
 WholeRead read_whole_chip(const OperationSettings& settings, const char* operation, const ShownText& holder,
                           bool lines_on_standard_error) {
     const int reads = std::max(settings.reads, 1);
-    std::vector<image::Cells> images(static_cast<size_t>(reads));
+    std::vector<image::ChipCells> images(static_cast<size_t>(reads));
     {
         ProgressLine progress(settings, operation, reads * image::chip_cells);
         for (int read = 0; read < reads; ++read) {
-            image::Cells& cells = images[static_cast<size_t>(read)];
+            image::ChipCells& cells = images[static_cast<size_t>(read)];
             for (int address = 0; address < image::chip_cells; ++address) {
                 ACT_ON_BREAK();
                 progress.update(read * image::chip_cells + address);

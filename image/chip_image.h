@@ -16,6 +16,9 @@ namespace image {
 inline constexpr int chip_cells = 2048;
 inline constexpr uint8_t erased_cell = 0xFF;
 
+// The 2048 cells alone, every one of them.
+using ChipCells = std::array<uint8_t, chip_cells>;
+
 struct ChipImage {
     std::array<uint8_t, chip_cells> cells;
     std::bitset<chip_cells> given;  // the cells that the file gives a value

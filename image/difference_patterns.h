@@ -35,7 +35,7 @@ struct DifferencePattern {
     const char* suggestion;
     // Whether the pattern explains every difference with x as the image it is
     // about (other the other one); the line it names in line.
-    bool (*explains)(const Cells& x, const Cells& other, const ImageComparison& comparison, Side x_side, int& line);
+    bool (*explains)(const ChipCells& x, const ChipCells& other, const ImageComparison& comparison, Side x_side, int& line);
     bool either_side;  // looked for in B, then in A; otherwise once, for both
 };
 
@@ -44,6 +44,6 @@ std::span<const DifferencePattern> difference_patterns();
 
 // The first pattern that explains every difference between a and b, where
 // comparison (compare_images(a, b)) has at least one.
-std::optional<PatternMatch> pattern_explaining(const Cells& a, const Cells& b, const ImageComparison& comparison);
+std::optional<PatternMatch> pattern_explaining(const ChipCells& a, const ChipCells& b, const ImageComparison& comparison);
 
 }  // namespace image

@@ -2,7 +2,7 @@
 
 namespace image {
 
-ImageComparison compare_images(const Cells& a, const Cells& b) {
+ImageComparison compare_images(const ChipCells& a, const ChipCells& b) {
     ImageComparison comparison;
     for (int address = 0; address < chip_cells; ++address) {
         const uint8_t in_a = a[static_cast<size_t>(address)];

@@ -12,8 +12,6 @@
 
 namespace image {
 
-using Cells = std::array<uint8_t, chip_cells>;
-
 struct CellDifference {
     int address;
     uint8_t a;
@@ -26,6 +24,6 @@ struct ImageComparison {
     int zeros_in_a = 0;  // bits that are 0 in A where B has 1
 };
 
-ImageComparison compare_images(const Cells& a, const Cells& b);
+ImageComparison compare_images(const ChipCells& a, const ChipCells& b);
 
 }  // namespace image

@@ -17,8 +17,6 @@
 
 namespace image {
 
-using ChipCells = std::array<uint8_t, chip_cells>;
-
 inline constexpr int address_line_count = 11;  // A0-A10
 inline constexpr int data_line_count = 8;      // D0-D7
 

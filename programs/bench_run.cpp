@@ -98,6 +98,9 @@ public:
     int rename(const char* from, const char* to, bool replace) override { return files_.rename(from, to, replace); }
     int remove(const char* path) override { return files_.remove(path); }
     int path_kind(const char* path, PATH_KIND& kind) override { return files_.path_kind(path, kind); }
+    int list_folder(const char* path, std::vector<std::string>& names) override {
+        return files_.list_folder(path, names);
+    }
     bool is_terminal(int handle) override {
         return handle == STANDARD_ERROR_HANDLE ? error_is_terminal_ : files_.is_terminal(handle);
     }

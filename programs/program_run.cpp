@@ -61,6 +61,7 @@ int run_operation(const app::CommandLine& line) {
     batch::OperationSettings settings = line.settings;
     settings.version = app::program_version();
     settings.programmer = programmer_of(line);
+    settings.log = line.log;
     return batch::operation_row(line.operation).run(settings, line.arguments);
 }
 

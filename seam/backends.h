@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "seam/seam_types.h"
 
@@ -65,6 +67,7 @@ public:
     virtual int rename(const char* from, const char* to, bool replace) = 0;
     virtual int remove(const char* path) = 0;
     virtual int path_kind(const char* path, PATH_KIND& kind) = 0;
+    virtual int list_folder(const char* path, std::vector<std::string>& names) = 0;
     virtual bool is_terminal(int handle) = 0;
 };
 

@@ -57,6 +57,9 @@ int FILE_FLUSH_TO_DISK(int handle) { return installed().files->flush_to_disk(han
 int FILE_RENAME(const char* from, const char* to, bool replace) { return installed().files->rename(from, to, replace); }
 int FILE_REMOVE(const char* path) { return installed().files->remove(path); }
 int FILE_PATH_KIND(const char* path, PATH_KIND& kind) { return installed().files->path_kind(path, kind); }
+int FILE_LIST_FOLDER(const char* path, std::vector<std::string>& names) {
+    return installed().files->list_folder(path, names);
+}
 bool FILE_IS_TERMINAL(int handle) { return installed().files->is_terminal(handle); }
 
 int TAKE_PENDING_BREAK() {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "seam/seam_types.h"
 
@@ -77,6 +79,9 @@ int FILE_RENAME(const char* from, const char* to, bool replace);
 int FILE_REMOVE(const char* path);
 // What a path names (a symbolic link is followed); ENOENT when nothing is there.
 int FILE_PATH_KIND(const char* path, PATH_KIND& kind);
+// The names of the entries of a folder (not . and ..), in no set order;
+// ENOENT where there is no folder.
+int FILE_LIST_FOLDER(const char* path, std::vector<std::string>& names);
 // Whether the handle is a terminal (a progress line is drawn only there).
 bool FILE_IS_TERMINAL(int handle);
 // The system's own words for an error number ("Permission denied").

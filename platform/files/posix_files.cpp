@@ -184,6 +184,21 @@ int PosixFiles::path_kind(const char* path, PATH_KIND& kind) {
     return 0;
 }
 
+int PosixFiles::list_folder(const char* path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(folder);
+    return error;
+}
+
 bool PosixFiles::is_terminal(int handle) { return ::isatty(handle) == 1; }
 
 }  // namespace platform

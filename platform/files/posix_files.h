@@ -21,6 +21,7 @@ public:
     int rename(const char* from, const char* to, bool replace) override;
     int remove(const char* path) override;
     int path_kind(const char* path, PATH_KIND& kind) override;
+    int list_folder(const char* path, std::vector<std::string>& names) override;
     bool is_terminal(int handle) override;
 
 private:

@@ -104,6 +104,9 @@ public:
         return real_.remove(path);
     }
     int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
+    int list_folder(const char* path, std::vector<std::string>& names) override {
+        return real_.list_folder(path, names);
+    }
     bool is_terminal(int handle) override {
         return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
                (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
