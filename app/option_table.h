@@ -40,6 +40,13 @@ struct Fit {
 // The runs that reach the port: the operator's face and every operation that needs a programmer.
 inline constexpr Fit ON_THE_PORT{true, [](const batch::OperationRow& row) { return row.reaches_port; }};
 
+// The manual's subsection of OPTIONS for an option that selects no
+// operation; the operations have theirs, and help and version "Information".
+enum class Topic : uint8_t { modifier, port_and_chip, bench, settings };
+
+// What the bash completion offers for an option's argument.
+enum class Completion : uint8_t { nothing, file_names, words };
+
 struct OptionRow {
     const char* name;                      // the long name, without "--"
     char letter = 0;                       // the short form; 0 for none
@@ -53,13 +60,21 @@ struct OptionRow {
     const char* program_note = nullptr;    // why it is one program's: "the simulated chip"
     // The operation it selects, if any, and the one it selects instead when
     // its optional argument is given (--checksum=FILE).
-    std::optional<batch::Operation> selects;
-    std::optional<batch::Operation> selects_with_argument;
+    std::optional<batch::Operation> selects{};
+    std::optional<batch::Operation> selects_with_argument{};
     // Help and version: the run they ask for, over any other.
     Action shows = Action::operator_face;
     Fit fits = ON_THE_PORT;                // an option that selects nothing: the runs it applies to
     bool repeatable = false;               // may be given more than once
     bool settings_default = false;         // may be a default in a settings file
+    Topic topic = Topic::modifier;
+    // The manual's description: roff, after the line that names the option.
+    // Its placeholders are help's, and "{read only}" (the operations on the
+    // chip that store no cell) and "{one programmer}" (those on the chip that
+    // run on one programmer only).
+    const char* manual = "";
+    Completion completion = Completion::nothing;
+    const char* completion_words = nullptr;  // with Completion::words: "ihex srec bin"
     // Takes the option's argument (nullptr when an optional one is absent):
     // "" when taken, otherwise the fault, the usage error after "option '--NAME' ".
     std::string (*take)(CommandLine& line, const char* argument) = nullptr;

@@ -80,8 +80,8 @@ std::vector<KnownImage> gather_known_images(const OperationSettings& settings, c
             const bool list = is_sha1_list(name);
             if (!list && !image::format_of_extension(name)) continue;
             const std::string path = folder + "/" + name;
-            PATH_KIND kind = PATH_KIND::OTHER;
-            if (FILE_PATH_KIND(path.c_str(), kind) != 0 || kind != PATH_KIND::REGULAR_FILE) continue;
+            FILE_IDENTITY found;
+            if (FILE_IDENTIFY(path.c_str(), found) != 0 || found.kind != FILE_KIND::REGULAR_FILE) continue;
             std::string content;
             const ShownText failure = read_whole_file(path, content);
             if (!failure.empty()) {
