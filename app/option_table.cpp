@@ -729,8 +729,8 @@ a bus fight for example (none, unless the program is broken).
      .take = take_pc_port},
     {.name = "chip-fault", .argument = Argument::required, .argument_name = "FAULT",
      .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
-             "fading:ADDR:BIT, slow:MS, unplugged, unpowered,\nready-stuck, data-stuck:LINE:0|1, "
-             "data-short:LINE:LINE,\nselect-open[:init|select-in]",
+             "fading:ADDR:BIT[:PASSES], slow:MS, unplugged,\nunpowered, ready-stuck, data-stuck:LINE:0|1,\n"
+             "data-short:LINE:LINE, select-open[:init|select-in]",
      .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
      .topic = Topic::port_and_chip,
      .manual = R"man(
@@ -753,9 +753,16 @@ it reads the wrong way in
 % of reads (1 to 100, default 10), at random from
 .BR \-\-seed ;
 .TP
-.BI fading: addr : bit
-it reads as stored during the first pass over the chip and the wrong way
-once a read goes back to a lower address (charge that leaks while the chip is read);
+.BI fading: addr : bit\fR[\fP: passes\fR]\fP
+it reads as stored during the first
+.I passes
+passes over the chip (1 to 100, default 1) and the wrong way
+once reads have gone back to a lower address that many times
+(charge that leaks while the chip is read: with
+.B \-\-reads
+the whole reads after the first
+.I passes
+read it the wrong way);
 .TP
 .BI slow: ms
 every write cycle takes

@@ -16,9 +16,11 @@ int zeros_over_ones(const ImageComparison& comparison, Side x_side) {
 // An address line that did not reach the chip while x was read: x's cells
 // with the line at 1 repeat those with it at 0 (the line held low), or the
 // other way (held high), the other image's do not, and every difference lies
-// in the half that was not reached. The highest such line is named.
+// in the half that was not reached. The highest such line is named. An
+// image of one value throughout (erased) tells nothing about its lines.
 bool address_line_missing(const ChipCells& x, const ChipCells& other, const ImageComparison& comparison, Side,
                           int& line) {
+    if (holds_one_value(x)) return false;
     for (int candidate = address_line_count - 1; candidate >= 0; --candidate) {
         if (!address_line_repeats(x, candidate) || address_line_repeats(other, candidate)) continue;
         const int step = 1 << candidate;
@@ -38,6 +40,7 @@ bool address_line_missing(const ChipCells& x, const ChipCells& other, const Imag
 // A data line stuck while x was read: that bit holds one level in every cell
 // of x but not of the other image, and it is the only bit that differs.
 bool data_line_stuck(const ChipCells& x, const ChipCells& other, const ImageComparison& comparison, Side, int& line) {
+    if (holds_one_value(x)) return false;
     const uint8_t constant = static_cast<uint8_t>(constant_data_bits(x).mask & ~constant_data_bits(other).mask);
     for (int candidate = 0; candidate < data_line_count; ++candidate) {
         const uint8_t bit = static_cast<uint8_t>(1u << candidate);

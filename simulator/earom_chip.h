@@ -55,6 +55,8 @@ public:
 
 private:
     static void check_address(int address);
+    // The fading bits of the cell that read the wrong way by now.
+    uint8_t faded_bits(int address) const;
     // Draws the flaky bits of the cell now read: which of them the next
     // sample of the data lines gets the wrong way.
     void draw_flaky_bits(int address);
@@ -70,7 +72,7 @@ private:
     int flipped_address_ = -1;   // the cell whose flaky bits were drawn last
     uint8_t flipped_bits_ = 0;   // and those of them that read the wrong way
     int last_read_address_ = -1;
-    bool faded_ = false;  // a read has gone back to a lower address
+    int passes_ = 0;  // the times a read has gone back to a lower address
 };
 
 }  // namespace simulator
