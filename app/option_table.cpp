@@ -376,7 +376,7 @@ the final offset 00000800), so
 compares a chip with a raw backup.
 )man"},
     {.name = "compare", .argument = Argument::required, .argument_name = "A",
-     .help = "with a file B after it: compare A's image with B's cell\nby cell (the port untouched), say what the differences\nsuggest, and end",
+     .help = "compare the images of the files A and B cell by cell\n(the port untouched), say what the differences suggest,\nand end",
      .selects = Operation::compare,
      .manual = R"man(
 Compares the image of the file
@@ -491,7 +491,7 @@ a last line compares the chip with the last read of the same label that the log 
      .completion = Completion::file_names,
      .take = take_checksum},
     {.name = "reads", .argument = Argument::required, .argument_name = "K",
-     .help = "with {fits}: read the whole chip K times (2 to 100),\nvote each bit, say where the reads differ",
+     .help = "with {fits}: read the whole chip K times (2 to 100), vote each bit, say where the reads differ",
      .fits = WHOLE_READS,
      .manual = R"man(
 With
