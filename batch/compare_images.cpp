@@ -1,8 +1,8 @@
 #include "batch/compare_images.h"
 
 #include "batch/image_files.h"
-#include "batch/output_lines.h"
-#include "hextext/hex_digits.h"
+#include "batch/report.h"
+#include "seam/hex_digits.h"
 #include "image/difference_patterns.h"
 
 namespace batch {
@@ -18,13 +18,17 @@ std::vector<ShownText> difference_lines(const image::ChipCells& a, const image::
         lines.push_back(ShownText::own(line));
     }
     if (comparison.cells.empty()) {
-        lines.push_back("all 2048 cells match");
+        lines.push_back("all " + decimal(EAROM_CELLS) + " cells match");
         return lines;
     }
-    lines.push_back(decimal(static_cast<long long>(comparison.cells.size())) + " of 2048 cells differ");
-    lines.push_back("bits: " + decimal(comparison.ones_in_a) + ShownText::own(" are 1 in " + name_a + " where " + name_b) +
-                    " has 0, " + decimal(comparison.zeros_in_a) +
-                    ShownText::own(" are 0 in " + name_a + " where " + name_b) + " has 1");
+    const auto differ = static_cast<long long>(comparison.cells.size());
+    lines.push_back(decimal(differ) + " of " + decimal(EAROM_CELLS) + " cells" + for_count(differ, " differs", " differ"));
+    const ShownText shown_a = ShownText::own(name_a);
+    const ShownText shown_b = ShownText::own(name_b);
+    lines.push_back("bits: " + decimal(comparison.ones_in_a) + for_count(comparison.ones_in_a, " is", " are") +
+                    " 1 in " + shown_a + " where " + shown_b + " has 0, " + decimal(comparison.zeros_in_a) +
+                    for_count(comparison.zeros_in_a, " is", " are") + " 0 in " + shown_a + " where " + shown_b +
+                    " has 1");
     if (const auto pattern = image::pattern_explaining(a, b, comparison)) {
         lines.push_back(ShownText::own(pattern->text(name_a, name_b)));
     }
@@ -36,7 +40,7 @@ int compare_files(const OperationSettings& settings, const std::string& a, const
     const image::ChipImage second = image_of_file(settings, b, "nothing was compared");
     const image::ImageComparison comparison = image::compare_images(first.cells, second.cells);
     for (const ShownText& line : difference_lines(first.cells, second.cells, comparison, "A", "B", settings.offset)) {
-        write_result_line(settings, line);
+        report_result(line);
     }
     return comparison.cells.empty() ? DONE_STATUS : CHIP_DIFFERS_STATUS;
 }

@@ -8,7 +8,7 @@
 #include "batch/image_files.h"
 #include "batch/known_images.h"
 #include "batch/logged_reads.h"
-#include "batch/output_lines.h"
+#include "batch/report.h"
 #include "batch/whole_reads.h"
 #include "console/break_key.h"
 #include "hardware/port_bridge.h"
@@ -21,10 +21,10 @@ namespace {
 
 // How the lines name what is identified: the chip, or the file.
 struct Subject {
-    ShownText prefix;  // "chip", "x.hex"
+    ShownText prefix;     // "chip", "x.hex"
     std::string noun;     // in the cells' lines: "chip", "x.hex"
     std::string subject;  // in the pattern's line: "the chip", "x.hex"
-    const char* verb;     // "read" for the chip, "are" for a file
+    bool is_chip;         // its bits "read 1" rather than "are 1"
 };
 
 ShownText bits_text(const image::ImageComparison& difference, const Subject& subject) {
@@ -32,7 +32,8 @@ ShownText bits_text(const image::ImageComparison& difference, const Subject& sub
     const auto part = [&](int count, const char* words) {
         if (count == 0) return;
         if (!text.empty()) text += ", ";
-        text += decimal(count) + " " + subject.verb + words;
+        text += decimal(count) + (subject.is_chip ? for_count(count, " reads", " read") : for_count(count, " is", " are")) +
+                words;
     };
     // The known image is A, the cells identified B.
     part(difference.zeros_in_a, " 1 where it has 0");
@@ -53,7 +54,7 @@ int identify(const OperationSettings& settings, const image::ChipCells& cells, c
     const std::vector<KnownImage> known = gather_known_images(settings, settings.known_folders);
     const Identification found = identify_cells(cells, known);
     for (const KnownImage* image : found.exact) {
-        write_result_line(settings, subject.prefix + ": is " + ShownText::own(image->name) + " (" +
+        report_result(subject.prefix + ": is " + ShownText::own(image->name) + " (" +
                                         ShownName(image->where) + ")");
     }
     if (!found.exact.empty()) return DONE_STATUS;
@@ -62,21 +63,21 @@ int identify(const OperationSettings& settings, const image::ChipCells& cells, c
         const std::string& name = found.nearest->name;
         std::vector<ShownText> lines = difference_lines(*found.nearest->cells, cells, difference, name, subject.noun, 0);
         // The cells' lines; the count and the bits are said in one line here.
-        for (size_t i = 0; i < difference.cells.size(); ++i) write_result_line(settings, lines[i]);
+        for (size_t i = 0; i < difference.cells.size(); ++i) report_result(lines[i]);
         const size_t count = difference.cells.size();
-        write_result_line(settings, subject.prefix + ": " + decimal(static_cast<long long>(count)) +
-                                        (count == 1 ? " cell" : " cells") + " from " + ShownText::own(name) +
-                                        " (bits: " + bits_text(difference, subject) + ")");
+        report_result(subject.prefix + ": " + counted(static_cast<long long>(count), "cell", "cells") + " from " +
+                      ShownText::own(name) + " (bits: " + bits_text(difference, subject) + ")");
         if (const auto pattern = image::pattern_explaining(*found.nearest->cells, cells, difference)) {
-            write_result_line(settings, ShownText::own(pattern->text(name, subject.subject)));
+            report_result(ShownText::own(pattern->text(name, subject.subject)));
         }
         return CHIP_DIFFERS_STATUS;
     }
-    ShownText line = subject.prefix + ": none of " + decimal(static_cast<long long>(known.size())) + " known images";
+    ShownText line =
+        subject.prefix + ": none of " + counted(static_cast<long long>(known.size()), "known image", "known images");
     if (known.empty() && !settings.known_folders.empty()) {
         line += "; put images or *.sha1 lists in " + where_known(settings.known_folders);
     }
-    write_result_line(settings, line);
+    report_result(line);
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -88,7 +89,7 @@ std::optional<LoggedRead> last_read_of_label(const OperationSettings& settings) 
     while ((error = FILE_OPEN_FOR_READING(settings.log.c_str(), handle)) == EINTR) ACT_ON_BREAK();
     if (error == ENOENT) return std::nullopt;
     if (error != 0) {
-        write_note_line(settings, "cannot open the log " + ShownName(settings.log) + ": " + ERROR_NUMBER_TEXT(error) +
+        report_note("cannot open the log " + ShownName(settings.log) + ": " + ERROR_NUMBER_TEXT(error) +
                                       "; no drift since the last read");
         return std::nullopt;
     }
@@ -108,7 +109,7 @@ std::optional<LoggedRead> last_read_of_label(const OperationSettings& settings) 
     }
     FILE_CLOSE(handle);
     if (error != 0) {
-        write_note_line(settings, "cannot read the log " + ShownName(settings.log) + ": " + ERROR_NUMBER_TEXT(error) +
+        report_note("cannot read the log " + ShownName(settings.log) + ": " + ERROR_NUMBER_TEXT(error) +
                                       "; no drift since the last read");
         return std::nullopt;
     }
@@ -138,18 +139,18 @@ ShownText drift(const OperationSettings& settings, const LoggedRead& read, const
         return unknown;
     }
     const size_t changed = image::compare_images(reading.result.image.cells, cells).cells.size();
-    return decimal(static_cast<long long>(changed)) + (changed == 1 ? " cell" : " cells") + " changed";
+    return counted(static_cast<long long>(changed), "cell", "cells") + " changed";
 }
 
 void write_drift(const OperationSettings& settings, const image::ChipCells& cells) {
     if (settings.log.empty() || settings.label.empty()) return;
     const std::optional<LoggedRead> read = last_read_of_label(settings);
     if (!read) {
-        write_result_line(settings, "no earlier read of label " + ShownName(settings.label) + " in " +
+        report_result("no earlier read of label " + ShownName(settings.label) + " in " +
                                         ShownName(settings.log));
         return;
     }
-    write_result_line(settings, "since the read of " + ShownText::own(minute_of(ShownName(read->time).text())) +
+    report_result("since the read of " + ShownText::own(minute_of(ShownName(read->time).text())) +
                                     " (label " + ShownName(settings.label) + "): " + drift(settings, *read, cells));
 }
 
@@ -158,15 +159,15 @@ void write_drift(const OperationSettings& settings, const image::ChipCells& cell
 int identify_chip(const OperationSettings& settings) {
     WRITE_8255('D', MODE_ALL_OUTPUTS);
     const WholeRead whole = read_whole_chip(settings, "identify", "the identification takes");
-    const int status = identify(settings, whole.chip.cells, {"chip", "chip", "the chip", "read"});
+    const int status = identify(settings, whole.chip.cells, {"chip", "chip", "the chip", true});
     write_drift(settings, whole.chip.cells);
     return worse_status(status, whole.status);
 }
 
 int identify_file(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage image = image_of_load_file(settings, file, NOTHING_IDENTIFIED);
-    const std::string name = shown_name(file).text();
-    return identify(settings, image.cells, {shown_name(file), name, name, "are"});
+    const std::string name = shown_file(file).text();
+    return identify(settings, image.cells, {shown_file(file), name, name, false});
 }
 
 }  // namespace batch

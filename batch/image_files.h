@@ -3,7 +3,6 @@
 // file --identify=FILE names and every known image come this way.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "batch/operation_settings.h"
@@ -17,9 +16,6 @@ namespace batch {
 // wrong name) is refused before it fills the memory.
 inline constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
 
-// A file of the run as its lines name it: "-" is standard input.
-ShownText shown_name(const std::string& file);
-
 // The whole file ("-": standard input) into content: an empty text, or what
 // stopped it ("cannot open x.hex: No such file or directory"). The break key
 // and the ending signals end a wait in the open (a FIFO) or in a read.
@@ -27,8 +23,7 @@ ShownText read_whole_file(const std::string& file, std::string& content);
 
 struct ImageReading {
     image::LoadResult result;  // a file of no data record is a fault
-    image::FileFormat format;
-    const char* decided_by;  // what chose the format: "its name", "its first bytes"
+    image::ChosenFormat chosen;
 };
 
 // content, the bytes of file, as a chip image: the format from -F, else the
@@ -38,10 +33,10 @@ ImageReading read_image(const OperationSettings& settings, const std::string& fi
 
 // The fault line's text for a refused image, ended by what_is_spared
 // ("nothing was written"), with a hint where the file may be a raw image.
-ShownText refusal_text(const OperationSettings& settings, const ImageReading& reading, const std::string& content,
-                       const char* what_is_spared);
+ShownText refusal_text(const ImageReading& reading, const std::string& content, const char* what_is_spared);
 
-// The file read and checked whole, or the end of the run with its fault line.
+// The file read and checked whole, or the end of the run with its fault
+// line; its bytes into content where that is given.
 image::ChipImage image_of_file(const OperationSettings& settings, const std::string& file,
                                const char* what_is_spared, std::string* content = nullptr);
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "batch/image_files.h"
-#include "batch/output_lines.h"
+#include "batch/report.h"
 #include "image/load_file.h"
 #include "image/sha1_list.h"
 #include "image/sha1_text.h"
@@ -28,7 +28,7 @@ std::string sha1_of(const image::ChipCells& cells) {
 }
 
 void pass_over(const OperationSettings& settings, const ShownText& why) {
-    write_note_line(settings, why + "; passed over");
+    report_note(why + "; passed over");
 }
 
 void add_image(const OperationSettings& settings, const std::string& path, std::string_view name,

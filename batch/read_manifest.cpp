@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/run_log.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/checksums.h"
 
 namespace batch {

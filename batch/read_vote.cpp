@@ -63,7 +63,7 @@ ReadsVote vote_reads(const std::vector<image::ChipCells>& reads, MergeRule rule)
     ReadsVote vote;
     vote.reads = static_cast<int>(reads.size());
     vote.rule = rule;
-    for (size_t address = 0; address < image::chip_cells; ++address) {
+    for (size_t address = 0; address < EAROM_CELLS; ++address) {
         const uint8_t first = reads.front()[address];
         UnstableCell cell;
         for (const image::ChipCells& read : reads) {

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "batch/chip_outcome.h"
-#include "batch/output_lines.h"
-#include "batch/progress_line.h"
+#include "batch/report.h"
 #include "console/break_key.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 
 namespace batch {
 namespace {
@@ -46,8 +44,10 @@ std::vector<ShownText> verdict_lines(const ReadsVote& vote, const ShownText& hol
         return lines;
     }
     for (const UnstableCell& cell : vote.unstable) lines.push_back(cell_line(cell, holder));
-    ShownText summary = decimal(static_cast<long long>(vote.unstable.size())) + " of 2048 cells differ between " +
-                        decimal(vote.reads) + " reads; " + holder + " " + merged_words(vote.rule);
+    const auto unstable = static_cast<long long>(vote.unstable.size());
+    ShownText summary = decimal(unstable) + " of " + decimal(EAROM_CELLS) + " cells" +
+                        for_count(unstable, " differs", " differ") + " between " + decimal(vote.reads) + " reads; " +
+                        holder + " " + merged_words(vote.rule);
     if (const int tied = vote.tied_cells()) summary += " (" + decimal(tied) + " without one: the first read's)";
     lines.push_back(summary);
     return lines;
@@ -58,12 +58,12 @@ WholeRead read_whole_chip(const OperationSettings& settings, const char* operati
     const int reads = std::max(settings.reads, 1);
     std::vector<image::ChipCells> images(static_cast<size_t>(reads));
     {
-        ProgressLine progress(settings, operation, reads * image::chip_cells);
+        ProgressReport progress(settings, operation, reads * EAROM_CELLS);
         for (int read = 0; read < reads; ++read) {
             image::ChipCells& cells = images[static_cast<size_t>(read)];
-            for (int address = 0; address < image::chip_cells; ++address) {
+            for (int address = 0; address < EAROM_CELLS; ++address) {
                 ACT_ON_BREAK();
-                progress.update(read * image::chip_cells + address);
+                progress.update(read * EAROM_CELLS + address);
                 cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
             }
         }
@@ -72,14 +72,14 @@ WholeRead read_whole_chip(const OperationSettings& settings, const char* operati
     whole.vote = vote_reads(images, settings.merge);
     whole.chip.cells = whole.vote.cells;
     whole.chip.given.set();
-    chip_outcome().cells = whole.vote.cells;
+    report(CellsKnown{whole.vote.cells});
     if (reads < 2) return whole;
-    chip_outcome().unstable_cells = static_cast<int>(whole.vote.unstable.size());
+    report(UnstableCells{static_cast<int>(whole.vote.unstable.size())});
     for (const ShownText& line : verdict_lines(whole.vote, holder)) {
         if (lines_on_standard_error) {
-            write_note_line(settings, line);
+            report_note(line);
         } else {
-            write_result_line(settings, line);
+            report_result(line);
         }
     }
     if (!whole.vote.unstable.empty()) whole.status = CHIP_DIFFERS_STATUS;

@@ -64,7 +64,7 @@ bool lost_charge(const ChipCells&, const ChipCells&, const ImageComparison& comp
 // A worn copy differs in a few cells; an image that differs in most of them
 // is another image.
 bool another_image(const ChipCells&, const ChipCells&, const ImageComparison& comparison, Side, int&) {
-    return static_cast<int>(comparison.cells.size()) > chip_cells / 2;
+    return static_cast<int>(comparison.cells.size()) > EAROM_CELLS / 2;
 }
 
 constexpr DifferencePattern PATTERNS[] = {

@@ -4,7 +4,7 @@ namespace image {
 
 ImageComparison compare_images(const ChipCells& a, const ChipCells& b) {
     ImageComparison comparison;
-    for (int address = 0; address < chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         const uint8_t in_a = a[static_cast<size_t>(address)];
         const uint8_t in_b = b[static_cast<size_t>(address)];
         if (in_a == in_b) continue;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 
 namespace image {
 namespace {

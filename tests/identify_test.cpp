@@ -11,7 +11,7 @@
 
 #include "batch/logged_reads.h"
 #include "batch/run_log.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/load_file.h"
 #include "image/sha1_list.h"
 #include "image/sha1_text.h"
@@ -25,7 +25,7 @@ namespace {
 
 image::ChipCells defaults() {
     image::ChipCells cells{};
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         cells[static_cast<size_t>(address)] = static_cast<uint8_t>(address * 13 + 7) & 0xEE;
     }
     return cells;
@@ -45,7 +45,7 @@ std::string as_hex(const image::ChipCells& cells) {
 }
 
 void burn(ProgramRig& rig, const image::ChipCells& cells) {
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         rig.programmer.set_cell(address, cells[static_cast<size_t>(address)]);
     }
 }
@@ -165,7 +165,7 @@ TEST(Identify, AFilesImageIsIdentifiedWithoutThePort) {
     ProgramRig far;
     far.settings_places = &known.places;
     EXPECT_EQ(far.run({"--identify=" + file}), 3);
-    EXPECT_EQ(far.files.standard_output, file + ": none of 1 known images\n");
+    EXPECT_EQ(far.files.standard_output, file + ": none of 1 known image\n");
 
     ProgramRig empty;
     const SettingsPlaces nowhere{"", "", (folder.path() / "nothing").string(), (folder.path() / "nothing2").string()};

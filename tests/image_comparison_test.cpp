@@ -21,7 +21,7 @@ namespace {
 // halves, and every bit takes both levels.
 image::ChipCells backup() {
     image::ChipCells cells{};
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         cells[static_cast<size_t>(address)] = static_cast<uint8_t>(address * 37 + (address >> 8) * 11 + 5);
     }
     return cells;
@@ -30,7 +30,7 @@ image::ChipCells backup() {
 // The backup read with an address line held at level.
 image::ChipCells with_address_line(const image::ChipCells& cells, int line, int level) {
     image::ChipCells read{};
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         const int seen = level == 0 ? address & ~(1 << line) : address | (1 << line);
         read[static_cast<size_t>(address)] = cells[static_cast<size_t>(seen)];
     }
@@ -85,7 +85,7 @@ TEST(DifferencePatterns, EachPatternExplainsItsFixtureAndOnlyThat) {
     image::ChipCells mixed = lost;
     mixed[0x300] = static_cast<uint8_t>(mixed[0x300] ^ 0xFF);
     image::ChipCells other{};
-    for (int address = 0; address < image::chip_cells; ++address) other[static_cast<size_t>(address)] = static_cast<uint8_t>(address ^ 0xA5);
+    for (int address = 0; address < EAROM_CELLS; ++address) other[static_cast<size_t>(address)] = static_cast<uint8_t>(address ^ 0xA5);
     image::ChipCells erased{};
     erased.fill(0xFF);
 
@@ -166,7 +166,7 @@ TEST(Compare, NamesEachCellTheBitsAndWhatTheyMeanWithoutThePort) {
     EXPECT_EQ(offset.run({"--offset=F800", "--compare", erased, high}), 3);
     EXPECT_EQ(offset.files.standard_output,
               "1A3: A FF, B 5A (file address F9A3)\n"
-              "1 of 2048 cells differ\n"
+              "1 of 2048 cells differs\n"
               "bits: 4 are 1 in A where B has 0, 0 are 0 in A where B has 1\n"
               "A lost charge or was not fully written\n");
 }

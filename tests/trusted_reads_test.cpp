@@ -32,7 +32,7 @@ void plan_faults(ProgramRig& rig, const std::vector<std::string>& faults, uint32
 image::ChipCells cells_of(const std::string& path) {
     const std::string content = fakes::read_file(path);
     const image::LoadResult result =
-        image::read_load_file(content, image::format_for_file_name(path));
+        image::read_load_file(content, image::format_to_write(std::nullopt, path, std::nullopt).format);
     EXPECT_FALSE(result.fault) << path;
     return result.image.cells;
 }
@@ -68,18 +68,18 @@ TEST(ReadVote, EachBitTakesTheValueMostReadsGaveItOrTheirAndOrOr) {
          {reading({{0x1A3, 0x5A}}), reading({{0x1A3, 0x58}}), reading({{0x1A3, 0x5A}})},
          batch::MergeRule::majority, 0x5A, 0,
          {"1A3: read 5A 2 times, 58 1 time; unstable bits 1",
-          "1 of 2048 cells differ between 3 reads; x.hex holds each cell's majority"}},
+          "1 of 2048 cells differs between 3 reads; x.hex holds each cell's majority"}},
         {"the first read outvoted",
          {reading({{0x1A3, 0x58}}), reading({{0x1A3, 0x5A}}), reading({{0x1A3, 0x5A}})},
          batch::MergeRule::majority, 0x5A, 0,
          {"1A3: read 5A 2 times, 58 1 time; unstable bits 1",
-          "1 of 2048 cells differ between 3 reads; x.hex holds each cell's majority"}},
+          "1 of 2048 cells differs between 3 reads; x.hex holds each cell's majority"}},
         {"a tie of four",
          {reading({{0x1A3, 0x5A}}), reading({{0x1A3, 0x58}}), reading({{0x1A3, 0x58}}), reading({{0x1A3, 0x5A}})},
          batch::MergeRule::majority, 0x5A, 0x02,
          {"1A3: read 5A 2 times, 58 2 times; no majority, x.hex holds 5A (the first read's); read again with an odd "
           "--reads",
-          "1 of 2048 cells differ between 4 reads; x.hex holds each cell's majority (1 without one: the first "
+          "1 of 2048 cells differs between 4 reads; x.hex holds each cell's majority (1 without one: the first "
           "read's)"}},
         // Three values: bit 0 is 1 in three reads of four, bit 1 ties.
         {"a tie of a bit among three values",
@@ -87,18 +87,18 @@ TEST(ReadVote, EachBitTakesTheValueMostReadsGaveItOrTheirAndOrOr) {
          batch::MergeRule::majority, 0x03, 0x02,
          {"007: read 01 2 times, 02 1 time, 03 1 time; no majority, x.hex holds 03 (bits 1 as the first read had "
           "them); read again with an odd --reads",
-          "1 of 2048 cells differ between 4 reads; x.hex holds each cell's majority (1 without one: the first "
+          "1 of 2048 cells differs between 4 reads; x.hex holds each cell's majority (1 without one: the first "
           "read's)"}},
         {"the AND of three",
          {reading({{0x7FF, 0xF0}}), reading({{0x7FF, 0x3C}}), reading({{0x7FF, 0xF0}})},
          batch::MergeRule::and_of_reads, 0x30, 0,
          {"7FF: read F0 2 times, 3C 1 time; unstable bits 2,3,6,7",
-          "1 of 2048 cells differ between 3 reads; x.hex holds each cell's AND"}},
+          "1 of 2048 cells differs between 3 reads; x.hex holds each cell's AND"}},
         {"the OR of two",
          {reading({{0, 0x01}}), reading({{0, 0x80}})},
          batch::MergeRule::or_of_reads, 0x81, 0,
          {"000: read 01 1 time, 80 1 time; unstable bits 0,7",
-          "1 of 2048 cells differ between 2 reads; x.hex holds each cell's OR"}},
+          "1 of 2048 cells differs between 2 reads; x.hex holds each cell's OR"}},
     };
     for (const auto& c : cases) {
         const batch::ReadsVote vote = batch::vote_reads(c.reads, c.rule);
@@ -125,7 +125,7 @@ TEST(TrustedReads, AFlakyBitIsNamedAndTheFileAndItsManifestAgreeOnIt) {
     EXPECT_EQ(rig.run({"-q", "--read", path, "--reads=5", "--manifest", "--label=cab3"}), 3);
     const std::string& out = rig.files.standard_output;
     EXPECT_EQ(out.rfind("1A3: read ", 0), 0u) << out;
-    EXPECT_NE(out.find("; unstable bits 1\n1 of 2048 cells differ between 5 reads; " + path +
+    EXPECT_NE(out.find("; unstable bits 1\n1 of 2048 cells differs between 5 reads; " + path +
                        " holds each cell's majority\nread 2048 cells into " + path + ", its manifest into " + path +
                        ".json\n"),
               std::string::npos)
@@ -206,24 +206,24 @@ TEST(TrustedReads, ABitThatFadesBetweenWholeReadsIsVotedAsTheRuleSays) {
     } cases[] = {
         {"fading:1A3:1:3", {"--reads=5"}, 3,
          "1A3: read 5A 3 times, 58 2 times; unstable bits 1\n"
-         "1 of 2048 cells differ between 5 reads; FILE holds each cell's majority\n",
+         "1 of 2048 cells differs between 5 reads; FILE holds each cell's majority\n",
          0x5A},
         {"fading:1A3:1:1", {"--reads=3"}, 3,
          "1A3: read 58 2 times, 5A 1 time; unstable bits 1\n"
-         "1 of 2048 cells differ between 3 reads; FILE holds each cell's majority\n",
+         "1 of 2048 cells differs between 3 reads; FILE holds each cell's majority\n",
          0x58},
         {"fading:1A3:1:2", {"--reads=4"}, 3,
          "1A3: read 5A 2 times, 58 2 times; no majority, FILE holds 5A (the first read's); read again with an odd "
          "--reads\n"
-         "1 of 2048 cells differ between 4 reads; FILE holds each cell's majority (1 without one: the first read's)\n",
+         "1 of 2048 cells differs between 4 reads; FILE holds each cell's majority (1 without one: the first read's)\n",
          0x5A},
         {"fading:1A3:1:1", {"--reads=3", "--merge=and"}, 3,
          "1A3: read 58 2 times, 5A 1 time; unstable bits 1\n"
-         "1 of 2048 cells differ between 3 reads; FILE holds each cell's AND\n",
+         "1 of 2048 cells differs between 3 reads; FILE holds each cell's AND\n",
          0x58},
         {"fading:1A3:1:1", {"--reads=3", "--merge=or"}, 3,
          "1A3: read 58 2 times, 5A 1 time; unstable bits 1\n"
-         "1 of 2048 cells differ between 3 reads; FILE holds each cell's OR\n",
+         "1 of 2048 cells differs between 3 reads; FILE holds each cell's OR\n",
          0x5A},
         {"fading:1A3:1:5", {"--reads=5"}, 0, "all 5 reads agree\n", 0x5A},
     };
@@ -258,7 +258,7 @@ TEST(TrustedReads, TheChecksumAndTheDumpAreOfTheVotedImage) {
         ASSERT_EQ(steady.run({"-q", "--checksum"}), 0);
         EXPECT_EQ(rig.files.standard_output,
                   "1A3: read 5A 2 times, 58 1 time; unstable bits 1\n"
-                  "1 of 2048 cells differ between 3 reads; the checksums take each cell's majority\n" +
+                  "1 of 2048 cells differs between 3 reads; the checksums take each cell's majority\n" +
                       steady.files.standard_output);
     }
     for (const std::vector<std::string>& operation :
@@ -278,7 +278,7 @@ TEST(TrustedReads, TheChecksumAndTheDumpAreOfTheVotedImage) {
         const std::string holder = operation[0] == "--dump" ? "the dump shows" : "standard output holds";
         EXPECT_EQ(rig.files.standard_error,
                   "earom-sim: 1A3: read 58 2 times, 5A 1 time; unstable bits 1\n"
-                  "earom-sim: 1 of 2048 cells differ between 3 reads; " +
+                  "earom-sim: 1 of 2048 cells differs between 3 reads; " +
                       holder + " each cell's majority\n")
             << operation[0];
     }
@@ -347,6 +347,26 @@ TEST(TrustedReads, AnExistingManifestIsRefusedWithoutForceAndStandardOutputHasNo
         EXPECT_EQ(usage.run(c.arguments), 2) << c.line;
         EXPECT_EQ(usage.files.standard_error,
                   "earom-sim: " + c.line + "\nTry 'earom-sim --help' for more information.\n");
+    }
+}
+
+// The manifest is one of the run's files: another role that names it is refused before anything is made.
+TEST(TrustedReads, AManifestNamedByAnotherRoleOfTheRunIsRefused) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "x.hex").string();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"--log=" + path + ".json", "--read", path, "--manifest"}, "--log names the manifest " + path + ".json"},
+        {{"--trace=" + path + ".json", "--read", path, "--manifest"}, "--trace names the manifest " + path + ".json"},
+        {{"--chip=" + path + ".json", "--read", path, "--manifest"}, "--manifest names the chip image " + path + ".json"},
+    };
+    for (const auto& c : cases) {
+        ProgramRig rig;
+        EXPECT_EQ(rig.run(c.arguments), 2) << c.line;
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + c.line + "\nTry 'earom-sim --help' for more information.\n");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.line;
     }
 }
 
