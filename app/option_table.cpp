@@ -327,7 +327,10 @@ Each cell is held on the chip as the examine screen holds it
 (four register writes), read in a burst of read cycles (which cost no pause),
 and given back to mode 80h;
 the reads come in two passes over the chip, the first half (rounded up), then the rest,
-so a bit that flickers from read to read and a cell that changes between the passes both show.
+so a bit that flickers from read to read and a cell that changes between the passes both show;
+each pass has its progress line
+.RB ( "stability 1" ", then " "stability 2" ,
+each over the 2048 cells).
 A whole chip takes twice 2048 times 5 ms of pauses, about 20.5 seconds,
 and each read cycle adds its six port accesses (some microseconds on a real port, so
 .B \-\-stability=10000
@@ -790,7 +793,13 @@ a register select line (INIT, the default, or SELECT IN) that does not reach the
 .IP
 A bad
 .I fault
-is a usage error naming it (status 2).
+is a usage error naming it (status 2),
+and so are two that give one bit of a cell, or one data line, different faults
+.RB ( stuck:10:0:0 " and " stuck:10:0:1 ,
+or a bit both stuck and flaky), naming both;
+each
+.B \-\-chip
+of a bench has faults of its own.
 )man",
      .completion = Completion::words,
      .completion_words = "stuck: flaky: fading: slow: unplugged unpowered ready-stuck data-stuck: data-short: "

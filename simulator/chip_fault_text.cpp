@@ -44,6 +44,22 @@ std::string needs(const char* form, const std::string& given) {
     return std::string("option '--chip-fault' needs ") + form + ", not " + quoted_word(given);
 }
 
+// Records that given makes what mean meaning: "" when nothing said
+// otherwise before, else the usage error naming both.
+std::string claim(FaultPlan& plan, const std::string& what, const std::string& meaning, const std::string& given) {
+    for (const FaultPlan::Claim& earlier : plan.claims) {
+        if (earlier.what != what || earlier.meaning == meaning) continue;
+        return "option '--chip-fault' gives " + what + " two faults, " + quoted_word(earlier.given) + " and " +
+               quoted_word(given) + "; give one";
+    }
+    plan.claims.push_back({what, meaning, given});
+    return "";
+}
+
+std::string cell_bit(long address, long bit) {
+    return "bit " + std::to_string(bit) + " of cell " + hex_digits(static_cast<uint64_t>(address), 3);
+}
+
 }  // namespace
 
 std::string add_fault(FaultPlan& plan, const std::string& given) {
@@ -55,6 +71,9 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto b = values == 3 ? bit(f[2]) : std::nullopt;
         const auto l = values == 3 ? level(f[3]) : std::nullopt;
         if (!a || !b || !l) return needs("stuck:ADDR:BIT:0|1 (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "stuck at " + std::to_string(*l), given); !fault.empty()) {
+            return fault;
+        }
         plan.stuck.push_back({int(*a), int(*b), int(*l)});
         return "";
     }
@@ -65,6 +84,10 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto p = values == 3 ? number(f[3], 10, 1, 100) : std::optional<long>(DEFAULT_FLAKY_PERCENT);
         if (!a || !b || !p) {
             return needs("flaky:ADDR:BIT[:PERCENT] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, PERCENT 1 to 100)", given);
+        }
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "flaky " + std::to_string(*p) + " %", given);
+            !fault.empty()) {
+            return fault;
         }
         plan.flaky.push_back({int(*a), int(*b), int(*p)});
         return "";
@@ -77,6 +100,7 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         if (!a || !b || !p) {
             return needs("fading:ADDR:BIT[:PASSES] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, PASSES 1 to 100)", given);
         }
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "fading", given); !fault.empty()) return fault;
         plan.fading.push_back({int(*a), int(*b), int(*p)});
         return "";
     }
@@ -97,6 +121,10 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto line = values == 2 ? data_line(f[1]) : std::nullopt;
         const auto l = values == 2 ? level(f[2]) : std::nullopt;
         if (!line || !l) return needs("data-stuck:LINE:0|1 (LINE 0 to 7)", given);
+        if (std::string fault = claim(plan, "data line D" + std::to_string(*line), "stuck at " + std::to_string(*l), given);
+            !fault.empty()) {
+            return fault;
+        }
         (*l == 0 ? plan.cable.data_stuck_at_zero : plan.cable.data_stuck_at_one) |= uint8_t(1u << *line);
         return "";
     }

@@ -320,6 +320,9 @@ TEST(BenchExecutable, TheBreakKeyAtTheQuestionEndsWithTheCountAndTheChipsStatus)
     pane.press({"C-c"});
     ASSERT_TRUE(pane.wait_for("status=3")) << pane.picture();
     EXPECT_TRUE(pane.wait_for("2 chips: 1 good, 1 not", 0)) << pane.picture();
+    // The terminal echoes the key as ^C itself: once, not twice.
+    EXPECT_TRUE(pane.wait_for("or q and Enter to end ^C", 0)) << pane.picture();
+    EXPECT_FALSE(pane.wait_for("^C^C", 0)) << pane.picture();
 }
 
 TEST(BenchExecutable, EachProgrammerHasItsProgressLineOnATerminal) {

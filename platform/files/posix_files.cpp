@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,5 +204,11 @@ int PosixFiles::list_folder(const char* path, std::vector<std::string>& names) {
 }
 
 bool PosixFiles::is_terminal(int handle) { return ::isatty(handle) == 1; }
+
+int PosixFiles::terminal_columns(int handle) {
+    struct winsize size {};
+    if (::ioctl(handle, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
 
 }  // namespace platform

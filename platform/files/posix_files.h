@@ -24,6 +24,7 @@ public:
     int identify_handle(int handle, FILE_IDENTITY& identity) override;
     int list_folder(const char* path, std::vector<std::string>& names) override;
     bool is_terminal(int handle) override;
+    int terminal_columns(int handle) override;
 
 private:
     // A standard stream the program was started without: /dev/null stands
