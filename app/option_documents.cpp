@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "batch/word_list.h"
+
 namespace app {
 namespace {
 
@@ -95,20 +97,10 @@ std::string operation_in_roff(batch::Operation operation) {
     return "\\fB" + roff(std::string("--") + row.name) + "=\\fR" + argument_in_roff(row.argument_name);
 }
 
-// "a", "a and b", "a, b and c".
-std::string manual_list(const std::vector<std::string>& words) {
-    std::string list;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) list += i + 1 == words.size() ? " and " : ", ";
-        list += words[i];
-    }
-    return list;
-}
-
 std::string manual_operation_list(const std::vector<batch::Operation>& operations) {
     std::vector<std::string> words;
     for (const batch::Operation operation : operations) words.push_back(operation_in_roff(operation));
-    return manual_list(words);
+    return batch::listed(words);
 }
 
 // The line that names the option in its entry: "\fB\-r\fR, \fB\-\-read=\fR\fIfile\fR".
@@ -201,7 +193,7 @@ std::string operations_sentence() {
     for (const OptionRow& row : option_table()) {
         if (row.selects) names.push_back(bold(std::string("--") + row.name));
     }
-    return "An\n.I operation\nis one of\n" + manual_list(names) + ".\n";
+    return "An\n.I operation\nis one of\n" + batch::listed(names) + ".\n";
 }
 
 std::string begin_line(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include "batch/image_files.h"
 #include "batch/read_manifest.h"
+#include "batch/line_hint.h"
 #include "batch/report.h"
 #include "batch/whole_reads.h"
 #include "console/break_key.h"
@@ -341,6 +342,7 @@ int checksum_chip(const OperationSettings& settings) {
     prepare_programmer();
     const WholeRead whole = read_whole_chip(settings, "checksum", "the checksums take");
     report_result("chip: " + ShownText::own(image::checksums_text(image::checksums_of(whole.chip))));
+    report_line_hint(whole.chip.cells);
     return whole.status;
 }
 
@@ -355,6 +357,7 @@ int dump_chip(const OperationSettings& settings) {
     // Standard output carries the dump: the verdict goes to standard error.
     const WholeRead whole = read_whole_chip(settings, "dump", "the dump shows", true);
     report(ResultText{image::canonical_hex_dump(whole.chip.cells.data(), whole.chip.cells.size()), "the dump"});
+    report_line_hint(whole.chip.cells);
     return whole.status;
 }
 
@@ -448,6 +451,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
         const std::string text = image::write_load_file(whole.chip, format, settings.offset, address_bytes);
         report(FileUsed{file, image::sha1_text(text)});
         report(ResultText{text, "the cells"});
+        report_line_hint(whole.chip.cells);
         return whole.status;
     }
 
@@ -478,6 +482,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     ShownText line = "read " + decimal(EAROM_CELLS) + " cells into " + shown_file(file);
     if (settings.manifest) line += ", its manifest into " + shown_file(manifest);
     report_result(line);
+    report_line_hint(whole.chip.cells);
     return whole.status;
 }
 

@@ -4,6 +4,7 @@
 #include "batch/chip_operations.h"
 #include "batch/compare_images.h"
 #include "batch/identify_image.h"
+#include "batch/line_test.h"
 #include "batch/stability_check.h"
 
 namespace batch {
@@ -49,6 +50,10 @@ constexpr OperationRow ROWS[] = {
     {.operation = Operation::dump, .name = "dump", .reaches_port = true, .shows_progress = true, .may_repeat = true,
      .is_logged = true, .runs_on_several_programmers = true, .reads_whole_chip = true,
      .run = [](const Settings& s, const Arguments&) { return dump_chip(s); }},
+    {.operation = Operation::line_test, .name = "line-test", .writes_cells = true, .puts_cells_back = true,
+     .reaches_port = true,
+     .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments&) { return line_test(s); }},
     {.operation = Operation::compare, .name = "compare", .file = OperationFile::two_images, .operand = "B",
      .run = [](const Settings& s, const Arguments& a) { return compare_files(s, a.file, a.second_file); }},
     {.operation = Operation::identify, .name = "identify", .reaches_port = true, .shows_progress = true,

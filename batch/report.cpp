@@ -33,6 +33,7 @@ void report(const Event& event) { installed_report().take(event); }
 void report_result(const ShownText& line) { report(ResultLine{line}); }
 
 void report_fault(const ShownText& line) { report(FaultLine{line}); }
+
 void report_note(const ShownText& line) { report(NoteLine{line}); }
 
 void end_with_fault(const ShownText& line) {

@@ -8,6 +8,7 @@
 // An operation writes
 //     report_result("all " + decimal(n) + " bytes match");  // standard output
 //     report_fault("cannot open " + ShownName(file) + ...);   // "PROGRAM: ..." on standard error
+//     report_note("cells 400-7FF repeat 000-3FF; ...");     // "PROGRAM: note: ..." on standard error
 //     end_with_fault(...);                                   // the same, then status 1
 //     ProgressReport progress(settings, "verify", total);    // progress.update(done) in its loop
 //     report(CellsDiffering{differ});                        // what the log says of the chip
@@ -43,9 +44,8 @@ struct FaultLine {
     ShownText text;
     bool own_line = true;
 };
-// A line for standard error that is no fault ("PROGRAM: text"): what a
-// result says where standard output carries the data itself (a dump, the
-// cells of --read=-), or a file passed over.
+// A hint after the result, for standard error as "PROGRAM: note: ..."
+// (without its newline): not a fault, and the status does not change.
 struct NoteLine {
     ShownText text;
 };
@@ -83,8 +83,8 @@ struct ChipEnd {
     int64_t utc_seconds = 0;
 };
 
-using Event = std::variant<ResultLine, ResultText, FaultLine, Progress, ProgressEnd, FileUsed, CellsKnown,
-                           CellsWritten, CellsDiffering, UnstableCells, DryRun, ChipEnd, NoteLine>;
+using Event = std::variant<ResultLine, ResultText, FaultLine, NoteLine, Progress, ProgressEnd, FileUsed, CellsKnown,
+                           CellsWritten, CellsDiffering, UnstableCells, DryRun, ChipEnd>;
 
 // Where the events of a run go.
 class Report {

@@ -11,6 +11,7 @@ namespace {
 template <class F> void each_field(ResultLine& e, F&& f) { f(e.text); }
 template <class F> void each_field(ResultText& e, F&& f) { f(e.bytes); f(e.what); }
 template <class F> void each_field(FaultLine& e, F&& f) { f(e.own_line); f(e.text); }
+template <class F> void each_field(NoteLine& e, F&& f) { f(e.text); }
 template <class F> void each_field(Progress& e, F&& f) { f(e.operation); f(e.done); f(e.total); f(e.elapsed_us); }
 template <class F> void each_field(ProgressEnd&, F&&) {}
 template <class F> void each_field(FileUsed& e, F&& f) { f(e.name); f(e.sha1); }
@@ -20,7 +21,6 @@ template <class F> void each_field(CellsDiffering& e, F&& f) { f(e.count); }
 template <class F> void each_field(UnstableCells& e, F&& f) { f(e.count); }
 template <class F> void each_field(DryRun&, F&&) {}
 template <class F> void each_field(ChipEnd& e, F&& f) { f(e.status); f(e.utc_seconds); }
-template <class F> void each_field(NoteLine& e, F&& f) { f(e.text); }
 
 template <class Number> void put_number(std::string& out, Number value) {
     const auto bits = static_cast<std::make_unsigned_t<Number>>(value);

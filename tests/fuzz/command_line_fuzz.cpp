@@ -5,8 +5,8 @@
 // reaches the port, and a usage error ends with status 2 and exactly its two
 // lines on standard error. earom-sim's --chip-fault FAULTs go through the
 // simulator's parser as its main does: a fault taken gives the simulated
-// programmer a fault on a cell and a bit that exist, a refused one is a usage
-// error like any other.
+// programmer a fault on a cell and a bit (or a line of the socket) that
+// exist, a refused one is a usage error like any other.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
