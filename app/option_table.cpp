@@ -570,7 +570,9 @@ With
 .B \-\-dump
 and
 .B \-\-read=\-
-these lines go to standard error (after the program's name), standard output carrying the image.
+these lines go to standard error as notes
+.RB ( "earom: note: all 5 reads agree" ),
+standard output carrying the image.
 The break key, SIGTERM and a fault leave no file, as a single read does.
 )man",
      .take = [](CommandLine& l, const char* a) { return parse_whole_reads(a, l.settings.reads); }},

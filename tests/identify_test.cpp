@@ -134,8 +134,8 @@ TEST(Identify, TakesTheLinesOfEverySha1ListAndPassesOverWhatIsNoImage) {
     EXPECT_EQ(rig.run({"-q", "--identify"}), 0);
     EXPECT_EQ(rig.files.standard_output, "chip: is cab3-defaults.bin (" + list + ")\n");
     EXPECT_EQ(rig.files.standard_error,
-              "earom-sim: " + broken + ":1: record cut short; passed over\n"
-              "earom-sim: " + list + ":3: a line of neither 'SHA1  NAME' nor 'SHA1 (NAME) = SHA1', the first here; passed over\n");
+              "earom-sim: note: " + broken + ":1: record cut short; passed over\n"
+              "earom-sim: note: " + list + ":3: a line of neither 'SHA1  NAME' nor 'SHA1 (NAME) = SHA1', the first here; passed over\n");
 
     // Near a sum alone is no near match: the cells are not known.
     ProgramRig near;

@@ -277,8 +277,8 @@ TEST(TrustedReads, TheChecksumAndTheDumpAreOfTheVotedImage) {
         EXPECT_EQ(rig.files.standard_output, faded.files.standard_output) << operation[0];
         const std::string holder = operation[0] == "--dump" ? "the dump shows" : "standard output holds";
         EXPECT_EQ(rig.files.standard_error,
-                  "earom-sim: 1A3: read 58 2 times, 5A 1 time; unstable bits 1\n"
-                  "earom-sim: 1 of 2048 cells differs between 3 reads; " +
+                  "earom-sim: note: 1A3: read 58 2 times, 5A 1 time; unstable bits 1\n"
+                  "earom-sim: note: 1 of 2048 cells differs between 3 reads; " +
                       holder + " each cell's majority\n")
             << operation[0];
     }
