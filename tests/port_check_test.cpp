@@ -105,6 +105,23 @@ TEST(ListedPrinterPorts, AMachineWithoutThemListsNone) {
     EXPECT_TRUE(platform::listed_printer_ports({"/nonexistent/proc", "/nonexistent/sys"}).empty());
 }
 
+// Only regions named parportN count, and only where the three registers fit
+// (the last one at FFFFh at most); a driver's ECP base that holds no
+// registers is none.
+TEST(ListedPrinterPorts, OnlyWholeRegionsOfPortsAndRealEcpBasesAreListed) {
+    FakedTree tree;
+    tree.file("proc/ioports",
+              "  0268-026a : parport\n"
+              "  0288-028a : parportx\n"
+              "  02f8-02ff : serialport\n"
+              "  02bc-02bd : parport4\n"
+              "  fffd-ffff : parport5\n"
+              "  fffe-ffff : parport6\n");
+    tree.file("proc/sys/dev/parport/parport7/base-addr", "632\t65535\n");
+    EXPECT_EQ(pairs(platform::listed_printer_ports(tree.roots())),
+              (std::vector<std::pair<unsigned, unsigned>>{{0x278, 0}, {0xFFFD, 0}}));
+}
+
 struct Checking {
     CallLog log;
     fakes::FakeIdentity identity{log, {1000, 1000, 0}, {1000, 1000, 1000}};
