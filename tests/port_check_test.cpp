@@ -118,8 +118,15 @@ TEST(ListedPrinterPorts, OnlyWholeRegionsOfPortsAndRealEcpBasesAreListed) {
               "  fffd-ffff : parport5\n"
               "  fffe-ffff : parport6\n");
     tree.file("proc/sys/dev/parport/parport7/base-addr", "632\t65535\n");
+    // A PCI card's memory region is none of its registers, even below 10000h;
+    // with one I/O region it has no ECP registers.
+    const std::string card = "sys/bus/pci/devices/0000:05:00.0/";
+    tree.file(card + "class", "0x070102\n");
+    tree.file(card + "resource",
+              "0x0000000000001000 0x0000000000001fff 0x0000000000040200\n"
+              "0x000000000000c800 0x000000000000c807 0x0000000000040101\n");
     EXPECT_EQ(pairs(platform::listed_printer_ports(tree.roots())),
-              (std::vector<std::pair<unsigned, unsigned>>{{0x278, 0}, {0xFFFD, 0}}));
+              (std::vector<std::pair<unsigned, unsigned>>{{0x278, 0}, {0xC800, 0}, {0xFFFD, 0}}));
 }
 
 struct Checking {
