@@ -54,6 +54,8 @@ TEST(SetUserIdRun, TheUsersRightsAndThePrinterPortsOnlyOnTheRealKernel) {
         {false, {"--checksum=" + secret}, 0, ""},
         // Borrowed rights open a printer port's device only; root may try any.
         {true, {"-p", "/dev/null", "--self-test"}, 1, "earom: /dev/null is not a printer port device (/dev/parportN)\n"},
+        {true, {"-p", "/dev/parport9", "--self-test"}, 1,
+         "earom: /dev/parport9 is not a printer port device (/dev/parportN)\n"},
         {false, {"-p", "/dev/null", "--self-test"}, 1, "earom: No printer port: PPEXCL /dev/null: "},
     };
     for (const auto& c : cases) {
