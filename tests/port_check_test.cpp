@@ -232,10 +232,17 @@ TEST(PortCheck, WithBorrowedRightsADevicePathMustResolveAsTheUserToAPpdevNode) {
         {"/home/op/shadow", nullptr},        // a link to a file
         {"/dev/lp0", nullptr},               // the printer driver's device
         {"/dev/parport7", nullptr},          // named like ppdev's, of another major
+        // Of ppdev's major, but not a /dev/parportN name.
+        {"/home/op/bare", nullptr},
+        {"/home/op/lettered", nullptr},
+        {"/home/op/elsewhere", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         Checking checking;
+        checking.nodes.nodes["/home/op/bare"] = {"/dev/parport"};
+        checking.nodes.nodes["/home/op/lettered"] = {"/dev/parportx"};
+        checking.nodes.nodes["/home/op/elsewhere"] = {"/dev/char/99:0"};
         const platform::PortCheck check = checking.check({c.path, 0}, true);
         if (c.device != nullptr) {
             EXPECT_EQ(check.refusal, "");
