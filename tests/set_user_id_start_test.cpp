@@ -180,6 +180,18 @@ TEST(SetUserIdStart, AnIdentityThatCannotBeGivenUpEndsTheRunWithItsPortsClosed) 
     }
 }
 
+TEST(SetUserIdStart, AnIdentityThatCannotBeTakenBackEndsTheRunBeforeAnyPortNeedingIt) {
+    SetUserIdStart earom;
+    earom.identity.users = {1000, 1000, 0};  // set aside already
+    earom.identity.set_users_error = EPERM;
+    const platform::RunPorts ports =
+        platform::open_ports_of_run({{"", 0x378}}, earom.machine, earom.identity.supplementary);
+    EXPECT_EQ(ports.failure(), "cannot take back the set-user-ID identity to open the printer port: setresuid: " +
+                                   std::string(std::strerror(EPERM)) +
+                                   "; run earom as the operator, with /dev/parport0 (group lp)");
+    for (const std::string& call : earom.log) EXPECT_NE(call.rfind("ioperm", 0), 0u) << call;
+}
+
 TEST(SetUserIdStart, RootMayNameAnyBaseAndItsEcpRegisterIsLeftAlone) {
     SetUserIdStart earom;
     earom.identity.users = {0, 0, 0};
