@@ -279,8 +279,11 @@ std::string usage_text(const CommandLine& line) {
         for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : std::string(HELP_COLUMN, ' ')) + lines[i] + "\n";
     }
     text += "FILE may be - (standard input; standard output for --read); -- ends options.\n";
-    text += "Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (verify,\n";
-    text += "blank check) or reads unstable, 255 the break key, 143 SIGTERM, 129 SIGHUP.\n";
+    std::string statuses = "Exit status:";
+    for (const EXIT_STATUS_MEANING& meaning : EXIT_STATUSES) {
+        statuses += std::string(statuses.back() == ':' ? " " : ", ") + std::to_string(meaning.status) + " " + meaning.words;
+    }
+    for (const std::string& status_line : wrapped_lines(statuses + ".", SCREEN_COLUMNS - 1)) text += status_line + "\n";
     text += "See man earom.\n";
     text += "Settings files, for defaults (see FILES in man earom):";
     if (line.settings_files.empty()) text += line.no_config ? " none (--no-config)" : " none";

@@ -629,6 +629,10 @@ for every chip, with or without
 .BR \-\-repeat ,
 each line flushed to disk before the next chip;
 one line a programmer and chip.
+.I file
+.B \-
+is standard output; a pipe, a FIFO or a terminal takes the lines unsynced,
+and a FIFO that nothing reads is refused at once.
 A log that cannot be opened ends the run before any chip is touched (status 1);
 one that cannot be written ends it after the current chip (status 1).
 A load file refused before any chip is touched writes no line.
@@ -662,6 +666,11 @@ the name of the operation's option without its dashes
 .BR write ,
 .BR blank\-check );
 .TP
+.B dry_run
+true for a
+.B \-\-dry\-run
+(nothing was written), else false;
+.TP
 .BR file ", " file_sha1
 the load file (or the file read into) and the SHA-1 of its bytes;
 .TP
@@ -669,7 +678,8 @@ the load file (or the file read into) and the SHA-1 of its bytes;
 the SHA-1 of all 2048 cells after the operation (null when it did not end);
 .TP
 .BR cells_written ", " cells_differing ", " unstable_cells
-the cells written (write, fill, set), the cells that differ (verify, blank check),
+the cells written (write, fill, set; those written before a fault too),
+the cells that differ (verify, blank check),
 the cells that read differently from one read to the next (stability);
 .TP
 .B result

@@ -56,16 +56,16 @@ void START_UP(int argument_count, const char* first_argument) {
         WRITE_LINE_END();
         RESTORE_NORMAL_ATTRIBUTE();
         WAIT_FOR_ENTER();
-        END_PROGRAM(TOO_MANY_PARAMETERS_STATUS);
+        END_PROGRAM(USAGE_STATUS);
     }
     if (argument_count == 0) MAIN_MENU();
 
     // "-" is standard input, read as the keyboard's records are ("./-" names a file called -).
     if (std::strcmp(first_argument, "-") == 0) {
         BURN_OPERATOR_RECORDS();
-        END_PROGRAM(0);
+        END_PROGRAM(DONE_STATUS);
     }
     FILE_NAME = TEXT79(first_argument);
     const bool name_was_cut = std::strlen(first_argument) > TEXT79::CAPACITY;
-    END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? 0 : 1);
+    END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? DONE_STATUS : FAULT_STATUS);
 }

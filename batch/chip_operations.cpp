@@ -178,7 +178,9 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
         fail(settings, ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
                                       hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
     }
-    ++counts.written;
+    // Counted as it is read back: a fault or the break key later leaves the
+    // log the cells written before it.
+    chip_outcome().cells_written = ++counts.written;
 }
 
 ShownText held_note(const OperationSettings& settings, const WriteCounts& counts) {
@@ -191,6 +193,7 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
                               const char* operation) {
     prepare_programmer();
     WriteCounts counts;
+    chip_outcome().cells_written = 0;
     ProgressLine progress(settings, operation, chip.given_count());
     int done = 0;
     for (int address = 0; address < image::chip_cells; ++address) {
@@ -308,7 +311,6 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "write");
-    chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
         write_result_line(settings, "all " + decimal(counts.already_held) +
@@ -400,7 +402,6 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "fill");
-    chip_outcome().cells_written = counts.written;
     chip_outcome().cells.emplace().fill(value);
     ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
@@ -449,7 +450,6 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         return DONE_STATUS;
     }
     const WriteCounts counts = write_given_cells(settings, chip, "set");
-    chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     write_result_line(settings, "set " + decimal(counts.written) + from + ", every byte read back" +
                                     held_note(settings, counts));
@@ -482,10 +482,11 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
 
     // Refused before the chip is read: anything but a regular file, and an
     // existing file without --force.
-    PATH_KIND kind = PATH_KIND::OTHER;
-    const int look = FILE_PATH_KIND(file.c_str(), kind);
-    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, shown_name(file) + " is not a regular file; name a file");
-    if (look == 0 && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
+    FILE_IDENTITY found;
+    const int look = FILE_IDENTIFY(file.c_str(), found);
+    const bool exists = look == 0 && found.kind != FILE_KIND::NONE;
+    if (exists && found.kind != FILE_KIND::REGULAR_FILE) fail(settings, shown_name(file) + " is not a regular file; name a file");
+    if (exists && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
 
     TemporaryFile temporary(settings, file);
     prepare_programmer();

@@ -7,8 +7,6 @@
 namespace batch {
 namespace {
 
-constexpr int BREAK_KEY_STATUS = 255;
-
 void put_text(const std::string& text) {
     for (const char c : text) TERMINAL_PUT_CHARACTER(static_cast<uint8_t>(c));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/load_file.h"
+#include "seam/exit_status.h"
 
 namespace batch {
 
@@ -23,24 +24,5 @@ struct OperationSettings {
     std::optional<image::FileFormat> default_format;
     uint64_t offset = 0;                      // the file's address of cell 0
 };
-
-// The exit statuses of the batch operations.
-inline constexpr int DONE_STATUS = 0;
-inline constexpr int FAULT_STATUS = 1;
-inline constexpr int CHIP_DIFFERS_STATUS = 3;
-
-// The worse of two chips' statuses: a chip that differs (3) is better than a
-// fault (1), and the break key and the ending signals (129 and up) are the worst.
-constexpr int worse_status(int a, int b) {
-    const auto rank = [](int status) {
-        switch (status) {
-            case DONE_STATUS: return 0;
-            case CHIP_DIFFERS_STATUS: return 1;
-            case FAULT_STATUS: return 2;
-            default: return status < 128 ? 3 : 4;
-        }
-    };
-    return rank(b) > rank(a) ? b : a;
-}
 
 }  // namespace batch

@@ -5,10 +5,6 @@
 
 namespace {
 
-// The status of the break key itself; SIGTERM and SIGHUP end with their own
-// statuses, which say what happened, and write nothing.
-constexpr int BREAK_KEY_STATUS = 255;
-
 int PROGRESS_ROW = 0;
 
 // As wide as any progress text (batch/progress_line.h).
@@ -22,6 +18,8 @@ void ACT_ON_BREAK() {
     const int status = TAKE_PENDING_BREAK();
     if (status == 0) return;
     TERMINAL_DISCARD_TYPEAHEAD();
+    // SIGTERM and SIGHUP end with their own statuses, which say what
+    // happened, and write nothing.
     if (status == BREAK_KEY_STATUS) {
         if (PROGRESS_ROW != 0) {
             MOVE_CURSOR(1, PROGRESS_ROW);

@@ -39,5 +39,5 @@ void END_IF_OUTPUT_FAILED() {
     line[length++] = '\n';
     // Standard error may have gone too: nothing more can be said then.
     FILE_WRITE(STANDARD_ERROR_HANDLE, line, length);
-    END_PROGRAM(OUTPUT_FAILURE_STATUS);
+    END_PROGRAM(FAULT_STATUS);
 }

@@ -24,19 +24,7 @@
 
 namespace {
 
-constexpr int USAGE_STATUS = 2;
-
-// The signal that an ending status stands for, to pass on to the children.
-int signal_of_status(int status) {
-    switch (status) {
-        case 255: return SIGINT;
-        case 143: return SIGTERM;
-        case 129: return SIGHUP;
-        default: return 0;
-    }
-}
-
-bool is_ending_status(int status) { return signal_of_status(status) != 0; }
+bool is_ending_status(int status) { return ending_signal_of_status(status) != 0; }
 
 // The command line each programmer's child runs: one --chip or --port, no --repeat.
 std::vector<app::CommandLine> lines_of_programmers(const app::CommandLine& line) {
@@ -97,7 +85,10 @@ public:
     int flush_to_disk(int handle) override { return handle == log_pipe_ ? 0 : files_.flush_to_disk(handle); }
     int rename(const char* from, const char* to, bool replace) override { return files_.rename(from, to, replace); }
     int remove(const char* path) override { return files_.remove(path); }
-    int path_kind(const char* path, PATH_KIND& kind) override { return files_.path_kind(path, kind); }
+    int identify(const char* path, FILE_IDENTITY& identity) override { return files_.identify(path, identity); }
+    int identify_handle(int handle, FILE_IDENTITY& identity) override {
+        return files_.identify_handle(handle, identity);
+    }
     bool is_terminal(int handle) override {
         return handle == STANDARD_ERROR_HANDLE ? error_is_terminal_ : files_.is_terminal(handle);
     }
@@ -227,7 +218,7 @@ void Bench::pass_on_break() {
     if (status == 0) return;
     if (ending_ == 0) ending_ = status;
     for (const Child& child : children_) {
-        if (child.pid > 0 && !child.reaped) kill(child.pid, signal_of_status(status));
+        if (child.pid > 0 && !child.reaped) kill(child.pid, ending_signal_of_status(status));
     }
 }
 
@@ -238,7 +229,7 @@ void Bench::reap(bool blocking) {
             const pid_t done = waitpid(child.pid, &raw, blocking ? 0 : WNOHANG);
             if (done == child.pid) {
                 child.reaped = true;
-                child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : status_of_killed_child(WTERMSIG(raw));
             } else if (done < 0 && errno == EINTR) {
                 pass_on_break();
                 continue;
@@ -340,7 +331,7 @@ void Bench::run_round() {
             write_line(STANDARD_ERROR_HANDLE,
                        "cannot make a pipe for the programmer " + names_[i] + ": " + ERROR_NUMBER_TEXT(errno));
             children_[i].reaped = true;
-            children_[i].status = batch::FAULT_STATUS;
+            children_[i].status = FAULT_STATUS;
             continue;
         }
         const pid_t pid = fork();
@@ -372,7 +363,7 @@ void Bench::run_round() {
             }
             child.log = child.output = child.error = -1;
             child.reaped = true;
-            child.status = batch::FAULT_STATUS;
+            child.status = FAULT_STATUS;
             continue;
         }
         child.pid = pid;
@@ -404,7 +395,7 @@ void Bench::run_round() {
     reap(true);
     if (const int error = output.output_error()) {
         write_line(STANDARD_ERROR_HANDLE, ShownText("cannot write the result to standard output: ") + ERROR_NUMBER_TEXT(error));
-        for (Child& child : children_) child.status = batch::worse_status(child.status, batch::FAULT_STATUS);
+        for (Child& child : children_) child.status = worse_status(child.status, FAULT_STATUS);
     }
 }
 
@@ -419,7 +410,8 @@ std::string Bench::fallback_log_line(size_t index) const {
                           name.empty() ? std::nullopt : std::optional<std::string>(name),
                           batch::operation_row(line_.operation).name,
                           children_[index].status,
-                          PLATFORM_UTC_SECONDS()};
+                          PLATFORM_UTC_SECONDS(),
+                          line_.settings.dry_run};
     return batch::log_line(entry, outcome);
 }
 
@@ -450,7 +442,7 @@ int Bench::run() {
     int log_handle = -1;
     if (const int status = PREPARE_OPERATION(line_, log_handle)) return status;
 
-    int worst = batch::DONE_STATUS;
+    int worst = DONE_STATUS;
     int chips = 0;
     int good = 0;
     for (int round = 1;; ++round) {
@@ -459,15 +451,15 @@ int Bench::run() {
         for (size_t i = 0; i < children_.size(); ++i) {
             const int status = children_[i].status;
             ++chips;
-            if (status == batch::DONE_STATUS) ++good;
-            worst = batch::worse_status(worst, status);
+            if (status == DONE_STATUS) ++good;
+            worst = worse_status(worst, status);
             if (is_ending_status(status) && ending_ == 0) ending_ = status;
             if (log_handle < 0 || log_failed) continue;
             const std::string text = children_[i].log_text.empty() ? fallback_log_line(i) : children_[i].log_text;
             if (const int error = batch::append_log_line(log_handle, text)) {
-                write_line(STANDARD_ERROR_HANDLE, "cannot write the log " + ShownName(line_.log) + ": " +
+                write_line(STANDARD_ERROR_HANDLE, "cannot write the log " + batch::shown_log_name(line_.log) + ": " +
                                                       ERROR_NUMBER_TEXT(error) + "; the run ends after this chip");
-                worst = batch::worse_status(worst, batch::FAULT_STATUS);
+                worst = worse_status(worst, FAULT_STATUS);
                 log_failed = true;
             }
         }
@@ -479,11 +471,11 @@ int Bench::run() {
         parent.terminal = &fault_lines;
         platform::install(parent);
         if (!next.another) {
-            worst = batch::worse_status(worst, next.ending_status);
+            worst = worse_status(worst, next.ending_status);
             break;
         }
     }
-    if (log_handle >= 0) FILE_CLOSE(log_handle);
+    batch::close_log(log_handle);
     if (line_.repeat) {
         const std::string summary = std::to_string(chips) + " chips: " + std::to_string(good) + " good, " +
                                     std::to_string(chips - good) + " not\n";
@@ -491,7 +483,7 @@ int Bench::run() {
                                                       static_cast<uint32_t>(summary.size()))) {
             write_line(STANDARD_ERROR_HANDLE, ShownText("cannot write the result to standard output: ") +
                                                   ERROR_NUMBER_TEXT(error));
-            worst = batch::worse_status(worst, batch::FAULT_STATUS);
+            worst = worse_status(worst, FAULT_STATUS);
         }
     }
     return worst;

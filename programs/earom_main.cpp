@@ -31,6 +31,9 @@
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and its
+    // line, as any write that fails does, instead of ending the run by SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::PosixFiles files;
     // Started set-user-ID: the ports opened, and the borrowed identity given
     // up for good, before anything else.
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
         if (!trace.create()) {
             const std::string text = line.program_name + ": " + trace.failure() + "\n";
             files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-            return 1;
+            return FAULT_STATUS;
         }
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());

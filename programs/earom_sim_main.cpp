@@ -32,7 +32,7 @@ int refuse(platform::Files& files, const app::CommandLine& line, const std::stri
     // The fault names the chip image: its control bytes as \xNN.
     const std::string text = line.program_name + ": " + ShownName(fault).text() + "\n";
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-    return 1;
+    return FAULT_STATUS;
 }
 
 // Every breach of the cable protocol the run made, one line each, after the
@@ -53,6 +53,9 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and its
+    // line, as any write that fails does, instead of ending the run by SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom_sim);
     platform::RealClock clock;
     const uint64_t start_us = clock.now_us();
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
                                  if (one.chip.empty()) return "";
                                  image.emplace(one.chip, !app::stores_cells(one) ? simulator::CellAccess::read_only
                                                                                  : simulator::CellAccess::read_and_write);
-                                 if (!image->open()) return image->failure();
+                                 if (!image->open()) return image->failure().text();
                                  board.keep_cells_in(image->cells());
                                  return "";
                              });
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
         if (!line.chip.empty()) {
             chip_file.emplace(line.chip, !app::stores_cells(line) ? simulator::CellAccess::read_only
                                                                        : simulator::CellAccess::read_and_write);
-            if (!chip_file->open()) return chip_file->failure();
+            if (!chip_file->open()) return chip_file->failure().text();
             programmer.keep_cells_in(chip_file->cells());
         }
         if (!trace.create()) {

@@ -28,7 +28,7 @@ StartedRun start_earom_run(int argc, const char* const* argv, platform::PortMach
     if (platform::DeviceFailure failure; !platform::set_aside_borrowed_identity(machine.identity, failure)) {
         write_line(files, "earom: cannot set the set-user-ID identity aside: " + std::string(failure.call) + ": " +
                               std::strerror(failure.error) + ". Run earom as the operator.");
-        run.status = 1;
+        run.status = FAULT_STATUS;
         return run;
     }
     run.line = app::parse_command_line(argc, argv, app::Executable::earom);
@@ -36,7 +36,7 @@ StartedRun start_earom_run(int argc, const char* const* argv, platform::PortMach
     run.ports = platform::open_ports_of_run(ports_of_run(run.line), machine, own_groups);
     if (!run.ports.failure().empty()) {
         write_line(files, run.line.program_name + ": " + run.ports.failure());
-        run.status = 1;
+        run.status = FAULT_STATUS;
     }
     return run;
 }

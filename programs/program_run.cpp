@@ -25,10 +25,10 @@ int write_text(platform::Files& files, int handle, const ShownText& line) {
 // fatal fault.
 int show(platform::Files& files, const app::CommandLine& line, const ShownText& text) {
     const int error = write_text(files, STANDARD_OUTPUT_HANDLE, text);
-    if (error == 0) return 0;
+    if (error == 0) return DONE_STATUS;
     write_text(files, STANDARD_ERROR_HANDLE,
                ShownName(line.program_name) + ": cannot write to standard output: " + files.error_text(error) + "\n");
-    return 1;
+    return FAULT_STATUS;
 }
 
 // The operation's row runs it.
@@ -73,7 +73,7 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     } catch (const platform::ProgramEnd& end) {
         return end.status;
     }
-    return 0;
+    return DONE_STATUS;
 }
 
 int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log_error) {
@@ -85,15 +85,15 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
         status = end.status;
     } catch (const platform::PlatformUnavailable& failure) {
         write_unavailable_port(failure);
-        status = 1;
+        status = FAULT_STATUS;
     }
     log_error = 0;
     if (log_handle < 0) return status;
     batch::LogEntry entry{line.program_name, app::program_version(), programmer_of(line),
-                          batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS()};
+                          batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS(), line.settings.dry_run};
     log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
     if (log_error != 0) {
-        batch::write_fault_line(line.settings, "cannot write the log " + ShownName(line.log) + ": " +
+        batch::write_fault_line(line.settings, "cannot write the log " + batch::shown_log_name(line.log) + ": " +
                                                    ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
     }
     return status;
@@ -106,7 +106,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
             write_text(files, STANDARD_ERROR_HANDLE,
                        (line.usage_error_in_file ? ShownText() : ShownName(line.program_name) + ": ") +
                            line.usage_error + "\n" + ShownText::own(app::try_help_line(line)));
-            return 2;
+            return USAGE_STATUS;
         // Their names (the program's, the settings files') are shown.
         case app::Action::show_help: return show(files, line, ShownText::own(app::usage_text(line)));
         case app::Action::show_version: return show(files, line, ShownText::own(app::version_text(line)));
@@ -131,7 +131,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
             status = end.status;
         } catch (const platform::PlatformUnavailable& failure) {
             write_unavailable_port(failure);
-            status = 1;
+            status = FAULT_STATUS;
         }
     } else {
         int log_handle = -1;
@@ -139,9 +139,9 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
         if (status == 0) {
             int log_error = 0;
             status = RUN_OPERATION_ON_CHIP(line, log_handle, log_error);
-            if (log_error != 0) status = batch::worse_status(status, batch::FAULT_STATUS);
+            if (log_error != 0) status = worse_status(status, FAULT_STATUS);
         }
-        if (log_handle >= 0) FILE_CLOSE(log_handle);
+        batch::close_log(log_handle);
     }
     CLOSE_RECORD_FILE_LEFT_OPEN();
     if (fault_lines) fault_lines->flush();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ RunTrace::RunTrace(const app::CommandLine& line, platform::Clock& clock, platfor
         write_line(files, line.program_name + ": --trace=" + ShownName(line.trace).text() +
                               " names a file this run reads or writes; give the trace a file of its own\n" +
                               app::try_help_line(line));
-        refusal_ = 2;
+        refusal_ = USAGE_STATUS;
     }
 }
 
@@ -89,6 +90,12 @@ bool RunTrace::create() {
     const int closed = line_.trace == "-" ? files_.write(STANDARD_ERROR_HANDLE, "", 0) : 0;
     platform::DeviceFailure failure;
     if (closed == 0) log_ = platform::TraceLog::open(line_.trace.c_str(), inner_clock_, failure);
+    FILE_IDENTITY found;
+    if (!log_ && closed == 0 && failure.error == ENXIO && files_.identify(line_.trace.c_str(), found) == 0 &&
+        found.kind == FILE_KIND::FIFO) {
+        failure_ = "cannot write the trace: nothing reads the FIFO " + trace_name(line_) + "; start its reader first";
+        return false;
+    }
     if (!log_) {
         failure_ = "cannot write the trace " + trace_name(line_) + ": " +
                    (closed != 0 ? std::string(std::strerror(closed))
@@ -113,7 +120,7 @@ int RunTrace::finish(int status) {
     if (status == 0) {
         write_line(files_, line_.program_name + ": the trace " + trace_name(line_) + " is incomplete: " +
                                std::strerror(error) + "; the operation itself completed\n");
-        return 1;
+        return FAULT_STATUS;
     }
     write_line(files_, line_.program_name + ": the trace " + trace_name(line_) + " is incomplete: " +
                            std::strerror(error) + "\n");

@@ -64,7 +64,8 @@ public:
     virtual int flush_to_disk(int handle) = 0;
     virtual int rename(const char* from, const char* to, bool replace) = 0;
     virtual int remove(const char* path) = 0;
-    virtual int path_kind(const char* path, PATH_KIND& kind) = 0;
+    virtual int identify(const char* path, FILE_IDENTITY& identity) = 0;
+    virtual int identify_handle(int handle, FILE_IDENTITY& identity) = 0;
     virtual bool is_terminal(int handle) = 0;
 };
 

@@ -56,7 +56,10 @@ int FILE_OPEN_FOR_APPENDING(const char* path, int& handle) {
 int FILE_FLUSH_TO_DISK(int handle) { return installed().files->flush_to_disk(handle); }
 int FILE_RENAME(const char* from, const char* to, bool replace) { return installed().files->rename(from, to, replace); }
 int FILE_REMOVE(const char* path) { return installed().files->remove(path); }
-int FILE_PATH_KIND(const char* path, PATH_KIND& kind) { return installed().files->path_kind(path, kind); }
+int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity) { return installed().files->identify(path, identity); }
+int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity) {
+    return installed().files->identify_handle(handle, identity);
+}
 bool FILE_IS_TERMINAL(int handle) { return installed().files->is_terminal(handle); }
 
 int TAKE_PENDING_BREAK() {

@@ -47,7 +47,7 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     const std::string backup = (folder.path() / "backup.hex").string();
     {
         simulator::ChipCellsFile cells(image_path);
-        ASSERT_TRUE(cells.open()) << cells.failure();
+        ASSERT_TRUE(cells.open()) << cells.failure().text();
         ProgramRig rig;
         rig.programmer.keep_cells_in(cells.cells());
         EXPECT_EQ(rig.run({"--chip=" + image_path, "--write=" + COUNTER}), 0);
@@ -58,7 +58,7 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     }
     // A later run: the cells are still in the file.
     simulator::ChipCellsFile cells(image_path);
-    ASSERT_TRUE(cells.open()) << cells.failure();
+    ASSERT_TRUE(cells.open()) << cells.failure().text();
     ProgramRig rig;
     rig.programmer.keep_cells_in(cells.cells());
     EXPECT_EQ(rig.run({"-v", COUNTER}), 0);

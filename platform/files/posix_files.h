@@ -20,7 +20,8 @@ public:
     int flush_to_disk(int handle) override;
     int rename(const char* from, const char* to, bool replace) override;
     int remove(const char* path) override;
-    int path_kind(const char* path, PATH_KIND& kind) override;
+    int identify(const char* path, FILE_IDENTITY& identity) override;
+    int identify_handle(int handle, FILE_IDENTITY& identity) override;
     bool is_terminal(int handle) override;
 
 private:

@@ -103,7 +103,14 @@ public:
         removed.push_back(path);
         return real_.remove(path);
     }
-    int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
+    int identify(const char* path, FILE_IDENTITY& identity) override { return real_.identify(path, identity); }
+    // The standard streams are in memory: no file of any name.
+    int identify_handle(int handle, FILE_IDENTITY& identity) override {
+        if (handle > STANDARD_ERROR_HANDLE) return real_.identify_handle(handle, identity);
+        identity = FILE_IDENTITY{};
+        identity.kind = FILE_KIND::OTHER;
+        return 0;
+    }
     bool is_terminal(int handle) override {
         return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
                (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
