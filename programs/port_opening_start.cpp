@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "seam/exit_status.h"
+
 namespace {
 
 void write_line(platform::Files& files, const std::string& text) {
