@@ -5,7 +5,10 @@
 // before any is touched, and the ids it is left with.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -135,6 +138,20 @@ TEST(SetUserIdStart, APortOutsideThePrinterPortsIsRefusedBeforeAnyIsTouched) {
         EXPECT_EQ(earom.log.back(), "setresuid -1 0 -1");
         EXPECT_TRUE(earom.all_ids_the_users());
     }
+}
+
+TEST(SetUserIdStart, APortFromASettingsFileIsHeldToThePrinterPortsToo) {
+    const std::string settings = std::string(::testing::TempDir()) + "/set-user-id-" + std::to_string(getpid()) + ".conf";
+    std::FILE* file = std::fopen(settings.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("port = /root/secret\n", file);
+    std::fclose(file);
+    SetUserIdStart earom;
+    EXPECT_EQ(earom.start({("--config=" + settings).c_str(), "--self-test"}), 1);
+    std::remove(settings.c_str());
+    EXPECT_EQ(earom.files.standard_error, "earom: /root/secret is not a printer port device (/dev/parportN)\n");
+    EXPECT_TRUE(earom.logged("read " + settings + " as 1000"));
+    for (const std::string& call : earom.log) EXPECT_NE(call.rfind("open ", 0), 0u) << call;
 }
 
 TEST(SetUserIdStart, ASetGroupIdStartIsHeldToThePrinterPortsToo) {
