@@ -172,11 +172,10 @@ private:
             return given + " given several times does not apply " + run_phrase(run) + ": " + run.operation->name +
                    " one chip at a time";
         }
-        if (!line_.trace.empty() && several) return "--trace does not apply to several programmers: trace one at a time";
+        if (const std::string misfit = whole_run_misfit(line_, "trace"); !misfit.empty()) return "--trace " + misfit;
         if (line_.chips.size() > 1 && !line_.chip_fault_chips.empty() && line_.chip_fault_chips.front() < 0) {
             return "--chip-fault given before any --chip, with several: give it after the --chip it is for";
         }
-        if (!line_.trace.empty() && line_.repeat) return "--trace does not apply with --repeat: trace one chip at a time";
         return "";
     }
 
@@ -238,6 +237,13 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
         line.usage_error = ShownText::own(error);
     }
     return line;
+}
+
+std::string whole_run_misfit(const CommandLine& line, const std::string& option) {
+    if (option != "trace" || line.trace.empty()) return "";
+    if (line.chips.size() > 1 || line.ports.size() > 1) return "does not apply to several programmers: trace one at a time";
+    if (line.repeat) return "does not apply with --repeat: trace one chip at a time";
+    return "";
 }
 
 bool reaches_chip(const CommandLine& line) {

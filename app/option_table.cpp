@@ -38,10 +38,8 @@ std::string take_default_format(CommandLine& line, const char* argument) {
 std::string take_offset(CommandLine& line, const char* argument) { return parse_offset(argument, line.settings.offset); }
 
 std::string take_chip(CommandLine& line, const char* argument) {
+    // One image named twice, under any names, is refused with the run's files (app/run_files.h).
     if (*argument == '\0') return "needs a file name";
-    for (const std::string& given : line.chips) {
-        if (given == argument) return "names " + quoted_word(argument) + " twice: one image a chip";
-    }
     if (line.chips.empty()) line.chip = argument;
     line.chips.emplace_back(argument);
     return "";
@@ -174,7 +172,10 @@ An existing
 .I file
 is refused (status 1, the file untouched) unless
 .B \-\-force
-is given.
+is given, and so is a symbolic link to a file that does not exist
+(with
+.BR \-\-force ,
+that file is created).
 )man",
      .completion = Completion::file_names,
      .take = take_file},
@@ -265,8 +266,14 @@ into the cells from
 on (0 to 7FF; every byte within the chip), each read back,
 for a patch of a few bytes without a file
 (a high-score table, a serial number):
-.RI \(dqset " N " "cells from 0x" ADDR ", every byte read back\(dq" .
+.RI \(dqset " N " "cells from 0x" ADDR ", every byte read back\(dq" ;
+with
+.B \-\-only\-changed
+and every cell already right,
+.RI \(dqall " N " "cells already held their value; nothing written\(dq" .
 An address or a value out of range is a usage error (status 2).
+A count of one is said in the singular throughout
+(\(dq1 cell\(dq, \(dqthe 1 byte matches\(dq).
 )man",
      .take = take_set},
     {.name = "dry-run", .letter = 'n',
@@ -582,11 +589,8 @@ A
 of
 .B \-
 is standard error, and no progress line is shown there.
-A trace file that is also a file the run reads, writes or creates,
-the settings file of
-.B \-\-config
-among them
-(by its name, through a link, or under another name), is refused (status 2).
+A trace that is another file of the run, under any of its names, is refused (status 2; see
+.BR DESCRIPTION ).
 A trace that cannot be written whole is a failure:
 the operation goes on to its end, then a line on standard error says that it completed
 and that the trace is incomplete, and the status is 1 (a status other than 0 stays).
@@ -633,6 +637,8 @@ one line a programmer and chip.
 .B \-
 is standard output; a pipe, a FIFO or a terminal takes the lines unsynced,
 and a FIFO that nothing reads is refused at once.
+A log that is another file of the run is refused (status 2; see
+.BR DESCRIPTION ).
 A log that cannot be opened ends the run before any chip is touched (status 1);
 one that cannot be written ends it after the current chip (status 1).
 A load file refused before any chip is touched writes no line.

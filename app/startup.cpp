@@ -4,8 +4,7 @@
 
 #include "app/main_menu.h"
 #include "batch/chip_operations.h"
-#include "batch/chip_outcome.h"
-#include "batch/progress_line.h"
+#include "batch/report_lines.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/output_failure.h"
@@ -30,11 +29,12 @@ void RESET_PROGRAM_WIDE_VALUES() {
     RESET_READY_WAIT();
     START_RECORD_PASS();
     RESET_RECORD_SOURCE();
-    batch::reset_progress_line();
+    static batch::LinesReport plain_lines("earom");
+    plain_lines = batch::LinesReport("earom");  // no progress line drawn
+    batch::install_report(&plain_lines);
     NOTE_PROGRESS_ROW(0);
     FILE_NAME = TEXT79();
     batch::forget_loaded_file();
-    batch::reset_chip_outcome();
 }
 
 void START_UP(int argument_count, const char* first_argument) {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "batch/output_lines.h"
+#include "batch/report.h"
 #include "image/sha1_text.h"
 #include "seam/seam.h"
 
@@ -29,6 +29,20 @@ nlohmann::ordered_json text_or_null(const std::optional<std::string>& text) {
 
 nlohmann::ordered_json count_or_null(const std::optional<int>& count) {
     return count ? nlohmann::ordered_json(*count) : nlohmann::ordered_json(nullptr);
+}
+
+// What to do about a log that cannot be opened, by the reason.
+const char* open_hint(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return "(name a file you may write, or give yourself the right to write it)";
+        case ENOENT:
+        case ENOTDIR: return "(name a file in a folder that exists)";
+        case EROFS: return "(name a file on a file system that can be written)";
+        case ENOSPC:
+        case EDQUOT: return "(name a file where there is room)";
+        default: return "(name a regular file)";
+    }
 }
 
 }  // namespace
@@ -71,7 +85,7 @@ std::string log_line(const LogEntry& entry, const ChipOutcome& outcome) {
     line["version"] = entry.version;
     line["programmer"] = text_or_null(entry.programmer);
     line["operation"] = entry.operation;
-    line["dry_run"] = entry.dry_run;
+    line["dry_run"] = outcome.dry_run;
     line["file"] = has_file ? nlohmann::ordered_json(outcome.file) : nlohmann::ordered_json(nullptr);
     line["file_sha1"] = text_or_null(has_file ? outcome.file_sha1 : std::nullopt);
     line["chip_sha1"] = text_or_null(chip_sha1);
@@ -88,7 +102,7 @@ ShownText shown_log_name(const std::string& path) {
     return path == "-" ? ShownText("standard output") : ShownText(ShownName(path));
 }
 
-int open_log(const OperationSettings& settings, const std::string& path, int& handle) {
+int open_log(const std::string& path, int& handle) {
     if (path == "-") {
         handle = STANDARD_OUTPUT_HANDLE;
         return DONE_STATUS;
@@ -97,11 +111,11 @@ int open_log(const OperationSettings& settings, const std::string& path, int& ha
     if (error == 0) return DONE_STATUS;
     FILE_IDENTITY found;
     if (error == ENXIO && FILE_IDENTIFY(path.c_str(), found) == 0 && found.kind == FILE_KIND::FIFO) {
-        write_fault_line(settings, "cannot open the log: nothing reads the FIFO " + ShownName(path) +
-                                       "; start its reader first (no chip was touched)");
+        report_fault("cannot open the log: nothing reads the FIFO " + ShownName(path) +
+                     "; start its reader first (no chip was touched)");
     } else {
-        write_fault_line(settings, "cannot open the log " + ShownName(path) + ": " + ERROR_NUMBER_TEXT(error) +
-                                       "; no chip was touched (name a regular file)");
+        report_fault("cannot open the log " + ShownName(path) + ": " + ERROR_NUMBER_TEXT(error) +
+                     "; no chip was touched " + open_hint(error));
     }
     return FAULT_STATUS;
 }

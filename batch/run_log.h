@@ -30,7 +30,6 @@ struct LogEntry {
     std::string operation;  // the option's name: "write", "blank-check"
     int status = 0;         // the chip's exit status
     int64_t utc_seconds = 0;
-    bool dry_run = false;   // --dry-run: said what it would write, wrote nothing
 };
 
 // The line, ended by a newline. Text is kept as UTF-8; control characters
@@ -47,7 +46,7 @@ const char* result_of_status(int status);
 ShownText shown_log_name(const std::string& path);
 
 // Opens FILE to append to: 0, or its fault line written and FAULT_STATUS.
-int open_log(const OperationSettings& settings, const std::string& path, int& handle);
+int open_log(const std::string& path, int& handle);
 // Closes what open_log opened (standard output stays open).
 void close_log(int handle);
 

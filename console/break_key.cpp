@@ -7,7 +7,7 @@ namespace {
 
 int PROGRESS_ROW = 0;
 
-// As wide as any progress text (batch/progress_line.h).
+// As wide as any progress text (batch/progress_text.h).
 constexpr char PROGRESS_BLANKS[] = "                                    ";
 
 }  // namespace

@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
                          });
     }
     RunTrace trace(line, clock, files);
-    if (trace.refusal() != 0) return trace.refusal();
 
     // --port, or the first printer port; claimed at the first register
     // access, after the program's first line.
@@ -66,7 +65,7 @@ int main(int argc, char** argv) {
     if (line.action == app::Action::operator_face) {
         // The trace is made before the terminal takes the screen, so that a refusal is a plain line.
         if (!trace.create()) {
-            const std::string text = line.program_name + ": " + trace.failure() + "\n";
+            const std::string text = (ShownName(line.program_name) + ": " + trace.failure() + "\n").text();
             files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
             return FAULT_STATUS;
         }
@@ -80,9 +79,9 @@ int main(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
         platform::Backends backends = trace.wrap({&port, &clock, &silent, nullptr, &files});
         // The printer port first: a run without one leaves no trace file.
-        OpeningPort opening(*backends.port, [&]() -> std::string {
+        OpeningPort opening(*backends.port, [&]() -> ShownText {
             port.claim_now();
-            return trace.create() ? "" : trace.failure();
+            return trace.create() ? ShownText() : trace.failure();
         });
         backends.port = &opening;
         status = RUN_PROGRAM_ON(backends, line);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "batch/output_lines.h"
+#include "batch/report_lines.h"
 #include "platform/files/posix_files.h"
 #include "platform/process/ending_signals.h"
 #include "platform/process/real_clock.h"
@@ -20,6 +20,7 @@
 #include "programs/bench_run.h"
 #include "programs/opening_port.h"
 #include "programs/program_run.h"
+#include "programs/run_files_check.h"
 #include "programs/settings_reading.h"
 #include "programs/traced_run.h"
 #include "simulator/chip_cells_file.h"
@@ -28,9 +29,8 @@
 
 namespace {
 
-int refuse(platform::Files& files, const app::CommandLine& line, const std::string& fault) {
-    // The fault names the chip image: its control bytes as \xNN.
-    const std::string text = line.program_name + ": " + ShownName(fault).text() + "\n";
+int refuse(platform::Files& files, const app::CommandLine& line, const ShownText& fault) {
+    const std::string text = (ShownName(line.program_name) + ": " + fault + "\n").text();
     files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
     return FAULT_STATUS;
 }
@@ -38,13 +38,11 @@ int refuse(platform::Files& files, const app::CommandLine& line, const std::stri
 // Every breach of the cable protocol the run made, one line each, after the
 // terminal has given the screen back: a program that drives the board wrongly
 // shows it here before it harms a real one.
-void report_breaches(platform::Files& files, const app::CommandLine& line,
-                     const simulator::SimulatedProgrammer& programmer, uint64_t start_us) {
+void report_breaches(const simulator::SimulatedProgrammer& programmer, uint64_t start_us) {
     for (const simulator::Violation& v : programmer.violations()) {
-        const std::string text = line.program_name + ": cable protocol breached " +
-                                 std::to_string(v.time_us - start_us) + " us after the start: " + v.rule + " (" +
-                                 v.detail + ")\n";
-        files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
+        // The rules and their details are the checker's own words.
+        batch::report_fault("cable protocol breached " + decimal(static_cast<long long>(v.time_us - start_us)) +
+                            " us after the start: " + ShownText::own(v.rule + " (" + v.detail + ")"));
     }
 }
 
@@ -61,6 +59,7 @@ int main(int argc, char** argv) {
     const uint64_t start_us = clock.now_us();
     platform::PosixFiles files;
     read_settings(line, files, settings_places_of_environment());
+    check_run_files(line, files);
     // A trace on standard error leaves no room there for the progress line.
     if (line.trace == "-") line.settings.quiet = true;
     // --chip-fault: a bad FAULT is a usage error like any other, before
@@ -92,21 +91,20 @@ int main(int argc, char** argv) {
                              board.set_port_kind(one.original_pc_port ? simulator::PcPortKind::ORIGINAL
                                                                       : simulator::PcPortKind::BIDIRECTIONAL);
                              std::optional<simulator::ChipCellsFile> image;
-                             OpeningPort port(board, [&]() -> std::string {
+                             OpeningPort port(board, [&]() -> ShownText {
                                  if (one.chip.empty()) return "";
                                  image.emplace(one.chip, !app::stores_cells(one) ? simulator::CellAccess::read_only
                                                                                  : simulator::CellAccess::read_and_write);
-                                 if (!image->open()) return image->failure().text();
+                                 if (!image->open()) return image->failure();
                                  board.keep_cells_in(image->cells());
                                  return "";
                              });
                              const int status = run(port);
-                             report_breaches(files, one, board, start_us);
+                             report_breaches(board, start_us);
                              return status;
                          });
     }
     RunTrace trace(line, clock, files);
-    if (trace.refusal() != 0) return trace.refusal();
 
     simulator::SimulatedProgrammer programmer(clock);
     simulator::apply_faults(faults, programmer, line.seed);
@@ -116,11 +114,11 @@ int main(int argc, char** argv) {
     // --chip: the cells live in the image file; without it, a new chip. The
     // image is made before the trace, whose emptying cannot be taken back.
     std::optional<simulator::ChipCellsFile> chip_file;
-    const auto make_run_files = [&]() -> std::string {
+    const auto make_run_files = [&]() -> ShownText {
         if (!line.chip.empty()) {
             chip_file.emplace(line.chip, !app::stores_cells(line) ? simulator::CellAccess::read_only
                                                                        : simulator::CellAccess::read_and_write);
-            if (!chip_file->open()) return chip_file->failure().text();
+            if (!chip_file->open()) return chip_file->failure();
             programmer.keep_cells_in(chip_file->cells());
         }
         if (!trace.create()) {
@@ -132,7 +130,7 @@ int main(int argc, char** argv) {
     int status;
     if (line.action == app::Action::operator_face) {
         // Made before the terminal takes the screen, so that a refusal is a plain line.
-        const std::string failure = make_run_files();
+        const ShownText failure = make_run_files();
         if (!failure.empty()) return refuse(files, line, failure);
         platform::OperatorConsole console;
         const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
@@ -147,6 +145,10 @@ int main(int argc, char** argv) {
         backends.port = &port;
         status = RUN_PROGRAM_ON(backends, line);
     }
-    report_breaches(files, line, programmer, start_us);
+    {
+        batch::LinesReport lines(line.program_name);
+        const batch::ReportInstalled installed(lines);
+        report_breaches(programmer, start_us);
+    }
     return trace.finish(status);
 }

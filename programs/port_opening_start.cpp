@@ -1,5 +1,7 @@
 #include "programs/port_opening_start.h"
 
+#include "programs/run_files_check.h"
+
 #include <cstring>
 #include <string>
 
@@ -35,6 +37,8 @@ StartedRun start_earom_run(int argc, const char* const* argv, platform::PortMach
     }
     run.line = app::parse_command_line(argc, argv, app::Executable::earom);
     read_settings(run.line, files, places);
+    // Before any port is opened: two roles that name one file are a usage error.
+    check_run_files(run.line, files);
     run.ports = platform::open_ports_of_run(ports_of_run(run.line), machine, own_groups);
     if (!run.ports.failure().empty()) {
         write_line(files, run.line.program_name + ": " + run.ports.failure());

@@ -5,11 +5,13 @@
 #include "app/startup.h"
 #include "batch/chip_operations.h"
 #include "batch/chip_outcome.h"
-#include "batch/output_lines.h"
+#include "batch/report.h"
+#include "batch/report_lines.h"
 #include "batch/run_log.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
+#include "programs/run_files_check.h"
 #include "programs/settings_reading.h"
 #include "records/record_source.h"
 #include "seam/seam.h"
@@ -60,6 +62,21 @@ std::optional<std::string> programmer_of(const app::CommandLine& line) {
     return line.port_words.front();
 }
 
+// The report of an operation on one chip: each event goes on to the report
+// installed before, and into the chip's outcome for the log.
+class ChipRunReport final : public batch::Report {
+public:
+    explicit ChipRunReport(batch::Report& shown) : shown_(shown) {}
+    void take(const batch::Event& event) override {
+        outcome.take(event);
+        shown_.take(event);
+    }
+    batch::ChipOutcome outcome;
+
+private:
+    batch::Report& shown_;
+};
+
 }  // namespace
 
 int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
@@ -68,7 +85,7 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
         // The load file first: a run refused for it creates no log.
         batch::prepare_operation(batch::operation_row(line.operation), line.settings, line.arguments);
         if (!line.log.empty()) {
-            if (const int status = batch::open_log(line.settings, line.log, log_handle)) return status;
+            if (const int status = batch::open_log(line.log, log_handle)) return status;
         }
     } catch (const platform::ProgramEnd& end) {
         return end.status;
@@ -77,7 +94,8 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
 }
 
 int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log_error) {
-    batch::reset_chip_outcome();
+    ChipRunReport chip_report(batch::installed_report());
+    const batch::ReportInstalled installed(chip_report);
     int status;
     try {
         status = run_operation(line);
@@ -87,16 +105,21 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
         write_unavailable_port(failure);
         status = FAULT_STATUS;
     }
+    const int64_t ended_at = PLATFORM_UTC_SECONDS();
+    batch::report(batch::ChipEnd{status, ended_at});
     log_error = 0;
     if (log_handle < 0) return status;
-    batch::LogEntry entry{line.program_name, app::program_version(), programmer_of(line),
-                          batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS(), line.settings.dry_run};
-    log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
+    log_error = batch::append_log_line(log_handle, batch::log_line(log_entry_of(line, status, ended_at), chip_report.outcome));
     if (log_error != 0) {
-        batch::write_fault_line(line.settings, "cannot write the log " + batch::shown_log_name(line.log) + ": " +
-                                                   ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
+        batch::report_fault("cannot write the log " + batch::shown_log_name(line.log) + ": " +
+                            ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
     }
     return status;
+}
+
+batch::LogEntry log_entry_of(const app::CommandLine& line, int status, int64_t utc_seconds) {
+    return {line.program_name, app::program_version(), programmer_of(line), batch::operation_row(line.operation).name,
+            status, utc_seconds};
 }
 
 int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& line) {
@@ -116,13 +139,15 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     platform::Backends run_backends = backends;
     std::optional<FaultLinesTerminal> fault_lines;
     if (line.action != app::Action::operator_face) {
-        fault_lines.emplace(files, line.program_name);
+        fault_lines.emplace();
         run_backends.terminal = &*fault_lines;
     }
     platform::install(run_backends);
     platform::clear_break();
     RESET_PROGRAM_WIDE_VALUES();
     SET_PROGRAM_NAME(line.program_name.c_str());
+    batch::LinesReport lines(line.program_name);
+    const batch::ReportInstalled installed(lines);
     int status = 0;
     if (line.action == app::Action::operator_face) {
         try {
@@ -153,5 +178,6 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
                    const SettingsPlaces* settings_places) {
     app::CommandLine line = app::parse_command_line(argc, argv, executable);
     if (settings_places != nullptr) read_settings(line, *backends.files, *settings_places);
+    check_run_files(line, *backends.files);
     return RUN_PROGRAM_ON(backends, line);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "batch/run_log.h"
 #include "seam/backends.h"
 
 // Installs the backends, runs what the command line asks for and returns the
@@ -28,7 +29,12 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
 // --log) and the load file read and checked. 0, or the status of the fault,
 // its line written.
 int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle);
-// The operation on one chip, then its line in the log (log_handle -1: none).
+// The operation on one chip, then ChipEnd reported and its line in the log
+// (log_handle -1: none).
 // Returns the chip's status; log_error is the error number of a log line
 // that could not be written (its fault line written), else 0.
 int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log_error);
+
+// The log's entry for the chip of this command line's operation, ended with
+// that status at that time.
+batch::LogEntry log_entry_of(const app::CommandLine& line, int status, int64_t utc_seconds);

@@ -62,9 +62,10 @@ inline constexpr int STANDARD_INPUT_HANDLE = 0;
 inline constexpr int STANDARD_OUTPUT_HANDLE = 1;
 inline constexpr int STANDARD_ERROR_HANDLE = 2;
 // What FILE_IDENTIFY finds at a path or behind a handle: NONE where nothing
-// is there (yet); a terminal is a CHARACTER_DEVICE, and so is /dev/null; a
-// pipe is a FIFO.
-enum class FILE_KIND { NONE, REGULAR_FILE, DIRECTORY, FIFO, CHARACTER_DEVICE, OTHER };
+// is there (yet); LINK_TO_NOTHING where a symbolic link leads to no file (its
+// target is missing, or the links loop); a terminal is a CHARACTER_DEVICE,
+// and so is /dev/null; a pipe is a FIFO.
+enum class FILE_KIND { NONE, LINK_TO_NOTHING, REGULAR_FILE, DIRECTORY, FIFO, CHARACTER_DEVICE, OTHER };
 // A name as FILE_IDENTIFY finds it: the path it ends up at and the file that
 // is there now, so that two names of one file can be told from two files,
 // also before the file is made.

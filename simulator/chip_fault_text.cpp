@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "seam/hex_digits.h"
 #include "seam/quoted_word.h"
 #include "simulator/simulated_programmer.h"
 
@@ -23,23 +24,15 @@ std::optional<long> number(std::string_view text, int base, long least, long mos
     if (text.empty() || text.size() > 8) return std::nullopt;
     long value = 0;
     for (const char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            return std::nullopt;
-        }
+        const int digit = hex_digit_value(c);
+        if (digit < 0 || digit >= base) return std::nullopt;
         value = value * base + digit;
     }
     if (value < least || value > most) return std::nullopt;
     return value;
 }
 
-std::optional<long> address(std::string_view text) { return number(text, 16, 0, EAROM_CELLS - 1); }
+std::optional<long> address(std::string_view text) { return number(text, 16, 0, EAROM_LAST_ADDRESS); }
 std::optional<long> bit(std::string_view text) { return number(text, 10, 0, 7); }
 std::optional<long> level(std::string_view text) { return number(text, 10, 0, 1); }
 std::optional<long> data_line(std::string_view text) {

@@ -127,7 +127,7 @@ TEST(Verify, EndsWithTheDirectionOfEachWrongBit) {
               "005: chip 2E, file 26\n"
               "006: chip 28, file 2D\n"
               "2 of 256 bytes differ\n"
-              "bits: 1 read 1 where the file has 0, 2 read 0 where the file has 1\n");
+              "bits: 1 reads 1 where the file has 0, 2 read 0 where the file has 1\n");
 }
 
 TEST(Checksums, EqualSha1sumZlibsCrc32AndTheByteSumOfARawBackup) {

@@ -215,7 +215,7 @@ TEST(OddFiles, OnAFullFileSystemAnImageWithoutItsBlocksIsOneLineAndNoSigbus) {
     if (run.status == 99) GTEST_SKIP() << "tmpfs cannot be mounted here: " << run.error_output;
     EXPECT_NE(run.output.find("new 1\n"), std::string::npos) << run.output << run.error_output;
     EXPECT_NE(run.output.find("sparse fill 1\n"), std::string::npos) << run.output << run.error_output;
-    EXPECT_NE(run.output.find("all 1 bytes match\nsparse verify 0\n"), std::string::npos) << run.output << run.error_output;
+    EXPECT_NE(run.output.find("the 1 byte matches\nsparse verify 0\n"), std::string::npos) << run.output << run.error_output;
     const std::vector<std::string> errors = lines_of(run.error_output);
     ASSERT_EQ(errors.size(), 2u) << run.error_output;
     EXPECT_EQ(errors[0].rfind("earom-sim: chip image " + full + "/new.img: ", 0), 0u) << errors[0];

@@ -3,6 +3,8 @@
 // that cannot be opened or written.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -191,8 +193,32 @@ TEST(RunLog, ALogThatCannotBeOpenedEndsTheRunBeforeTheChipIsTouched) {
     EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot open the log " + folder.path().string() +
                                             ": Is a directory; no chip was touched (name a regular file)\n");
     EXPECT_TRUE(rig.port.trace.empty());
+    rig.files.standard_error.clear();
     EXPECT_EQ(rig.run({"--log=" + (folder.path() / "missing" / "x").string(), "-b"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot open the log " + (folder.path() / "missing" / "x").string() +
+                                            ": No such file or directory; no chip was touched (name a file in a "
+                                            "folder that exists)\n");
     EXPECT_TRUE(rig.port.trace.empty());
+    // The hint fits the reason.
+    const struct {
+        int error;
+        const char* hint;
+    } reasons[] = {
+        {EACCES, "(name a file you may write, or give yourself the right to write it)"},
+        {EPERM, "(name a file you may write, or give yourself the right to write it)"},
+        {EROFS, "(name a file on a file system that can be written)"},
+        {ENOTDIR, "(name a file in a folder that exists)"},
+        {ELOOP, "(name a regular file)"},
+        {ENOSPC, "(name a file where there is room)"},
+    };
+    for (const auto& r : reasons) {
+        ProgramRig denied;
+        denied.files.open_error = r.error;
+        EXPECT_EQ(denied.run({"--log=run.jsonl", "-b"}), 1) << r.error;
+        EXPECT_EQ(denied.files.standard_error, std::string("earom-sim: cannot open the log run.jsonl: ") +
+                                                   std::strerror(r.error) + "; no chip was touched " + r.hint + "\n");
+        EXPECT_TRUE(denied.port.trace.empty());
+    }
 }
 
 TEST(RunLog, ALogThatCannotBeWrittenEndsTheRunWithStatus1AfterTheChip) {

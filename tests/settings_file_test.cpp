@@ -122,6 +122,10 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
          "quiet)"},
         {{user(""), system_file("\n\n  trace =  \n")}, {"-b"}, "s.conf:3: setting 'trace' needs a value (FILE)"},
         {{{"u.conf", true, "Permission denied", ""}}, {"-b"}, "u.conf: cannot read the settings: Permission denied"},
+        // A default that the whole run cannot take, as the same option on the command line.
+        {{user("quiet\ntrace = t\n")}, {"-b", "-p", "0x378", "-p", "0x278"},
+         "u.conf:2: setting 'trace' does not apply to several programmers: trace one at a time"},
+        {{user("trace = t\n")}, {"-b", "--repeat"}, "u.conf:1: setting 'trace' does not apply with --repeat: trace one chip at a time"},
         {{{"c.conf", false, "", ""}}, {"--config=c.conf", "-b"},
          "c.conf: cannot read the settings: No such file or directory"},
     };

@@ -164,7 +164,15 @@ int PosixFiles::identify(const char* path, FILE_IDENTITY& identity) {
     identity = FILE_IDENTITY{};
     identity.final_path = final_path(path);
     struct stat status {};
-    if (::stat(path, &status) != 0) return errno == ENOENT ? 0 : errno;
+    if (::stat(path, &status) != 0) {
+        const int error = errno;
+        struct stat link {};
+        if ((error == ENOENT || error == ELOOP) && ::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+            identity.kind = FILE_KIND::LINK_TO_NOTHING;
+            return 0;
+        }
+        return error == ENOENT ? 0 : error;
+    }
     take_status(status, identity);
     return 0;
 }

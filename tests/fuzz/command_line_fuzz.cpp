@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/run_files.h"
 #include "app/settings_file.h"
 #include "programs/program_run.h"
 #include "simulator/chip_fault_text.h"
@@ -55,11 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
 
-    const app::CommandLine bare = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    // The rig's files resolve the names of the run's files.
+    fakes::ProgramRig rig;
+    app::CommandLine bare = app::parse_command_line(int(argv.size()), argv.data(), executable);
     app::CommandLine line = bare;
     app::apply_settings(line, settings);
+    app::refuse_shared_files(line);
+    app::refuse_shared_files(bare);
     app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
     app::apply_settings(again, settings);
+    app::refuse_shared_files(again);
     require(line.action == again.action && line.operation == again.operation && line.usage_error.text() == again.usage_error.text() && line.arguments.file == again.arguments.file &&
                 line.operands == again.operands,
             "parsing the same words twice gave two results");
@@ -166,7 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    fakes::ProgramRig rig;
     rig.clear_records();
     const int status = RUN_PROGRAM_ON(rig.backends(), line);
     require(rig.port.trace.empty(), "a usage error, help or version reached the port");

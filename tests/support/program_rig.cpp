@@ -2,6 +2,7 @@
 
 #include "programs/program_run.h"
 #include "app/startup.h"
+#include "batch/report_lines.h"
 
 namespace fakes {
 
@@ -20,6 +21,8 @@ int ProgramRig::run(const std::vector<std::string>& arguments) {
 
 int ProgramRig::call(const std::function<void()>& routine) {
     platform::install(backends());
+    batch::LinesReport lines(program_name);
+    const batch::ReportInstalled installed(lines);
     try {
         routine();
     } catch (const platform::ProgramEnd& end) {
