@@ -8,6 +8,7 @@
 
 #include "app/option_documents.h"
 #include "app/option_table.h"
+#include "seam/program_names.h"
 #include "seam/quoted_word.h"
 
 #ifndef EAROM_VERSION
@@ -72,8 +73,10 @@ std::vector<std::string> meanings_of(const std::string& word) {
 }
 
 // The program's name in every line it writes: argv[0] without its folder, shown.
+// The name the program was started as, for its messages; "earom" where
+// argv[0] is missing or empty.
 std::string base_name(const char* path) {
-    if (path == nullptr || *path == '\0') return "earom";
+    if (path == nullptr || *path == '\0') return EAROM_PROGRAM_NAME;
     const char* slash = std::strrchr(path, '/');
     return ShownName(slash == nullptr ? path : slash + 1).text();
 }
@@ -115,7 +118,8 @@ public:
         const std::string name = long_name(row);
         if (!taken_by(row, line_.executable)) {
             return "option '" + name + "' is for " +
-                   (row.programs == Programs::earom_only ? "earom" : "earom-sim") + " only (" + row.program_note + ")";
+                   program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) + " only (" +
+                   row.program_note + ")";
         }
         int& count = counts_[static_cast<size_t>(&row - option_table().data())];
         if (++count > 1 && !row.repeatable) return "option '" + name + "' given twice";
@@ -249,6 +253,10 @@ std::string whole_run_misfit(const CommandLine& line, const std::string& option)
 bool reaches_chip(const CommandLine& line) {
     return line.action != Action::show_help && line.action != Action::show_version &&
            line.action != Action::usage_error;
+}
+
+const char* program_name_of(Executable executable) {
+    return executable == Executable::earom ? EAROM_PROGRAM_NAME : EAROM_SIM_PROGRAM_NAME;
 }
 
 bool stores_cells(const CommandLine& line) {

@@ -7,6 +7,7 @@
 #include "batch/report_lines.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
+#include "seam/program_names.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
@@ -24,13 +25,13 @@ TEXT79 FILE_NAME;
 void RESET_PROGRAM_WIDE_VALUES() {
     INITIALIZE_CONSOLE();
     RESET_KEYBOARD();
-    SET_PROGRAM_NAME("earom");
+    SET_PROGRAM_NAME(EAROM_PROGRAM_NAME);
     RESET_CELL_ACCESS();
     RESET_READY_WAIT();
     START_RECORD_PASS();
     RESET_RECORD_SOURCE();
-    static batch::LinesReport plain_lines("earom");
-    plain_lines = batch::LinesReport("earom");  // no progress line drawn
+    static batch::LinesReport plain_lines(EAROM_PROGRAM_NAME);
+    plain_lines = batch::LinesReport(EAROM_PROGRAM_NAME);  // no progress line drawn
     batch::install_report(&plain_lines);
     NOTE_PROGRESS_ROW(0);
     FILE_NAME = TEXT79();

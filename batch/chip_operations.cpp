@@ -16,6 +16,7 @@
 #include "image/load_file.h"
 #include "image/sha1_text.h"
 #include "seam/seam.h"
+#include "seam/whole_file.h"
 
 namespace batch {
 namespace {
@@ -45,22 +46,16 @@ std::string read_whole_file(const std::string& file) {
         source.handle = handle;
     }
     std::string content;
-    char buffer[65536];
-    for (;;) {
-        uint32_t count = 0;
-        const int error = FILE_READ(source.handle, buffer, sizeof buffer, count);
-        if (error == EINTR) {
-            // Nothing was read: the break key ends the run, anything else reads on.
-            ACT_ON_BREAK();
-            continue;
-        }
-        if (error != 0) end_with_fault("cannot read " + shown_file(file) + ": " + ERROR_NUMBER_TEXT(error));
-        if (count == 0) break;
-        content.append(buffer, count);
-        if (content.size() > LARGEST_LOAD_FILE) {
-            end_with_fault(shown_file(file) + " is larger than 16 MiB, too large for a load file of a 2048-byte chip");
-        }
+    const int error = read_to_end(
+        [&](char* bytes, uint32_t capacity, uint32_t& count) {
+            return FILE_READ(source.handle, bytes, capacity, count);
+        },
+        // Nothing was read: the break key ends the run, anything else reads on.
+        [] { ACT_ON_BREAK(); }, LARGEST_LOAD_FILE, content);
+    if (error == EFBIG) {
+        end_with_fault(shown_file(file) + " is larger than 16 MiB, too large for a load file of a " + decimal(EAROM_CELLS) + "-byte chip");
     }
+    if (error != 0) end_with_fault("cannot read " + shown_file(file) + ": " + ERROR_NUMBER_TEXT(error));
     return content;
 }
 

@@ -8,11 +8,12 @@
 
 #include "image/load_file.h"
 #include "seam/exit_status.h"
+#include "seam/program_names.h"
 
 namespace batch {
 
 struct OperationSettings {
-    std::string program_name = "earom";  // the "PROGRAM: " of fault lines
+    std::string program_name = EAROM_PROGRAM_NAME;  // the "PROGRAM: " of fault lines
     bool quiet = false;                   // no progress line
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file

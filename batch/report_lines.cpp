@@ -29,12 +29,14 @@ void LinesReport::take(const Event& event) {
 }
 
 void LinesReport::write_result(const std::string& bytes, const char* what) {
+    if (lost_result_ != 0) return;
     clear_progress();
     const int error = write_text(STANDARD_OUTPUT_HANDLE, bytes);
     if (error == 0) return;
+    lost_result_ = error;
     // Through the installed report, which notes it as the run's fault.
     report_fault(ShownText("cannot write ") + what + " to standard output: " + ERROR_NUMBER_TEXT(error));
-    END_PROGRAM(FAULT_STATUS);
+    if (ends_run_) END_PROGRAM(FAULT_STATUS);
 }
 
 void LinesReport::write_fault(const ShownText& line) {

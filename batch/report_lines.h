@@ -15,8 +15,14 @@ namespace batch {
 
 class LinesReport final : public Report {
 public:
-    explicit LinesReport(const std::string& program_name) : program_(ShownName(program_name)) {}
+    enum class LostResult { ends_the_run, is_kept };
+    // A result that cannot be written ends the run, or (is_kept) is kept as
+    // lost_result(), its fault line written, and no later result is written.
+    explicit LinesReport(const std::string& program_name, LostResult lost = LostResult::ends_the_run)
+        : program_(ShownName(program_name)), ends_run_(lost == LostResult::ends_the_run) {}
     void take(const Event& event) override;
+    // The error that stopped a result from reaching standard output, or 0.
+    int lost_result() const { return lost_result_; }
 
 private:
     void write_result(const std::string& bytes, const char* what);
@@ -25,6 +31,8 @@ private:
     void clear_progress();
 
     ShownText program_;
+    bool ends_run_;
+    int lost_result_ = 0;
     size_t width_ = 0;  // of the progress line drawn; 0 for none
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "seam/exit_status.h"
+#include "seam/program_names.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ StartedRun start_earom_run(int argc, const char* const* argv, platform::PortMach
     // Before anything changes them: the user's own supplementary groups.
     const std::vector<gid_t> own_groups = machine.identity.get_supplementary_groups();
     if (platform::DeviceFailure failure; !platform::set_aside_borrowed_identity(machine.identity, failure)) {
-        write_line(files, "earom: cannot set the set-user-ID identity aside: " + std::string(failure.call) + ": " +
-                              std::strerror(failure.error) + ". Run earom as the operator.");
+        const std::string earom = EAROM_PROGRAM_NAME;
+        write_line(files, earom + ": cannot set the set-user-ID identity aside: " + std::string(failure.call) + ": " +
+                              std::strerror(failure.error) + ". Run " + earom + " as the operator.");
         run.status = FAULT_STATUS;
         return run;
     }

@@ -52,15 +52,6 @@ void write_unavailable_port(const platform::PlatformUnavailable& failure) {
     }
 }
 
-// The programmer that --log names: the --chip or the --port given.
-std::optional<std::string> programmer_of(const app::CommandLine& line) {
-    if (line.executable == app::Executable::earom_sim) {
-        if (line.chip.empty()) return std::nullopt;
-        return line.chip;
-    }
-    if (line.port_words.empty()) return std::nullopt;
-    return line.port_words.front();
-}
 
 // The report of an operation on one chip: each event goes on to the report
 // installed before, and into the chip's outcome for the log.
@@ -117,9 +108,56 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
     return status;
 }
 
+std::optional<std::string> programmer_of(const app::CommandLine& line) {
+    if (line.executable == app::Executable::earom_sim) {
+        if (line.chip.empty()) return std::nullopt;
+        return line.chip;
+    }
+    if (line.port_words.empty()) return std::nullopt;
+    return line.port_words.front();
+}
+
+std::vector<app::CommandLine> lines_of_programmers(const app::CommandLine& line) {
+    app::CommandLine one = line;
+    one.repeat = false;
+    std::vector<app::CommandLine> lines;
+    if (line.executable == app::Executable::earom_sim && line.chips.size() > 1) {
+        for (size_t i = 0; i < line.chips.size(); ++i) {
+            one.chip = line.chips[i];
+            one.chips = {line.chips[i]};
+            // A --chip-fault belongs to the --chip given just before it.
+            one.chip_faults.clear();
+            one.chip_fault_chips.clear();
+            for (size_t f = 0; f < line.chip_faults.size(); ++f) {
+                if (line.chip_fault_chips[f] != static_cast<int>(i)) continue;
+                one.chip_faults.push_back(line.chip_faults[f]);
+                one.chip_fault_chips.push_back(0);
+            }
+            lines.push_back(one);
+        }
+    } else if (line.executable == app::Executable::earom && line.ports.size() > 1) {
+        for (size_t i = 0; i < line.ports.size(); ++i) {
+            one.port = line.ports[i];
+            one.ports = {line.ports[i]};
+            one.port_words = {line.port_words[i]};
+            lines.push_back(one);
+        }
+    } else {
+        lines.push_back(one);
+    }
+    return lines;
+}
+
 batch::LogEntry log_entry_of(const app::CommandLine& line, int status, int64_t utc_seconds) {
     return {line.program_name, app::program_version(), programmer_of(line), batch::operation_row(line.operation).name,
             status, utc_seconds};
+}
+
+void START_RUN(const platform::Backends& backends, const app::CommandLine& line) {
+    platform::install(backends);
+    platform::clear_break();
+    RESET_PROGRAM_WIDE_VALUES();
+    SET_PROGRAM_NAME(line.program_name.c_str());
 }
 
 int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& line) {
@@ -142,10 +180,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
         fault_lines.emplace();
         run_backends.terminal = &*fault_lines;
     }
-    platform::install(run_backends);
-    platform::clear_break();
-    RESET_PROGRAM_WIDE_VALUES();
-    SET_PROGRAM_NAME(line.program_name.c_str());
+    START_RUN(run_backends, line);
     batch::LinesReport lines(line.program_name);
     const batch::ReportInstalled installed(lines);
     int status = 0;

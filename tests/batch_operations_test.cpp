@@ -46,10 +46,8 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     const std::string image_path = (folder.path() / "chip.img").string();
     const std::string backup = (folder.path() / "backup.hex").string();
     {
-        simulator::ChipCellsFile cells(image_path);
-        ASSERT_TRUE(cells.open()) << cells.failure().text();
+        // --chip on the rig: earom-sim's own path makes the image.
         ProgramRig rig;
-        rig.programmer.keep_cells_in(cells.cells());
         EXPECT_EQ(rig.run({"--chip=" + image_path, "--write=" + COUNTER}), 0);
         EXPECT_EQ(rig.files.standard_output, "wrote 256 bytes from " + COUNTER + ", every byte read back\n");
         EXPECT_EQ(rig.files.standard_error, "");

@@ -1,5 +1,6 @@
 #include "tests/support/program_rig.h"
 
+#include "programs/earom_sim_run.h"
 #include "programs/program_run.h"
 #include "app/startup.h"
 #include "batch/report_lines.h"
@@ -16,7 +17,23 @@ ProgramRig::ProgramRig() {
 int ProgramRig::run(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv{program_name.c_str()};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data(), executable, settings_places);
+    if (executable != app::Executable::earom_sim) {
+        return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data(), executable, settings_places);
+    }
+    // earom-sim's own path, on the rig's board behind its recording port.
+    SimulatorMachine machine;
+    machine.clock = &clock;
+    machine.files = &files;
+    machine.quiet_speaker = &speaker;
+    machine.board = &programmer;
+    machine.board_access = &port;
+    machine.settings_places = settings_places;
+    machine.operator_face = [this](platform::Backends face, const std::function<int(const platform::Backends&)>& run) {
+        face.speaker = &speaker;
+        face.terminal = &keyboard;
+        return run(face);
+    };
+    return RUN_EAROM_SIM(machine, int(argv.size()), argv.data());
 }
 
 int ProgramRig::call(const std::function<void()>& routine) {
