@@ -121,7 +121,8 @@ using batch::OperationFile;
 using batch::OperationRow;
 
 constexpr Fit ANY_RUN{true, [](const OperationRow&) { return true; }};
-constexpr Fit WRITING{false, [](const OperationRow& row) { return row.writes_cells; }};
+// The runs that write cells to leave them so (not a test that puts them back).
+constexpr Fit WRITING{false, [](const OperationRow& row) { return row.writes_cells && !row.puts_cells_back; }};
 constexpr Fit DRY_RUN{false, [](const OperationRow& row) { return row.may_dry_run; }};
 constexpr Fit READ_TARGET{false, [](const OperationRow& row) { return row.file == OperationFile::read_target; }};
 // The runs that read or write a load file: its format and its offset.
@@ -241,9 +242,11 @@ Checks that every cell holds FFh:
      .help = "fill every cell with the hexadecimal byte XX and end", .selects = Operation::fill,
      .manual = R"man(
 Fills every cell with the hexadecimal byte
-.I XX
-(00 to FF), each read back:
-.RI \(dqfilled\~2048\~cells\~with\~ XX \(dq.
+.I xx
+(00 to FF, with or without 0x; leading zeros are allowed, as for
+.BR \-\-set :
+005A is 5A), each read back:
+.RI \(dqfilled\~2048\~cells\~with\~ xx \(dq.
 A full fill takes about 33 seconds.
 )man",
      .take = take_fill},
@@ -255,6 +258,47 @@ one line per check on standard output, each fault found on standard error;
 status 0 when every check passed, 1 otherwise.
 See
 .BR "The self-test" .
+)man"},
+    {.name = "line-test",
+     .help = "check the lines between the 8255 and the chip's socket\n(at most 57 writes, each cell put back) and end",
+     .selects = Operation::line_test,
+     .manual = R"man(
+Checks the eleven address lines and the eight data lines between the 8255 and the chip's socket,
+which the self-test cannot see (an output port of the 8255 reads back its own latch),
+in about a second.
+First come the self-test's checks, which write no cell:
+a fault of the cable ends the run there with all their lines (status 1);
+otherwise only their last line is shown.
+Then it reads 24 cells (0, each single address line set, 7FF and 7FF with each single line clear),
+writes the walking ones and FF through cell 0 for the data lines,
+and writes distinct bytes only into those of the 24 whose values cannot already tell the
+address lines apart (at most 24 writes; none where each cell holds a byte of its own).
+A line that does not reach the socket is named with the 8255 pin to follow to the socket:
+.RS
+.nf
+address lines A0-A10: each reaches the socket
+A7 does not reach the socket (stuck at 0 or 1, or open): cells 080-0FF answer as 000-07F; check 8255 PB7 (pin 25) to the socket
+A3 and A4 are shorted: cells 008 and 010 answer as 000; check 8255 PB3 (pin 21) and PB4 (pin 22) to the socket
+data lines D0-D7: each reaches the socket
+D2 reads 0 whatever is written: check 8255 PA2 (pin 2) to the socket
+D2 reads 1 whatever is written (stuck at 1, or open): check 8255 PA2 (pin 2) to the socket
+D1 and D2 are shorted: each reads 0 unless both are written 1; check 8255 PA1 (pin 3) and PA2 (pin 2) to the socket
+put back 24 cells, every byte read back
+.fi
+.RE
+An address line stuck at 0, stuck at 1 and open look alike from the PC:
+in each case two addresses reach one cell, and which of the two cells the chip uses leaves no trace in a read.
+With a data line at fault no address line is checked by writes
+(the bytes written would not be told apart),
+and the last line names the cells that may not hold again what they held:
+every read of them went through that line.
+A probed cell that does not hold what is written is named as the cell's own fault
+(\fB\-\-cell\-test\fP names its class).
+Every cell the test changed is put back with the value read before it, and read back,
+also after the break key, SIGTERM or SIGHUP (which then end the run with their status).
+Status 0 when every line reaches the socket,
+3 when a line or a probed cell is at fault,
+1 for a fault of the cable or a cell that could not be put back.
 )man"},
     {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
      .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Operation::set,
@@ -312,7 +356,10 @@ Each cell is held on the chip as the examine screen holds it
 (four register writes), read in a burst of read cycles (which cost no pause),
 and given back to mode 80h;
 the reads come in two passes over the chip, the first half (rounded up), then the rest,
-so a bit that flickers from read to read and a cell that changes between the passes both show.
+so a bit that flickers from read to read and a cell that changes between the passes both show;
+each pass has its progress line
+.RB ( "stability 1" ", then " "stability 2" ,
+each over the 2048 cells).
 A whole chip takes twice 2048 times 5 ms of pauses, about 20.5 seconds,
 and each read cycle adds its six port accesses (some microseconds on a real port, so
 .B \-\-stability=10000
@@ -517,7 +564,13 @@ a register select line (INIT, the default, or SELECT IN) that does not reach the
 .IP
 A bad
 .I fault
-is a usage error naming it (status 2).
+is a usage error naming it (status 2),
+and so are two that give one bit of a cell, or one data line, different faults
+.RB ( stuck:10:0:0 " and " stuck:10:0:1 ,
+or a bit both stuck and flaky), naming both;
+each
+.B \-\-chip
+of a bench has faults of its own.
 )man",
      .completion = Completion::words,
      .completion_words = "stuck: flaky: fading: slow: unplugged unpowered ready-stuck data-stuck: data-short: "

@@ -1,5 +1,7 @@
 #include "app/run_files.h"
 
+#include <iterator>
+
 #include "batch/operation_table.h"
 #include "seam/seam.h"
 
@@ -32,7 +34,7 @@ constexpr RoleRow ROLES[] = {
      [](const CommandLine& l) { return l.settings_read; }},
     {FileRole::load_file, "FILE", nullptr, "the load file", true, STANDARD_INPUT_HANDLE,
      [](const CommandLine& l) {
-         // The burn of the FILE operand reads it (two or more are refused unread).
+         // The burn of the FILE operand reads it (two or more make the error screen: counted all the same).
          if (l.action == Action::operator_face) return l.operands;
          return operation_file(l, batch::OperationFile::load_file);
      }},
@@ -45,6 +47,14 @@ constexpr RoleRow ROLES[] = {
     {FileRole::log, "--log", "log", "the log", false, STANDARD_OUTPUT_HANDLE,
      [](const CommandLine& l) { return one_or_none(l.log); }},
 };
+
+constexpr bool rows_in_their_places() {
+    for (size_t i = 0; i < std::size(ROLES); ++i) {
+        if (static_cast<size_t>(ROLES[i].role) != i) return false;
+    }
+    return true;
+}
+static_assert(rows_in_their_places(), "each role's row at the place of its enumerator");
 
 const RoleRow& row_of(FileRole role) { return ROLES[static_cast<size_t>(role)]; }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "batch/line_hint.h"
 #include "batch/report.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
@@ -70,6 +71,15 @@ bool may_be_a_raw_image(std::string_view content) {
     return false;
 }
 
+// For the hint of a refusal: what decided that a file was read as text.
+const char* decided_by(image::FormatSource source) {
+    switch (source) {
+        case image::FormatSource::extension: return "its name";
+        case image::FormatSource::settings_default: return "the settings' format";
+        default: return "its first bytes";
+    }
+}
+
 // The load file of the run, read and checked once for all its chips.
 struct LoadedFile {
     std::string file;
@@ -86,28 +96,18 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
         return loaded_file->image;
     }
     const std::string content = read_whole_file(file);
-    // -F, else the name's extension (as --read chose it, so that a backup
-    // whose first cell holds ':' restores), else a settings file's default,
-    // else the content; for the hint of a refusal, what decided.
-    std::optional<image::FileFormat> format = settings.format;
-    const char* decided_by = "its name";
-    if (!format && file != "-") format = image::format_of_extension(file);
-    if (!format && settings.default_format) {
-        format = settings.default_format;
-        decided_by = "the settings' format";
-    }
-    if (!format) {
-        format = image::format_of_content(content);
-        decided_by = "its first bytes";
-    }
-    image::LoadResult result = image::read_load_file(content, *format, settings.offset);
+    const image::ChosenFormat chosen =
+        image::format_to_read(settings.format, file, settings.default_format, content);
+    const image::FileFormat format = chosen.format;
+    image::LoadResult result = image::read_load_file(content, format, settings.offset);
     // A file of nothing but an end record burns nothing: refused like an empty one.
     if (!result.fault && result.image.given_count() == 0) result.fault = image::LoadFault{0, "no data record"};
     if (result.fault) {
         // The load file's fault shows the file's own bytes through quoted_word.
         ShownText text = ShownText::own(result.fault->message) + "; " + what_is_spared;
-        if (!settings.format && *format != image::FileFormat::raw_binary && may_be_a_raw_image(content)) {
-            text += ShownText(" (read as text from ") + decided_by + "; give -F bin for a raw image)";
+        if (chosen.source != image::FormatSource::given && format != image::FileFormat::raw_binary &&
+            may_be_a_raw_image(content)) {
+            text += ShownText(" (read as text from ") + decided_by(chosen.source) + "; give -F bin for a raw image)";
         }
         report_file_fault(file, result.fault->line, text);
         END_PROGRAM(FAULT_STATUS);
@@ -409,6 +409,7 @@ int checksum_chip(const OperationSettings& settings) {
     const image::ChipImage chip = read_every_cell(settings, "checksum");
     learned_every_cell(chip);
     report_result("chip: " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
+    report_line_hint(chip.cells);
     return DONE_STATUS;
 }
 
@@ -423,6 +424,7 @@ int dump_chip(const OperationSettings& settings) {
     const image::ChipImage chip = read_every_cell(settings, "dump");
     learned_every_cell(chip);
     report(ResultText{image::canonical_hex_dump(chip.cells.data(), chip.cells.size()), "the dump"});
+    report_line_hint(chip.cells);
     return DONE_STATUS;
 }
 
@@ -453,11 +455,7 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 }
 
 int read_chip(const OperationSettings& settings, const std::string& file) {
-    // -F, else the name's extension, else a settings file's default, else Intel hex.
-    std::optional<image::FileFormat> chosen = settings.format;
-    if (!chosen && file != "-") chosen = image::format_of_extension(file);
-    if (!chosen) chosen = settings.default_format;
-    const image::FileFormat format = chosen ? *chosen : image::format_for_file_name(file);
+    const image::FileFormat format = image::format_to_write(settings.format, file, settings.default_format).format;
     const int address_bytes = image::s_record_address_bytes_for_file_name(file);
     if (file == "-") {
         // A raw image holds escape bytes and control characters that would drive the terminal.
@@ -470,6 +468,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
         learned_every_cell(chip);
         report(FileUsed{file, image::sha1_text(text)});
         report(ResultText{text, "the cells"});
+        report_line_hint(chip.cells);
         return DONE_STATUS;
     }
 
@@ -510,6 +509,7 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
     learned_every_cell(chip);
     report(FileUsed{file, image::sha1_text(text)});
     report_result("read " + decimal(EAROM_CELLS) + " cells into " + shown_file(file));
+    report_line_hint(chip.cells);
     return DONE_STATUS;
 }
 

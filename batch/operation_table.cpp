@@ -2,6 +2,7 @@
 
 #include "batch/cable_check.h"
 #include "batch/chip_operations.h"
+#include "batch/line_test.h"
 #include "batch/stability_check.h"
 
 namespace batch {
@@ -47,6 +48,10 @@ constexpr OperationRow ROWS[] = {
     {.operation = Operation::dump, .name = "dump", .reaches_port = true, .shows_progress = true, .may_repeat = true,
      .is_logged = true, .runs_on_several_programmers = true,
      .run = [](const Settings& s, const Arguments&) { return dump_chip(s); }},
+    {.operation = Operation::line_test, .name = "line-test", .writes_cells = true, .puts_cells_back = true,
+     .reaches_port = true,
+     .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments&) { return line_test(s); }},
 };
 
 // Each row at the place of its operation, so that operation_row is an index.

@@ -28,6 +28,7 @@ enum class Operation : uint8_t {
     checksum,       // of the chip
     checksum_file,  // of a file's image: the port is not touched
     dump,
+    line_test,
 };
 
 // The file an operation names besides the chip image.
@@ -50,6 +51,7 @@ struct OperationRow {
     Operation operation;
     const char* name;  // as the log names it: "write", "blank-check"
     bool writes_cells = false;
+    bool puts_cells_back = false;  // a test: every cell it writes is put back before it ends
     OperationFile file = OperationFile::none;
     bool reaches_port = false;    // it needs a programmer (--checksum=FILE does not)
     bool shows_progress = false;  // a progress line, unless --quiet

@@ -52,19 +52,18 @@ int stability_check(const OperationSettings& settings, int reads) {
     std::vector<std::array<uint16_t, 256>> counts(EAROM_CELLS);
     const int first_pass = (reads + 1) / 2;
     WRITE_8255('D', MODE_ALL_OUTPUTS);
-    {
-        ProgressReport progress(settings, "stability", 2 * EAROM_CELLS);
-        for (int pass = 0; pass < 2; ++pass) {
-            const int burst = pass == 0 ? first_pass : reads - first_pass;
-            for (EAROM_ADDRESS address = 0; address < EAROM_CELLS; ++address) {
-                // Between two cells the 8255 is in mode 80h, as a read leaves it.
-                ACT_ON_BREAK();
-                progress.update(pass * EAROM_CELLS + address);
-                HOLD_ON_CHIP(address);
-                std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
-                for (int i = 0; i < burst; ++i) ++cell[static_cast<size_t>(READ_HELD_CELL())];
-                RELEASE_HOLD();
-            }
+    for (int pass = 0; pass < 2; ++pass) {
+        // Each pass over the cells has its own line: "stability 2 1024/2048 cells".
+        ProgressReport progress(settings, pass == 0 ? "stability 1" : "stability 2", EAROM_CELLS);
+        const int burst = pass == 0 ? first_pass : reads - first_pass;
+        for (EAROM_ADDRESS address = 0; address < EAROM_CELLS; ++address) {
+            // Between two cells the 8255 is in mode 80h, as a read leaves it.
+            ACT_ON_BREAK();
+            progress.update(address);
+            HOLD_ON_CHIP(address);
+            std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
+            for (int i = 0; i < burst; ++i) ++cell[static_cast<size_t>(READ_HELD_CELL())];
+            RELEASE_HOLD();
         }
     }
     int unstable = 0;

@@ -86,6 +86,8 @@ int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity);
 int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity);
 // Whether the handle is a terminal (a progress line is drawn only there).
 bool FILE_IS_TERMINAL(int handle);
+// The width of that terminal's window now, in columns; 0 where not known.
+int FILE_TERMINAL_COLUMNS(int handle);
 // The system's own words for an error number ("Permission denied").
 const char* ERROR_NUMBER_TEXT(int error_number);
 

@@ -490,12 +490,14 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {"checksum", {"--checksum"}},
         {"checksum=FILE", {"--checksum=x"}},
         {"dump", {"--dump"}},
+        {"line-test", {"--line-test"}},
     };
     for (const batch::OperationRow& row : batch::operation_table()) {
         const std::string option = app::option_of(row.operation).substr(2);
         EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
-    const std::string on_the_port = "menu burn read write verify blank-check fill self-test set stability checksum dump";
+    const std::string on_the_port =
+        "menu burn read write verify blank-check fill self-test set stability checksum dump line-test";
     const struct {
         std::vector<std::string> option;
         Executable executable;

@@ -1,6 +1,7 @@
 #include "platform/files/posix_files.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,5 +188,11 @@ int PosixFiles::identify_handle(int handle, FILE_IDENTITY& identity) {
 }
 
 bool PosixFiles::is_terminal(int handle) { return ::isatty(handle) == 1; }
+
+int PosixFiles::terminal_columns(int handle) {
+    struct winsize size {};
+    if (::ioctl(handle, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
 
 }  // namespace platform

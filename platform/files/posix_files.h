@@ -23,6 +23,7 @@ public:
     int identify(const char* path, FILE_IDENTITY& identity) override;
     int identify_handle(int handle, FILE_IDENTITY& identity) override;
     bool is_terminal(int handle) override;
+    int terminal_columns(int handle) override;
 
 private:
     // A standard stream the program was started without: /dev/null stands

@@ -5,8 +5,8 @@
 // reaches the port, and a usage error ends with status 2 and exactly its two
 // lines on standard error. earom-sim's --chip-fault FAULTs go through the
 // simulator's parser as its main does: a fault taken gives the simulated
-// programmer a fault on a cell and a bit that exist, a refused one is a usage
-// error like any other.
+// programmer a fault on a cell and a bit (or a line of the socket) that
+// exist, a refused one is a usage error like any other.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -95,12 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (executable == app::Executable::earom) require(line.chip_faults.empty() && line.seed == 1, "--chip-fault or --seed taken by earom");
     if (app::reaches_chip(line) && !line.chip_faults.empty()) {
-        simulator::FaultPlan plan;
-        for (const std::string& text : line.chip_faults) {
-            const std::string fault = simulator::add_fault(plan, text);
+        // Each --chip's faults together, as earom-sim's main checks them.
+        std::vector<simulator::FaultPlan> plans(std::max<size_t>(line.chips.size(), 1));
+        for (size_t f = 0; f < line.chip_faults.size(); ++f) {
+            simulator::FaultPlan& plan = plans[static_cast<size_t>(std::max(line.chip_fault_chips[f], 0))];
+            const std::string fault = simulator::add_fault(plan, line.chip_faults[f]);
             require(fault.find('\n') == std::string::npos, "a refused FAULT of more than one line");
             if (fault.empty()) continue;
-            require(fault.rfind("option '--chip-fault' needs ", 0) == 0, "a refused FAULT that does not say so: " + fault);
+            require(fault.rfind("option '--chip-fault' needs ", 0) == 0 ||
+                        (fault.rfind("option '--chip-fault' gives ", 0) == 0 && fault.find(" two faults, ") != std::string::npos),
+                    "a refused FAULT that does not say so: " + fault);
             line.action = app::Action::usage_error;
             line.usage_error = ShownText::own(fault);
             break;
@@ -108,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.action != app::Action::usage_error) {
             fakes::VirtualClock clock;
             simulator::SimulatedProgrammer programmer(clock);
-            simulator::apply_faults(plan, programmer, line.seed);  // throws for a cell or bit that does not exist
+            for (const simulator::FaultPlan& plan : plans) {
+                simulator::apply_faults(plan, programmer, line.seed);  // throws for a cell or bit that does not exist
+            }
         }
     }
     if (is(line, batch::Operation::stability)) {
