@@ -82,7 +82,12 @@ std::string argument_in_roff(const char* name) {
 std::string long_option_in_roff(const OptionRow& row, bool with_argument) {
     std::string text = "\\fB" + roff(std::string("--") + row.name);
     if (!with_argument || row.argument == Argument::none) return text + "\\fR";
-    if (row.argument == Argument::required) return text + "=\\fR" + argument_in_roff(row.argument_name);
+    if (row.argument == Argument::required) {
+        // An operation's operand after its argument: --compare=a b.
+        const char* operand = row.selects ? batch::operation_row(*row.selects).operand : nullptr;
+        return text + "=\\fR" + argument_in_roff(row.argument_name) +
+               (operand != nullptr ? " " + argument_in_roff(operand) : "");
+    }
     return text + "\\fR[=" + argument_in_roff(row.argument_name) + "]";
 }
 
