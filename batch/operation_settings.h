@@ -1,5 +1,6 @@
-// What every batch operation is told besides its own argument: how to name
-// itself in messages, whether to show progress, how to read or write files.
+// What every batch operation is told besides its own argument: whether to
+// show progress, how to read or write files. (The program's name in its lines
+// is the report's: report_lines.h.)
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,10 @@
 
 #include "image/load_file.h"
 #include "seam/exit_status.h"
-#include "seam/program_names.h"
 
 namespace batch {
 
 struct OperationSettings {
-    std::string program_name = EAROM_PROGRAM_NAME;  // the "PROGRAM: " of fault lines
     bool quiet = false;                   // no progress line
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file
