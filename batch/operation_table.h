@@ -3,8 +3,9 @@
 // progress, may repeat, is logged, may be a dry run, runs on several
 // programmers at once. Where an option applies, what --help and the manual
 // say of it, how the simulated chip's image is opened and what a bench may
-// run are computed from these properties; an operation is added as one row in
-// operation_table.cpp and its run function.
+// run are computed from these properties. An operation is added as its
+// enumerator below, one row in operation_table.cpp and its run function, and
+// the row of app/option_table.cpp whose option selects it.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,9 @@ enum class Operation : uint8_t {
     checksum_file,  // of a file's image: the port is not touched
     dump,
     line_test,
+    compare,        // two files' images: the port is not touched
+    identify,       // the chip's image against the known images
+    identify_file,  // a file's image against them: the port is not touched
 };
 
 // The file an operation names besides the chip image.
@@ -36,6 +40,7 @@ enum class OperationFile : uint8_t {
     none,
     load_file,    // read and checked whole before the first chip (--write, --verify, --checksum=FILE)
     read_target,  // written with the chip's cells (--read): "-" is standard output
+    two_images,   // read once each as load files are, when the operation runs (--compare A B)
 };
 
 // What an operation is given besides its settings: its option's argument.
@@ -45,6 +50,7 @@ struct OperationArguments {
     uint16_t set_address = 0;         // --set: the first cell
     std::vector<uint8_t> set_values;  // --set: the bytes from set_address on
     int stability_reads = 0;          // --stability: reads of each cell
+    std::string second_file;          // --compare's B
 };
 
 struct OperationRow {
@@ -59,6 +65,9 @@ struct OperationRow {
     bool is_logged = false;       // --log writes a line for each chip
     bool may_dry_run = false;     // --dry-run says what it would write, and writes nothing
     bool runs_on_several_programmers = false;  // several --chip or --port run it on each at once
+    bool reads_whole_chip = false;  // --reads reads the whole chip several times and votes
+    // The one operand it takes after its option's argument ("B" of --compare A B), if any.
+    const char* operand = nullptr;
     // The end of the fault line of a refused load file: "nothing was written".
     const char* spared_by_refusal = nullptr;
     // Runs it on the chip (or on its file) and returns its exit status.

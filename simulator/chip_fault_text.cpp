@@ -102,11 +102,15 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         return "";
     }
     if (kind == "fading") {
-        const auto a = values == 2 ? address(f[1]) : std::nullopt;
-        const auto b = values == 2 ? bit(f[2]) : std::nullopt;
-        if (!a || !b) return needs("fading:ADDR:BIT (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
+        const bool count_right = values == 2 || values == 3;
+        const auto a = count_right ? address(f[1]) : std::nullopt;
+        const auto b = count_right ? bit(f[2]) : std::nullopt;
+        const auto p = values == 3 ? number(f[3], 10, 1, MOST_FADING_PASSES) : std::optional<long>(1);
+        if (!a || !b || !p) {
+            return needs("fading:ADDR:BIT[:PASSES] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, PASSES 1 to 100)", given);
+        }
         if (std::string fault = claim(plan, cell_bit(*a, *b), "fading", given); !fault.empty()) return fault;
-        plan.fading.push_back({int(*a), int(*b), 0});
+        plan.fading.push_back({int(*a), int(*b), int(*p)});
         return "";
     }
     if (kind == "slow") {
@@ -266,7 +270,7 @@ void apply_faults(const FaultPlan& plan, SimulatedProgrammer& programmer, uint32
         programmer.stick_bits(f.address, zero[f.address], uint8_t(one[f.address] & ~zero[f.address]));
     }
     for (const FaultPlan::BitFault& f : plan.flaky) programmer.make_bit_flaky(f.address, f.bit, f.value);
-    for (const FaultPlan::BitFault& f : plan.fading) programmer.make_bit_fade(f.address, f.bit);
+    for (const FaultPlan::BitFault& f : plan.fading) programmer.make_bit_fade(f.address, f.bit, f.value);
     for (const FaultPlan::BitFault& f : plan.transition) {
         const auto mask = uint8_t(1u << f.bit);
         programmer.block_transitions(f.address, f.value != 0 ? mask : 0, f.value != 0 ? 0 : mask);

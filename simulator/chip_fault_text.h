@@ -3,8 +3,8 @@
 //
 //   stuck:ADDR:BIT:0|1         that bit of that cell always reads 0 (or 1)
 //   flaky:ADDR:BIT[:PERCENT]   it reads the wrong way in PERCENT % of reads (10)
-//   fading:ADDR:BIT            it reads as stored for the first pass over the
-//                              chip and the wrong way afterwards
+//   fading:ADDR:BIT[:PASSES]   it reads as stored for the first PASSES passes
+//                              over the chip (1) and the wrong way afterwards
 //   slow:MS                    every write cycle takes MS milliseconds
 //   transition:ADDR:BIT:rise|fall   a write cannot take that bit from 0 to 1
 //                              (rise) or from 1 to 0 (fall)
@@ -38,7 +38,7 @@ struct FaultPlan {
     struct BitFault {
         int address;
         int bit;
-        int value;  // stuck: the level; flaky: the percent; fading: unused
+        int value;  // stuck: the level; flaky: the percent; fading: the passes
     };
     std::vector<BitFault> stuck;
     std::vector<BitFault> flaky;
@@ -60,6 +60,7 @@ struct FaultPlan {
 };
 
 inline constexpr int DEFAULT_FLAKY_PERCENT = 10;
+inline constexpr int MOST_FADING_PASSES = 100;
 inline constexpr uint32_t SLOWEST_WRITE_MS = 60'000;
 
 // Adds the fault that text names to plan: the empty string when it was

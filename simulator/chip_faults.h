@@ -22,10 +22,12 @@ struct ChipFaults {
     // that bit reads the wrong way; a worn cell whose charge sits between 0
     // and 1. Stuck bits win over it.
     uint8_t flaky_percent[EAROM_CELLS][8] = {};
-    // Per cell: bits that read as stored during the first pass over the chip,
-    // and the wrong way once a read has gone back to a lower address (charge
-    // that leaks away while the chip is read).
+    // Per cell: bits that read as stored during the first passes over the
+    // chip, and the wrong way once reads have gone back to a lower address
+    // that many times (charge that leaks away while the chip is read); per
+    // cell and bit, the passes it holds (1 or more; 0 where it does not fade).
     uint8_t fading[EAROM_CELLS] = {};
+    uint8_t fading_passes[EAROM_CELLS][8] = {};
     // Per cell: bits that a write cannot take from 0 to 1 (cannot rise), and
     // bits it cannot take from 1 to 0 (cannot fall); the bit keeps its level.
     uint8_t cannot_rise[EAROM_CELLS] = {};

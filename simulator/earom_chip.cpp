@@ -46,9 +46,18 @@ std::optional<uint8_t> EaromChip::data_output(int address, bool read_enable) con
     if (!read_enable || faults.socket_empty) return std::nullopt;
     const int cell = cell_reached(address);
     uint8_t value = cells_[cell];
-    if (faded_) value ^= faults.fading[cell];
+    if (faults.fading[cell] != 0) value ^= faded_bits(cell);
     if (cell == flipped_address_) value ^= flipped_bits_;
     return static_cast<uint8_t>((value & ~faults.stuck_at_zero[cell]) | faults.stuck_at_one[cell]);
+}
+
+uint8_t EaromChip::faded_bits(int cell) const {
+    uint8_t bits = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const uint8_t passes = faults.fading_passes[cell][bit];
+        if (passes != 0 && passes_ >= passes) bits |= static_cast<uint8_t>(1u << bit);
+    }
+    return bits;
 }
 
 void EaromChip::draw_flaky_bits(int cell) {
@@ -83,7 +92,7 @@ void EaromChip::apply(uint64_t now_us, const SocketPins& pins) {
         busy_until_us_ = now_us + faults.write_time_us;
     }
     if (pins.read_enable) {
-        if (last_read_address_ >= 0 && pins.address < last_read_address_) faded_ = true;
+        if (last_read_address_ >= 0 && pins.address < last_read_address_) ++passes_;
         last_read_address_ = pins.address;
         // Every change of the pins while the chip drives its data lines gives a
         // flaky cell a new chance to read wrong.

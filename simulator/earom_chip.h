@@ -61,6 +61,8 @@ private:
     int cell_reached(int address) const;
     // A write into the cell's storage, with its transition and coupling faults.
     void store(int cell, uint8_t value);
+    // The fading bits of the cell that read the wrong way by now.
+    uint8_t faded_bits(int cell) const;
     // Draws the flaky bits of the cell now read: which of them the next
     // sample of the data lines gets the wrong way.
     void draw_flaky_bits(int cell);
@@ -76,7 +78,7 @@ private:
     int flipped_address_ = -1;   // the cell whose flaky bits were drawn last
     uint8_t flipped_bits_ = 0;   // and those of them that read the wrong way
     int last_read_address_ = -1;
-    bool faded_ = false;  // a read has gone back to a lower address
+    int passes_ = 0;  // the times a read has gone back to a lower address
 };
 
 }  // namespace simulator

@@ -115,10 +115,11 @@ void SimulatedProgrammer::make_bit_flaky(int address, int bit, int percent) {
     if (bit < 0 || bit > 7 || percent < 0 || percent > 100) throw std::out_of_range("no such flaky bit");
     chip_.faults.flaky_percent[address][bit] = static_cast<uint8_t>(percent);
 }
-void SimulatedProgrammer::make_bit_fade(int address, int bit) {
+void SimulatedProgrammer::make_bit_fade(int address, int bit, int passes) {
     chip_.cell(address);
-    if (bit < 0 || bit > 7) throw std::out_of_range("no such bit");
+    if (bit < 0 || bit > 7 || passes < 1 || passes > 255) throw std::out_of_range("no such fading bit");
     chip_.faults.fading[address] |= static_cast<uint8_t>(1u << bit);
+    chip_.faults.fading_passes[address][bit] = static_cast<uint8_t>(passes);
 }
 void SimulatedProgrammer::block_transitions(int address, uint8_t cannot_rise, uint8_t cannot_fall) {
     chip_.cell(address);

@@ -37,9 +37,10 @@ public:
     void stick_bits(int address, uint8_t stuck_at_zero, uint8_t stuck_at_one);
     // That bit of that cell reads the wrong way in percent % of reads (0: never).
     void make_bit_flaky(int address, int bit, int percent);
-    // That bit of that cell reads the wrong way once a read has gone back to a
-    // lower address than the one before (after the first pass over the chip).
-    void make_bit_fade(int address, int bit);
+    // That bit of that cell reads the wrong way once reads have gone back to a
+    // lower address than the one before passes times (after that many passes
+    // over the chip: 1 to 255).
+    void make_bit_fade(int address, int bit, int passes = 1);
     void seed_flaky_reads(uint32_t seed);
     void set_never_ready();
     void set_write_time_us(uint32_t microseconds);

@@ -35,10 +35,10 @@ std::string chip_sha1(const ProgramRig& rig) {
     return image::sha1_text(std::string_view(reinterpret_cast<const char*>(cells.data()), cells.size()));
 }
 
-const std::vector<std::string> FIELDS = {"time",          "program",         "version",        "programmer",
-                                         "operation",     "dry_run",         "file",           "file_sha1",
-                                         "chip_sha1",     "cells_written",   "cells_differing", "unstable_cells",
-                                         "result",        "status",          "message"};
+const std::vector<std::string> FIELDS = {"time",          "program",       "version",         "programmer",
+                                         "label",         "operation",     "dry_run",         "file",
+                                         "file_sha1",     "chip_sha1",     "cells_written",   "cells_differing",
+                                         "unstable_cells", "result",       "status",          "message"};
 
 TEST(RunLog, EachOperationAppendsOneLineWithItsFieldsInOrder) {
     const TempFolder folder;

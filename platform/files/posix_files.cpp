@@ -1,5 +1,6 @@
 #include "platform/files/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -185,6 +186,21 @@ int PosixFiles::identify_handle(int handle, FILE_IDENTITY& identity) {
     if (::fstat(handle, &status) != 0) return errno;
     take_status(status, identity);
     return 0;
+}
+
+int PosixFiles::list_folder(const char* path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(folder);
+    return error;
 }
 
 bool PosixFiles::is_terminal(int handle) { return ::isatty(handle) == 1; }

@@ -111,6 +111,9 @@ public:
         identity.kind = FILE_KIND::OTHER;
         return 0;
     }
+    int list_folder(const char* path, std::vector<std::string>& names) override {
+        return real_.list_folder(path, names);
+    }
     bool is_terminal(int handle) override {
         return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
                (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
