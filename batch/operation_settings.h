@@ -1,6 +1,6 @@
 // What every batch operation is told besides its own argument: whether to
-// show progress, how to read or write files. (The program's name in its lines
-// is the report's: report_lines.h.)
+// show progress, how to read or write files, who reads for a manifest. (The
+// program's name in its lines is the report's: report_lines.h.)
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,8 @@ struct OperationSettings {
     MergeRule merge = MergeRule::majority;
     bool manifest = false;  // --manifest: --read writes FILE.json beside FILE
     std::string label;      // --label: the chip's name in the manifest and the log; empty for none
-    // Who reads, as a manifest names them beside the program's name: set for the run.
+    // Who reads, as a manifest names them: set for the run.
+    std::string program_name;
     std::string version;
     std::optional<std::string> programmer;  // the --chip or --port given; none for the default
     std::string log;  // --log, for --identify to look back at the last read of its --label
