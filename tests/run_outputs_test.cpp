@@ -198,6 +198,8 @@ TEST(RunOutputs, StandardStreamsAndSharedDevicesAsTheRunsFiles) {
         {{"--log=-", "--trace=-", "-n", "-f", "00"}, 2, "earom-sim: --log names the trace on standard error\n",
          ">@/out 2>&1"},
         {{"--log=-", "--trace=-", "-n", "-f", "00"}, 0, "", "2>&1"},
+        // A chip burned from its own image on standard input.
+        {{"--chip=@/both", "-q", "-w", "-"}, 2, "earom-sim: --chip names the load file on standard input\n", "<@/both"},
         {{"--log=/dev/null", "--trace=/dev/null", "-n", "-f", "00"}, 0, ""},
         // Read as settings, then as a raw image of six bytes.
         {{"--config=@/both", "-q", "-w", "@/both"}, 0, ""},
@@ -212,9 +214,9 @@ TEST(RunOutputs, StandardStreamsAndSharedDevicesAsTheRunsFiles) {
         }
         const fakes::ChildRun run = run_child_signalled(arguments, 0, 0, 10000);
         const std::string expected = in_folder(folder, {c.first_error}).back();
-        const std::string errors = c.redirection.empty()         ? run.error_output
-                                   : c.redirection == "2>&1" ? run.output
-                                                              : fakes::read_file((folder.path() / "out").string());
+        const std::string errors = c.redirection == "2>&1"                          ? run.output
+                                   : c.redirection.find(">@/out") != std::string::npos ? fakes::read_file((folder.path() / "out").string())
+                                                                                         : run.error_output;
         const std::string shown = c.words[0] + " " + c.words[1] + " " + c.redirection;
         EXPECT_EQ(run.status, c.status) << shown << "\n" << errors;
         EXPECT_EQ(errors.substr(0, expected.size()), expected) << shown;
