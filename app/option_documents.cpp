@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "batch/word_list.h"
+
 namespace app {
 namespace {
 
@@ -80,7 +82,12 @@ std::string argument_in_roff(const char* name) {
 std::string long_option_in_roff(const OptionRow& row, bool with_argument) {
     std::string text = "\\fB" + roff(std::string("--") + row.name);
     if (!with_argument || row.argument == Argument::none) return text + "\\fR";
-    if (row.argument == Argument::required) return text + "=\\fR" + argument_in_roff(row.argument_name);
+    if (row.argument == Argument::required) {
+        // An operation's operand after its argument: --compare=a b.
+        const char* operand = row.selects ? batch::operation_row(*row.selects).operand : nullptr;
+        return text + "=\\fR" + argument_in_roff(row.argument_name) +
+               (operand != nullptr ? " " + argument_in_roff(operand) : "");
+    }
     return text + "\\fR[=" + argument_in_roff(row.argument_name) + "]";
 }
 
@@ -90,20 +97,10 @@ std::string operation_in_roff(batch::Operation operation) {
     return "\\fB" + roff(std::string("--") + row.name) + "=\\fR" + argument_in_roff(row.argument_name);
 }
 
-// "a", "a and b", "a, b and c".
-std::string manual_list(const std::vector<std::string>& words) {
-    std::string list;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) list += i + 1 == words.size() ? " and " : ", ";
-        list += words[i];
-    }
-    return list;
-}
-
 std::string manual_operation_list(const std::vector<batch::Operation>& operations) {
     std::vector<std::string> words;
     for (const batch::Operation operation : operations) words.push_back(operation_in_roff(operation));
-    return manual_list(words);
+    return batch::listed(words);
 }
 
 // The line that names the option in its entry: "\fB\-r\fR, \fB\-\-read=\fR\fIfile\fR".
@@ -169,8 +166,13 @@ std::string options_section() {
          "Each result and fault line starts with its programmer\n"
          ".RB ( \"/dev/parport1: wrote 256 bytes from a.hex, every byte read back\" ;\n"
          ".BR \"/dev/parport1: earom: cell 0x123 reads back 0x12, wrote 0x34\" ),\n"
-         "and while standard error is a terminal each programmer has its progress line there,\n"
-         "one under the other.\n"
+         "and while standard error is a terminal each programmer has its progress row there,\n"
+         "one under the other below the lines, drawn with the terminal's own codes\n"
+         "(none where its terminfo entry lacks them); every line goes above the rows and stays.\n"
+         "A child ended by a signal that the run did not send it gets a line\n"
+         ".RB ( \"c2.img: ended by signal 9 (KILL)\" )\n"
+         "and a log line saying so, and counts as a fault;\n"
+         "a child whose parent has gone ends at once, as on SIGTERM.\n"
          "A fault on one programmer does not stop the others;\n"
          "the break key, SIGTERM and SIGHUP stop them all, each releasing its port;\n"
          "the status is the worst of all (a fault, 1, is worse than a chip that differs, 3;\n"
@@ -196,7 +198,7 @@ std::string operations_sentence() {
     for (const OptionRow& row : option_table()) {
         if (row.selects) names.push_back(bold(std::string("--") + row.name));
     }
-    return "An\n.I operation\nis one of\n" + manual_list(names) + ".\n";
+    return "An\n.I operation\nis one of\n" + batch::listed(names) + ".\n";
 }
 
 std::string begin_line(const std::string& name) {

@@ -70,6 +70,8 @@ struct CommandLine {
     std::vector<platform::PortRequest> ports;
     std::vector<std::string> port_words;  // each --port as typed, to name its programmer
 
+    bool merge_given = false;  // --merge: needs --reads
+
     bool repeat = false;  // --repeat: the operation again on the next chip until q
     std::string log;      // --log: the JSON Lines file; empty for none
 

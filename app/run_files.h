@@ -19,7 +19,7 @@
 namespace app {
 
 // In the order the messages name them: a later role names an earlier one's file.
-enum class FileRole : uint8_t { settings_file, load_file, chip_image, read_target, trace, log };
+enum class FileRole : uint8_t { settings_file, load_file, chip_image, read_target, manifest, trace, log };
 
 struct RunFile {
     FileRole role;

@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/load_file.h"
 #include "seam/exit_status.h"
 #include "seam/program_names.h"
+
+namespace batch {
+// How several reads of a cell become one value (batch/read_vote.h).
+enum class MergeRule { majority, and_of_reads, or_of_reads };
+}  // namespace batch
 
 namespace batch {
 
@@ -24,6 +30,18 @@ struct OperationSettings {
     // (before the content is looked at; for --read before Intel hex).
     std::optional<image::FileFormat> default_format;
     uint64_t offset = 0;                      // the file's address of cell 0
+    // --reads and --merge: whole reads of the chip voted into one image
+    // (read, checksum, dump, identify).
+    int reads = 1;
+    MergeRule merge = MergeRule::majority;
+    bool manifest = false;  // --manifest: --read writes FILE.json beside FILE
+    std::string label;      // --label: the chip's name in the manifest and the log; empty for none
+    // Who reads, as a manifest names them beside the program's name: set for the run.
+    std::string version;
+    std::optional<std::string> programmer;  // the --chip or --port given; none for the default
+    std::string log;  // --log, for --identify to look back at the last read of its --label
+    // --identify: the folders of the known images, in the order they are searched.
+    std::vector<std::string> known_folders;
 };
 
 }  // namespace batch

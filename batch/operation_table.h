@@ -28,6 +28,10 @@ enum class Operation : uint8_t {
     checksum,       // of the chip
     checksum_file,  // of a file's image: the port is not touched
     dump,
+    line_test,
+    compare,        // two files' images: the port is not touched
+    identify,       // the chip's image against the known images
+    identify_file,  // a file's image against them: the port is not touched
 };
 
 // The file an operation names besides the chip image.
@@ -35,6 +39,7 @@ enum class OperationFile : uint8_t {
     none,
     load_file,    // read and checked whole before the first chip (--write, --verify, --checksum=FILE)
     read_target,  // written with the chip's cells (--read): "-" is standard output
+    two_images,   // read once each as load files are, when the operation runs (--compare A B)
 };
 
 // What an operation is given besides its settings: its option's argument.
@@ -44,12 +49,14 @@ struct OperationArguments {
     uint16_t set_address = 0;         // --set: the first cell
     std::vector<uint8_t> set_values;  // --set: the bytes from set_address on
     int stability_reads = 0;          // --stability: reads of each cell
+    std::string second_file;          // --compare's B
 };
 
 struct OperationRow {
     Operation operation;
     const char* name;  // as the log names it: "write", "blank-check"
     bool writes_cells = false;
+    bool puts_cells_back = false;  // a test: every cell it writes is put back before it ends
     OperationFile file = OperationFile::none;
     bool reaches_port = false;    // it needs a programmer (--checksum=FILE does not)
     bool shows_progress = false;  // a progress line, unless --quiet
@@ -57,6 +64,9 @@ struct OperationRow {
     bool is_logged = false;       // --log writes a line for each chip
     bool may_dry_run = false;     // --dry-run says what it would write, and writes nothing
     bool runs_on_several_programmers = false;  // several --chip or --port run it on each at once
+    bool reads_whole_chip = false;  // --reads reads the whole chip several times and votes
+    // The one operand it takes after its option's argument ("B" of --compare A B), if any.
+    const char* operand = nullptr;
     // The end of the fault line of a refused load file: "nothing was written".
     const char* spared_by_refusal = nullptr;
     // Runs it on the chip (or on its file) and returns its exit status.

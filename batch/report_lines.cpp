@@ -1,5 +1,7 @@
 #include "batch/report_lines.h"
 
+#include <algorithm>
+
 #include "batch/progress_text.h"
 #include "seam/seam.h"
 
@@ -19,6 +21,8 @@ void LinesReport::take(const Event& event) {
         write_result(text->bytes, text->what.c_str());
     } else if (const auto* fault = std::get_if<FaultLine>(&event)) {
         write_fault(fault->own_line ? program_ + ": " + fault->text : fault->text);
+    } else if (const auto* note = std::get_if<NoteLine>(&event)) {
+        write_fault(program_ + ": note: " + note->text);
     } else if (const auto* progress = std::get_if<Progress>(&event)) {
         if (width_ > 0 || FILE_IS_TERMINAL(STANDARD_ERROR_HANDLE)) {
             draw_progress(progress_text(progress->operation, progress->done, progress->total, progress->elapsed_us));
@@ -45,7 +49,12 @@ void LinesReport::write_fault(const ShownText& line) {
     write_text(STANDARD_ERROR_HANDLE, line.text() + "\n");
 }
 
-void LinesReport::draw_progress(const std::string& text) {
+void LinesReport::draw_progress(const std::string& whole) {
+    // One column short of the window's width: a line that wrapped would
+    // leave its first row behind at each drawing (and one that fills the
+    // last column leaves the cursor waiting to wrap on some terminals).
+    const int columns = FILE_TERMINAL_COLUMNS(STANDARD_ERROR_HANDLE);
+    const std::string text = columns > 1 ? whole.substr(0, static_cast<size_t>(columns - 1)) : whole;
     // Back to the line's start, blanks over a longer previous text.
     std::string line = "\r" + text;
     if (text.size() < width_) line += std::string(width_ - text.size(), ' ') + "\r" + text;
@@ -56,8 +65,12 @@ void LinesReport::draw_progress(const std::string& text) {
 void LinesReport::clear_progress() {
     if (width_ == 0) return;
     // Two columns more: a Ctrl-C typed meanwhile is echoed by the terminal as
-    // "^C" after the text, and would stay beside the program's own "^C".
-    write_text(STANDARD_ERROR_HANDLE, "\r" + std::string(width_ + 2, ' ') + "\r");
+    // "^C" after the text, and would stay beside the program's own "^C";
+    // never past the window's last column but one, where the blanks would wrap.
+    size_t blanks = width_ + 2;
+    const int columns = FILE_TERMINAL_COLUMNS(STANDARD_ERROR_HANDLE);
+    if (columns > 1) blanks = std::min(blanks, static_cast<size_t>(columns - 1));
+    write_text(STANDARD_ERROR_HANDLE, "\r" + std::string(blanks, ' ') + "\r");
     width_ = 0;
 }
 

@@ -19,31 +19,32 @@ std::string times(int count) { return counted(count, "time", "times").text(); }
 
 }  // namespace
 
+std::string read_values_text(int address, const std::vector<ValueCount>& ordered) {
+    std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": read ";
+    for (size_t i = 0; i < ordered.size() && i <= MOST_VALUES_SHOWN; ++i) {
+        if (i > 0) line += ", ";
+        line += i == MOST_VALUES_SHOWN ? "..." : hex_digits(ordered[i].value, 2) + " " + times(ordered[i].count);
+    }
+    return line;
+}
+
+std::string bit_list(uint8_t bits) {
+    std::string list;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((bits & (1u << bit)) == 0) continue;
+        if (!list.empty()) list += ",";
+        list += std::to_string(bit);
+    }
+    return list;
+}
+
 std::string unstable_cell_line(int address, std::vector<ValueCount> counts) {
     std::sort(counts.begin(), counts.end(), [](const ValueCount& a, const ValueCount& b) {
         return a.count != b.count ? a.count > b.count : a.value < b.value;
     });
-    std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": read ";
     uint8_t differing = 0;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        differing |= static_cast<uint8_t>(counts[i].value ^ counts[0].value);
-        if (i == MOST_VALUES_SHOWN) {
-            line += ", ...";
-            continue;
-        }
-        if (i > MOST_VALUES_SHOWN) continue;
-        if (i > 0) line += ", ";
-        line += hex_digits(counts[i].value, 2) + " " + times(counts[i].count);
-    }
-    line += "; unstable bits ";
-    bool first = true;
-    for (int bit = 0; bit < 8; ++bit) {
-        if ((differing & (1u << bit)) == 0) continue;
-        if (!first) line += ",";
-        line += std::to_string(bit);
-        first = false;
-    }
-    return line;
+    for (const ValueCount& count : counts) differing |= static_cast<uint8_t>(count.value ^ counts[0].value);
+    return read_values_text(address, counts) + "; unstable bits " + bit_list(differing);
 }
 
 int stability_check(const OperationSettings& settings, int reads) {
@@ -52,19 +53,18 @@ int stability_check(const OperationSettings& settings, int reads) {
     std::vector<std::array<uint16_t, 256>> counts(EAROM_CELLS);
     const int first_pass = (reads + 1) / 2;
     WRITE_8255('D', MODE_ALL_OUTPUTS);
-    {
-        ProgressReport progress(settings, "stability", 2 * EAROM_CELLS);
-        for (int pass = 0; pass < 2; ++pass) {
-            const int burst = pass == 0 ? first_pass : reads - first_pass;
-            for (EAROM_ADDRESS address = 0; address < EAROM_CELLS; ++address) {
-                // Between two cells the 8255 is in mode 80h, as a read leaves it.
-                ACT_ON_BREAK();
-                progress.update(pass * EAROM_CELLS + address);
-                HOLD_ON_CHIP(address);
-                std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
-                for (int i = 0; i < burst; ++i) ++cell[static_cast<size_t>(READ_HELD_CELL())];
-                RELEASE_HOLD();
-            }
+    for (int pass = 0; pass < 2; ++pass) {
+        // Each pass over the cells has its own line: "stability 2 1024/2048 cells".
+        ProgressReport progress(settings, pass == 0 ? "stability 1" : "stability 2", EAROM_CELLS);
+        const int burst = pass == 0 ? first_pass : reads - first_pass;
+        for (EAROM_ADDRESS address = 0; address < EAROM_CELLS; ++address) {
+            // Between two cells the 8255 is in mode 80h, as a read leaves it.
+            ACT_ON_BREAK();
+            progress.update(address);
+            HOLD_ON_CHIP(address);
+            std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
+            for (int i = 0; i < burst; ++i) ++cell[static_cast<size_t>(READ_HELD_CELL())];
+            RELEASE_HOLD();
         }
     }
     int unstable = 0;

@@ -33,10 +33,6 @@ int show(platform::Files& files, const app::CommandLine& line, const ShownText& 
     return FAULT_STATUS;
 }
 
-// The operation's row runs it.
-int run_operation(const app::CommandLine& line) {
-    return batch::operation_row(line.operation).run(line.settings, line.arguments);
-}
 
 // A port that cannot be had: its one line, however long (the window wraps it).
 void write_unavailable_port(const platform::PlatformUnavailable& failure) {
@@ -67,6 +63,15 @@ public:
 private:
     batch::Report& shown_;
 };
+
+// The operation's row runs it, told who reads as the log names them (for a manifest).
+int run_operation(const app::CommandLine& line) {
+    batch::OperationSettings settings = line.settings;
+    settings.version = app::program_version();
+    settings.programmer = programmer_of(line);
+    settings.log = line.log;
+    return batch::operation_row(line.operation).run(settings, line.arguments);
+}
 
 }  // namespace
 
@@ -149,8 +154,13 @@ std::vector<app::CommandLine> lines_of_programmers(const app::CommandLine& line)
 }
 
 batch::LogEntry log_entry_of(const app::CommandLine& line, int status, int64_t utc_seconds) {
-    return {line.program_name, app::program_version(), programmer_of(line), batch::operation_row(line.operation).name,
-            status, utc_seconds};
+    return {line.program_name,
+            app::program_version(),
+            programmer_of(line),
+            batch::operation_row(line.operation).name,
+            status,
+            utc_seconds,
+            line.settings.label.empty() ? std::nullopt : std::optional<std::string>(line.settings.label)};
 }
 
 void START_RUN(const platform::Backends& backends, const app::CommandLine& line) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "seam/seam_types.h"
 
@@ -66,7 +68,11 @@ public:
     virtual int remove(const char* path) = 0;
     virtual int identify(const char* path, FILE_IDENTITY& identity) = 0;
     virtual int identify_handle(int handle, FILE_IDENTITY& identity) = 0;
+    virtual int list_folder(const char* path, std::vector<std::string>& names) = 0;
     virtual bool is_terminal(int handle) = 0;
+    // The width in columns of the terminal's window behind the handle; 0 where
+    // it is no terminal or its width cannot be told.
+    virtual int terminal_columns(int) { return 0; }
 };
 
 struct Backends {

@@ -60,7 +60,11 @@ int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity) { return installed(
 int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity) {
     return installed().files->identify_handle(handle, identity);
 }
+int FILE_LIST_FOLDER(const char* path, std::vector<std::string>& names) {
+    return installed().files->list_folder(path, names);
+}
 bool FILE_IS_TERMINAL(int handle) { return installed().files->is_terminal(handle); }
+int FILE_TERMINAL_COLUMNS(int handle) { return installed().files->terminal_columns(handle); }
 
 int TAKE_PENDING_BREAK() {
     const int status = platform::pending_break_status;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "seam/exit_status.h"
 #include "seam/seam_types.h"
@@ -84,8 +86,13 @@ int FILE_REMOVE(const char* path);
 int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity);
 // The same for the file behind an open handle (a standard stream).
 int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity);
+// The names of the entries of a folder (not . and ..), in no set order;
+// ENOENT where there is no folder.
+int FILE_LIST_FOLDER(const char* path, std::vector<std::string>& names);
 // Whether the handle is a terminal (a progress line is drawn only there).
 bool FILE_IS_TERMINAL(int handle);
+// The width of that terminal's window now, in columns; 0 where not known.
+int FILE_TERMINAL_COLUMNS(int handle);
 // The system's own words for an error number ("Permission denied").
 const char* ERROR_NUMBER_TEXT(int error_number);
 

@@ -673,6 +673,36 @@ TEST(BatchOperations, ProgressOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_EQ(piped.files.standard_error, "");
 }
 
+// In a window narrower than the line, the line is cut one column short of
+// the width: a line that wrapped would leave its first row behind each time.
+TEST(BatchOperations, TheProgressLineIsCutToTheWindowsWidth) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    rig.files.standard_error_columns = 20;
+    EXPECT_EQ(rig.run({"-f", "00"}), 0);
+    const std::string& progress = rig.files.standard_error;
+    EXPECT_NE(progress.find("\rfill 1024/2048 cell\r"), std::string::npos) << progress.substr(0, 200);
+    for (size_t at = progress.find('\r'); at != std::string::npos;) {
+        const size_t next = progress.find('\r', at + 1);
+        const size_t length = (next == std::string::npos ? progress.size() : next) - at - 1;
+        EXPECT_LE(length, 19u) << progress.substr(at, 40);
+        at = next;
+    }
+}
+
+// The stability check reads every cell in two passes: each pass counts its cells.
+TEST(BatchOperations, TheStabilityProgressCountsTheCellsOfEachPass) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    EXPECT_EQ(rig.run({"--stability=2"}), 0);
+    const std::string& progress = rig.files.standard_error;
+    EXPECT_EQ(progress.find("\rstability 1 0/2048 cells 0% -:-- left"), 0u) << progress.substr(0, 80);
+    EXPECT_NE(progress.find("\rstability 1 1984/2048 cells 96% "), std::string::npos);
+    EXPECT_NE(progress.find("\rstability 2 0/2048 cells 0% -:-- left"), std::string::npos);
+    EXPECT_NE(progress.find("\rstability 2 1024/2048 cells 50% "), std::string::npos);
+    EXPECT_EQ(progress.find("4096"), std::string::npos);
+}
+
 TEST(BatchOperations, ProgressGivesWayToAFaultLine) {
     ProgramRig rig;
     rig.files.standard_error_is_terminal = true;

@@ -213,7 +213,10 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
     const char* const good[] = {"stuck:1A3:1:0", "stuck:0x7ff:7:1", "flaky:0:0", "flaky:7FF:7:100", "fading:10:3",
                                 "slow:0", "slow:60000", "unplugged", "unpowered", "ready-stuck", "data-stuck:3:0",
                                 "data-stuck:D7:1", "data-short:1:2", "select-open", "select-open:init",
-                                "select-open:select-in"};
+                                "select-open:select-in", "transition:0A0:3:rise", "transition:7FF:0:fall",
+                                "coupling:3F1:2:3F0:2", "coupling:10:0:10:7", "decoder:200:600", "address-stuck:A7:0",
+                                "address-stuck:10:1", "address-open:a0", "address-short:A3:A4", "chip-data-stuck:D2:1",
+                                "chip-data-open:7", "chip-data-short:D1:D2"};
     for (const char* fault : good) {
         simulator::FaultPlan plan;
         EXPECT_EQ(simulator::add_fault(plan, fault), "") << fault;
@@ -240,8 +243,24 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
         {"data-short:3:3", nullptr},
         {"select-open:a2", nullptr},
         {"", nullptr},
-        {"sticky:1:1:1", "option '--chip-fault' needs stuck, flaky, fading, slow, unplugged, unpowered, ready-stuck, "
-                         "data-stuck, data-short or select-open (see man earom), not 'sticky:1:1:1'"},
+        {"transition:0A0:3:up", nullptr},
+        {"transition:0A0:8:rise", nullptr},
+        {"coupling:3F1:2:3F1:2", "option '--chip-fault' needs coupling:ADDR:BIT:VICTIM:VBIT (two cells hexadecimal 0 "
+                                 "to 7FF, bits 0 to 7; not a bit with itself), not 'coupling:3F1:2:3F1:2'"},
+        {"coupling:3F1:2:800:2", nullptr},
+        {"decoder:200:200", nullptr},
+        {"decoder:200", nullptr},
+        {"address-stuck:A11:0", "option '--chip-fault' needs address-stuck:LINE:0|1 (LINE A0 to A10), not "
+                                "'address-stuck:A11:0'"},
+        {"address-open:D3", nullptr},
+        {"address-short:A3:3", nullptr},
+        {"chip-data-stuck:A2:0", nullptr},
+        {"chip-data-open", nullptr},
+        {"chip-data-short:D1:D9", nullptr},
+        {"sticky:1:1:1", "option '--chip-fault' needs stuck, flaky, fading, transition, coupling, decoder, slow, "
+                         "unplugged, unpowered, ready-stuck, data-stuck, data-short, select-open, address-stuck, "
+                         "address-open, address-short, chip-data-stuck, chip-data-open or chip-data-short (see man "
+                         "earom), not 'sticky:1:1:1'"},
         {"stuck:1:1:\x1b", nullptr},
     };
     for (const Bad& b : bad) {
@@ -254,6 +273,66 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
     }
 }
 
+// A bit, or a data line, with two faults that say different things: the
+// chip cannot be both, so the second is refused naming the first.
+TEST(ChipFaultTexts, TwoFaultsThatContradictEachOtherOnOneBitAreRefusedNamingBoth) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* message;  // nullptr: both taken
+    } cases[] = {
+        {"stuck:10:0:0", "stuck:10:0:1",
+         "option '--chip-fault' gives bit 0 of cell 010 two faults, 'stuck:10:0:0' and 'stuck:10:0:1'; give one"},
+        {"stuck:10:0:1", "flaky:0x10:0",
+         "option '--chip-fault' gives bit 0 of cell 010 two faults, 'stuck:10:0:1' and 'flaky:0x10:0'; give one"},
+        {"fading:7FF:7", "flaky:7ff:7:50",
+         "option '--chip-fault' gives bit 7 of cell 7FF two faults, 'fading:7FF:7' and 'flaky:7ff:7:50'; give one"},
+        {"flaky:1:1:5", "flaky:1:1:6",
+         "option '--chip-fault' gives bit 1 of cell 001 two faults, 'flaky:1:1:5' and 'flaky:1:1:6'; give one"},
+        {"data-stuck:3:0", "data-stuck:D3:1",
+         "option '--chip-fault' gives data line D3 two faults, 'data-stuck:3:0' and 'data-stuck:D3:1'; give one"},
+        {"stuck:10:0:1", "transition:10:0:rise",
+         "option '--chip-fault' gives bit 0 of cell 010 two faults, 'stuck:10:0:1' and 'transition:10:0:rise'; give "
+         "one"},
+        {"transition:0A0:3:rise", "transition:0a0:3:fall",
+         "option '--chip-fault' gives bit 3 of cell 0A0 two faults, 'transition:0A0:3:rise' and "
+         "'transition:0a0:3:fall'; give one"},
+        {"coupling:3F1:2:3F0:2", "coupling:3F2:2:3F0:2",
+         "option '--chip-fault' gives bit 2 of cell 3F0 two faults, 'coupling:3F1:2:3F0:2' and "
+         "'coupling:3F2:2:3F0:2'; give one"},
+        {"stuck:3F0:2:0", "coupling:3F1:2:3F0:2",
+         "option '--chip-fault' gives bit 2 of cell 3F0 two faults, 'stuck:3F0:2:0' and 'coupling:3F1:2:3F0:2'; give "
+         "one"},
+        {"decoder:200:600", "decoder:300:600",
+         "option '--chip-fault' gives address 600 two faults, 'decoder:200:600' and 'decoder:300:600'; give one"},
+        {"address-stuck:A7:0", "address-stuck:7:1",
+         "option '--chip-fault' gives address line A7 two faults, 'address-stuck:A7:0' and 'address-stuck:7:1'; give "
+         "one"},
+        {"address-open:A7", "address-short:A6:A7",
+         "option '--chip-fault' gives address line A7 two faults, 'address-open:A7' and 'address-short:A6:A7'; give "
+         "one"},
+        {"chip-data-stuck:D2:0", "chip-data-open:D2",
+         "option '--chip-fault' gives the socket's data line D2 two faults, 'chip-data-stuck:D2:0' and "
+         "'chip-data-open:D2'; give one"},
+        {"chip-data-short:D1:D2", "chip-data-stuck:2:1",
+         "option '--chip-fault' gives the socket's data line D2 two faults, 'chip-data-short:D1:D2' and "
+         "'chip-data-stuck:2:1'; give one"},
+        {"stuck:10:0:1", "stuck:0x10:0:1", nullptr},  // the same fault twice
+        {"address-short:A3:A4", "address-short:A4:A5", nullptr},  // one bridge over three pins
+        {"coupling:3F1:2:3F0:2", "coupling:3F1:2:3F2:2", nullptr},  // one aggressor, two victims
+        {"decoder:200:600", "decoder:200:601", nullptr},
+        {"data-stuck:D2:0", "chip-data-stuck:D2:1", nullptr},  // the cable's line and the socket's
+        {"stuck:10:0:1", "stuck:10:1:0", nullptr},
+        {"stuck:10:0:1", "stuck:11:0:0", nullptr},
+        {"data-stuck:3:0", "data-stuck:4:1", nullptr},
+    };
+    for (const auto& c : cases) {
+        simulator::FaultPlan plan;
+        ASSERT_EQ(simulator::add_fault(plan, c.first), "") << c.first;
+        EXPECT_EQ(simulator::add_fault(plan, c.second), c.message == nullptr ? "" : c.message) << c.second;
+    }
+}
+
 TEST(ChipFaultTexts, CableFaultsAreWhatTheSelfTestDiagnoses) {
     struct Case {
         const char* fault;
@@ -261,8 +340,8 @@ TEST(ChipFaultTexts, CableFaultsAreWhatTheSelfTestDiagnoses) {
     };
     const Case cases[] = {
         {"unplugged", "no 8255 answers"},
-        {"data-stuck:3:0", "data line D3 (pin 5) stuck at 0"},
-        {"data-short:1:2", "data lines D1 (pin 3) and D2 (pin 4) shorted together"},
+        {"data-stuck:3:0", "data line D3 (pin 5; 8255 D3, pin 31) stuck at 0"},
+        {"data-short:1:2", "data lines D1 (pin 3; 8255 D1, pin 33) and D2 (pin 4; 8255 D2, pin 32) shorted together"},
         {"select-open", "INIT (pin 16) does not reach the 8255's A0"},
         {"ready-stuck", "the ready line stays busy"},
     };
@@ -320,7 +399,21 @@ TEST(ChipHealthRuns, EaromSimTakesItsFaultsFromTheCommandLineAndRefusesABadOne) 
               "earom-sim: option '--chip-fault' needs flaky:ADDR:BIT[:PERCENT] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, "
               "PERCENT 1 to 100), not 'flaky:800:1'\nTry 'earom-sim --help' for more information.\n");
 
+    // Two that contradict each other on one chip; on two chips each has its own.
+    const fakes::ChildRun both =
+        fakes::run_child({sim, "--chip-fault=stuck:5:3:1", "--chip-fault=stuck:5:3:0", "-b"}, "", 5000, {}, true);
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.output,
+              "earom-sim: option '--chip-fault' gives bit 3 of cell 005 two faults, 'stuck:5:3:1' and 'stuck:5:3:0'; "
+              "give one\nTry 'earom-sim --help' for more information.\n");
     const fakes::TempFolder folder;
+    const fakes::ChildRun two_chips = fakes::run_child(
+        {sim, "--chip=" + (folder.path() / "a.img").string(), "--chip-fault=stuck:5:3:1",
+         "--chip=" + (folder.path() / "b.img").string(), "--chip-fault=stuck:5:3:0", "-q", "-b"},
+        "", 60000, {}, true);
+    EXPECT_EQ(two_chips.status, 3) << two_chips.output;
+    EXPECT_EQ(two_chips.output.find("two faults"), std::string::npos) << two_chips.output;
+
     const std::string file = folder.write("ff.hex", fakes::hex_record(0, std::vector<uint8_t>(16, 0xFF)) +
                                                          "\n:00000001FF\n");
     const fakes::ChildRun stuck =

@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--log=l", "--self-test"}, SIM, "--log does not apply to --self-test"},
         Refused{{"--log=l", "x.hex"}, SIM, "--log does not apply to the burn of FILE"},
         Refused{{"--log=", "-b"}, SIM, "option '--log' needs a file name"},
-        Refused{{"--re=x"}, SIM, "option '--re' is ambiguous: --read, --repeat"},
+        Refused{{"--re=x"}, SIM, "option '--re' is ambiguous: --read, --reads, --repeat"},
         Refused{{"--chip-fault=unplugged", "--chip=a", "--chip=b", "-b"}, SIM,
                 "--chip-fault given before any --chip, with several: give it after the --chip it is for"},
         Refused{{"--repeat", "--checksum=a.hex"}, SIM, "--repeat does not apply to --checksum=FILE"},
@@ -492,12 +492,17 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {"checksum", {"--checksum"}},
         {"checksum=FILE", {"--checksum=x"}},
         {"dump", {"--dump"}},
+        {"compare", {"--compare", "a", "b"}},
+        {"identify", {"--identify"}},
+        {"identify=FILE", {"--identify=x"}},
+        {"line-test", {"--line-test"}},
     };
     for (const batch::OperationRow& row : batch::operation_table()) {
         const std::string option = app::option_of(row.operation).substr(2);
         EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
-    const std::string on_the_port = "menu burn read write verify blank-check fill self-test set stability checksum dump";
+    const std::string on_the_port =
+        "menu burn read write verify blank-check fill self-test set stability checksum dump identify line-test";
     const struct {
         std::vector<std::string> option;
         Executable executable;
@@ -506,19 +511,23 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {{"-n"}, SIM, "write fill set"},
         {{"--force"}, SIM, "read"},
         {{"-u"}, REAL, "write fill set"},
-        {{"-F", "bin"}, SIM, "read write verify checksum=FILE"},
-        {{"--offset=F800"}, REAL, "read write verify checksum=FILE"},
+        {{"-F", "bin"}, SIM, "read write verify checksum=FILE compare identify=FILE"},
+        {{"--offset=F800"}, REAL, "read write verify checksum=FILE compare identify=FILE"},
         {{"--chip=c.img"}, SIM, on_the_port},
         {{"--pc-port=original"}, SIM, on_the_port},
         {{"--chip-fault=unplugged"}, SIM, on_the_port},
         {{"--seed=3"}, SIM, on_the_port},
         {{"-p", "0x378"}, REAL, on_the_port},
         {{"--trace=t"}, SIM, on_the_port},
-        {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump"},
-        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump"},
-        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump"},
-        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE"},
-        {{"--no-config"}, REAL, on_the_port + " checksum=FILE"},
+        {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump identify"},
+        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump identify"},
+        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump identify"},
+        {{"--reads=3"}, SIM, "read checksum dump identify"},
+        {{"--reads=3", "--merge=and"}, REAL, "read checksum dump identify"},
+        {{"--manifest"}, SIM, "read"},
+        {{"--label=cab3"}, REAL, "read write verify blank-check fill set stability checksum dump identify"},
+        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE compare identify=FILE"},
+        {{"--no-config"}, REAL, on_the_port + " checksum=FILE compare identify=FILE"},
     };
     for (const auto& c : cases) {
         std::set<std::string> applies;

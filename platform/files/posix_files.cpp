@@ -1,6 +1,8 @@
 #include "platform/files/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +188,27 @@ int PosixFiles::identify_handle(int handle, FILE_IDENTITY& identity) {
     return 0;
 }
 
+int PosixFiles::list_folder(const char* path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(folder);
+    return error;
+}
+
 bool PosixFiles::is_terminal(int handle) { return ::isatty(handle) == 1; }
+
+int PosixFiles::terminal_columns(int handle) {
+    struct winsize size {};
+    if (::ioctl(handle, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
 
 }  // namespace platform

@@ -22,7 +22,9 @@ public:
     int remove(const char* path) override;
     int identify(const char* path, FILE_IDENTITY& identity) override;
     int identify_handle(int handle, FILE_IDENTITY& identity) override;
+    int list_folder(const char* path, std::vector<std::string>& names) override;
     bool is_terminal(int handle) override;
+    int terminal_columns(int handle) override;
 
 private:
     // A standard stream the program was started without: /dev/null stands

@@ -111,9 +111,15 @@ public:
         identity.kind = FILE_KIND::OTHER;
         return 0;
     }
+    int list_folder(const char* path, std::vector<std::string>& names) override {
+        return real_.list_folder(path, names);
+    }
     bool is_terminal(int handle) override {
         return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
                (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
+    }
+    int terminal_columns(int handle) override {
+        return handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal ? standard_error_columns : 0;
     }
 
     std::set<int> open_handles;
@@ -129,6 +135,7 @@ public:
     // An error number that every write to standard output fails with, 0 for none.
     int standard_output_error = 0;
     bool standard_error_is_terminal = false;
+    int standard_error_columns = 0;  // its window's width; 0: not known
     bool standard_output_is_terminal = false;
 
     // Errors that every creation, flush to disk, rename fails with (0: none),
