@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/option_values.h"
+#include "batch/cell_test.h"
 #include "batch/stability_check.h"
 #include "seam/quoted_word.h"
 
@@ -136,6 +137,7 @@ constexpr Fit ANY_RUN{true, [](const OperationRow&) { return true; }};
 // The runs that write cells to leave them so (not a test that puts them back).
 constexpr Fit WRITING{false, [](const OperationRow& row) { return row.writes_cells && !row.puts_cells_back; }};
 constexpr Fit DRY_RUN{false, [](const OperationRow& row) { return row.may_dry_run; }};
+constexpr Fit ASKS{false, [](const OperationRow& row) { return row.states_its_cost != nullptr; }};
 constexpr Fit READ_TARGET{false, [](const OperationRow& row) { return row.file == OperationFile::read_target; }};
 // The runs that read or write a load file: its format and its offset.
 constexpr Fit LOAD_FILE{false, [](const OperationRow& row) { return row.file != OperationFile::none; }};
@@ -145,6 +147,9 @@ constexpr Fit LOGGED{false, [](const OperationRow& row) { return row.is_logged; 
 constexpr Fit WHOLE_READS{false, [](const OperationRow& row) { return row.reads_whole_chip; }};
 
 using batch::Operation;
+
+// --cell-test's help gives its time in whole minutes.
+static_assert((batch::cell_test_floor_us() / 1'000'000 + 30) / 60 == 12, "--cell-test's help says about 12 minutes");
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
@@ -313,6 +318,63 @@ Status 0 when every line reaches the socket,
 3 when a line or a probed cell is at fault,
 1 for a fault of the cable or a cell that could not be put back.
 )man"},
+    {.name = "cell-test",
+     .help = "test every cell with March C- and 4 data backgrounds,\nname each faulty cell's class (20 writes a cell, about\n"
+             "12 minutes, the chip put back) and end",
+     .selects = Operation::cell_test,
+     .manual = R"man(
+Tests every cell with March C\-
+.RB ( "\(ud(w0); \(ua(r0,w1); \(ua(r1,w0); \(da(r0,w1); \(da(r1,w0); \(ud(r0)" ,
+ten operations a cell)
+four times, with the data backgrounds 00/FF, 55/AA, 33/CC and 0F/F0 that a byte-wide chip needs
+(every pair of bits of a byte once written alike and once apart).
+Before the first write it states its cost,
+from the pauses' floor of the cell routines
+(the read of every cell before, the test, and every cell written back),
+and asks on the terminal:
+.RS
+.nf
+writes every cell 20 times (40960 writes, about 12 min); the chip is put back afterwards. Go on? [y/N]
+.fi
+.RE
+Only
+.B y
+or
+.B yes
+goes on; any other answer ends the run with status 1, nothing written.
+Without a terminal (\fB/dev/tty\fP) it is a usage error (status 2) unless
+.B \-\-yes
+is given;
+.B \-\-dry\-run
+states the cost and writes nothing.
+Every cell is read first; at the end every cell that does not hold its old value is written back and read back,
+also after the break key, SIGTERM or SIGHUP, which stop the test (their status then ends the run;
+a second break ends the putting back too).
+Each faulty cell is named with its class, one line a bit, in address order:
+.RS
+.nf
+1A3 bit 1: stuck at 0
+0A0 bit 3: cannot rise
+5C0 bit 6: cannot fall
+3F0 bit 2: coupled to 3F1 bit 2
+200 and 600: one cell
+.fi
+.RE
+A bit that cannot rise from a cell that held it at 0 before the test reads as stuck at 0
+(and one that cannot fall from 1 as stuck at 1): no read tells them apart.
+The aggressor of a coupled bit
+(a write that changes its bit inverts the victim's)
+is found after the test by writing the cells on the side the reads point to,
+nearest first, one write a cell (a line says how many were needed).
+Then
+.RI \(dq N "\~of\~2048\~cells\~faulty\(dq"
+(status 3) or
+.B \(dqall 2048 cells pass March C- with 4 backgrounds\(dq
+(status 0), and the put-back's line,
+.B \(dqput back 2048 cells, every byte read back\(dq
+or the cells that could not be put back
+(a bit that cannot rise stays 0).
+)man"},
     {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
      .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Operation::set,
      .manual = R"man(
@@ -354,6 +416,14 @@ Without
 it does not touch the port at all.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
+    {.name = "yes", .letter = 'y', .help = "with {fits}: go on without asking (for a script)", .fits = ASKS,
+     .manual = R"man(
+With
+{fits}:
+goes on without stating the cost and asking for a yes on the terminal,
+as a script must.
+)man",
+     .take = [](CommandLine& l, const char*) { return set(l.settings.yes); }},
     {.name = "stability", .argument = Argument::optional, .argument_name = "N",
      .help = "read every cell N times (2 to 10000, default 64), write\nnothing, name each cell and bit that changed, and end",
      .selects = Operation::stability,
@@ -1044,7 +1114,7 @@ The menu's fill shows the same line on its screen, in the full-screen mode.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",
-     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .fits = ANY_RUN,
+     .help = "read the settings from FILE only (not ~/.config/earom/earom.conf, /etc/earom.conf)", .fits = ANY_RUN,
      .topic = Topic::settings,
      .manual = R"man(
 Reads the defaults from

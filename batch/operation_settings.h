@@ -24,6 +24,7 @@ struct OperationSettings {
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file
     bool dry_run = false;                 // write, fill, set: say what would be written; pulse nothing
+    bool yes = false;                     // --yes: the cost of --cell-test taken without a question
     bool learn_every_cell = false;        // --log: write and verify read the cells the file does not give
     std::optional<image::FileFormat> format;  // otherwise from the name's extension, else as below
     // A settings file's format: for a file whose name's extension names none

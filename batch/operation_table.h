@@ -3,8 +3,9 @@
 // progress, may repeat, is logged, may be a dry run, runs on several
 // programmers at once. Where an option applies, what --help and the manual
 // say of it, how the simulated chip's image is opened and what a bench may
-// run are computed from these properties; an operation is added as one row in
-// operation_table.cpp and its run function.
+// run are computed from these properties. An operation is added as its
+// enumerator below, one row in operation_table.cpp and its run function, and
+// the row of app/option_table.cpp whose option selects it.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@ enum class Operation : uint8_t {
     compare,        // two files' images: the port is not touched
     identify,       // the chip's image against the known images
     identify_file,  // a file's image against them: the port is not touched
+    cell_test,
 };
 
 // The file an operation names besides the chip image.
@@ -67,6 +69,9 @@ struct OperationRow {
     bool reads_whole_chip = false;  // --reads reads the whole chip several times and votes
     // The one operand it takes after its option's argument ("B" of --compare A B), if any.
     const char* operand = nullptr;
+    // An operation of many writes: the cost it states before the first chip,
+    // and waits for a yes to (unless --yes or --dry-run). nullptr: none.
+    std::string (*states_its_cost)() = nullptr;
     // The end of the fault line of a refused load file: "nothing was written".
     const char* spared_by_refusal = nullptr;
     // Runs it on the chip (or on its file) and returns its exit status.

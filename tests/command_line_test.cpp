@@ -496,19 +496,21 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {"identify", {"--identify"}},
         {"identify=FILE", {"--identify=x"}},
         {"line-test", {"--line-test"}},
+        {"cell-test", {"--cell-test"}},
     };
     for (const batch::OperationRow& row : batch::operation_table()) {
         const std::string option = app::option_of(row.operation).substr(2);
         EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
     const std::string on_the_port =
-        "menu burn read write verify blank-check fill self-test set stability checksum dump identify line-test";
+        "menu burn read write verify blank-check fill self-test set stability checksum dump identify line-test cell-test";
     const struct {
         std::vector<std::string> option;
         Executable executable;
         std::string applies;  // the runs, by the names above
     } cases[] = {
-        {{"-n"}, SIM, "write fill set"},
+        {{"-n"}, SIM, "write fill set cell-test"},
+        {{"--yes"}, REAL, "cell-test"},
         {{"--force"}, SIM, "read"},
         {{"-u"}, REAL, "write fill set"},
         {{"-F", "bin"}, SIM, "read write verify checksum=FILE compare identify=FILE"},
@@ -521,7 +523,7 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {{"--trace=t"}, SIM, on_the_port},
         {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump identify"},
         {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump identify"},
-        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump identify"},
+        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump identify cell-test"},
         {{"--reads=3"}, SIM, "read checksum dump identify"},
         {{"--reads=3", "--merge=and"}, REAL, "read checksum dump identify"},
         {{"--manifest"}, SIM, "read"},
