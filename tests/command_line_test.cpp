@@ -364,6 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"-p", "0x378", "--port=/dev/parport0", "x.hex"}, REAL,
                 "--port given several times applies only to an operation (such as --write)"},
         Refused{{"--chip=a.img", "-b", "--chip=a.img"}, SIM, "--chip names a.img twice"},
+        // The first fault is the one named: the run's files are not looked at after it.
+        Refused{{"--trace=t", "--log=t", "-b", "--bogus"}, SIM, "unknown option '--bogus'"},
         Refused{{"-p", "0x378", "-b", "-p", "378"}, REAL, "option '--port' names '378' twice: one programmer a port"},
         Refused{{"--chip=a", "--chip=b", "-r", "x"}, SIM,
                 "--chip given several times does not apply to --read: read one chip at a time"},
