@@ -139,9 +139,7 @@ public:
     std::string take(const OptionRow& row, const char* argument) {
         const std::string name = long_name(row);
         if (!taken_by(row, line_.executable)) {
-            return "option '" + name + "' is for " +
-                   program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) + " only (" +
-                   row.program_note + ")";
+            return "option '" + name + "' is for " + only_program(row) + " only (" + row.program_note + ")";
         }
         int& count = counts_[static_cast<size_t>(&row - option_table().data())];
         if (++count > 1 && !row.repeatable) return "option '" + name + "' given twice";
@@ -227,7 +225,6 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     CommandLine line;
     line.executable = executable;
     line.program_name = base_name(argc > 0 ? argv[0] : nullptr);
-    line.settings.program_name = line.program_name;
 
     // getopt_long permutes its words: it gets copies, never the caller's.
     std::vector<std::string> storage;
@@ -283,10 +280,6 @@ std::string whole_run_misfit(const CommandLine& line, const std::string& option)
 bool reaches_chip(const CommandLine& line) {
     return line.action != Action::show_help && line.action != Action::show_version &&
            line.action != Action::usage_error;
-}
-
-const char* program_name_of(Executable executable) {
-    return executable == Executable::earom ? EAROM_PROGRAM_NAME : EAROM_SIM_PROGRAM_NAME;
 }
 
 bool stores_cells(const CommandLine& line) {
