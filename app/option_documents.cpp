@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/command_line.h"
 #include "batch/word_list.h"
 
 namespace app {
@@ -201,11 +202,59 @@ std::string operations_sentence() {
     return "An\n.I operation\nis one of\n" + batch::listed(names) + ".\n";
 }
 
-std::string begin_line(const std::string& name) {
-    return ".\\\" BEGIN " + name + " (made from the option table: scripts/update-option-documents)\n";
+// A document's comment lines around a made part.
+struct Comment {
+    const char* start;
+    const char* end;
+};
+
+Comment comment_of(Document document) {
+    return document == Document::manual_page ? Comment{".\\\" ", "\n"} : Comment{"<!-- ", " -->\n"};
 }
 
-std::string end_line(const std::string& name) { return ".\\\" END " + name + "\n"; }
+std::string begin_line(Document document, const std::string& name) {
+    const Comment comment = comment_of(document);
+    return comment.start + ("BEGIN " + name) + " (made from the option table: scripts/update-option-documents)" +
+           comment.end;
+}
+
+std::string end_line(Document document, const std::string& name) {
+    const Comment comment = comment_of(document);
+    return comment.start + ("END " + name) + comment.end;
+}
+
+// ---- docs/using.md ----
+
+// A Markdown table of the options of both programs, in --help's words.
+std::string markdown_options() {
+    std::string text = "| option | does |\n|---|---|\n";
+    for (const OptionRow& row : option_table()) {
+        std::string words;
+        if (row.letter != 0) {
+            words += std::string("`-") + row.letter;
+            if (row.argument == Argument::required) words += std::string(" ") + row.argument_name;
+            words += "`, ";
+        }
+        words += std::string("`--") + row.name;
+        if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
+        if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
+        words += "`";
+        std::string does;
+        if (row.programs != Programs::both) {
+            does += std::string("`") +
+                    program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) +
+                    "` only: ";
+        }
+        for (const std::string& line : help_lines(row, std::string::npos)) does += line + " ";
+        does.pop_back();
+        // A '|' would end the table's cell.
+        for (size_t bar = does.find('|'); bar != std::string::npos; bar = does.find('|', bar + 2)) {
+            does.replace(bar, 1, "\\|");
+        }
+        text += "| " + words + " | " + does + " |\n";
+    }
+    return text;
+}
 
 // ---- the completion ----
 
@@ -273,29 +322,31 @@ std::vector<std::string> help_lines(const OptionRow& row, size_t width) {
     return wrapped_lines(filled_in(row, row.help, help_list), width);
 }
 
-std::string manual_part(const std::string& name) {
+std::string made_part(Document document, const std::string& name) {
+    if (document == Document::markdown) return name == "options" ? markdown_options() : "";
     if (name == "operations") return operations_sentence();
     if (name == "options") return options_section();
     return "";
 }
 
-std::string with_parts_made_anew(const std::string& page, std::string& fault) {
+std::string with_parts_made_anew(const std::string& text, Document document, std::string& fault) {
     fault.clear();
     std::string out;
     size_t start = 0;
-    const std::string marker = ".\\\" BEGIN ";
-    for (size_t begin; (begin = page.find(marker, start)) != std::string::npos;) {
+    const std::string marker = comment_of(document).start + std::string("BEGIN ");
+    for (size_t begin; (begin = text.find(marker, start)) != std::string::npos;) {
         const size_t name_start = begin + marker.size();
-        const std::string name = page.substr(name_start, page.find_first_of(" \n", name_start) - name_start);
-        const size_t end = page.find(end_line(name), begin);
+        const std::string name = text.substr(name_start, text.find_first_of(" \n", name_start) - name_start);
+        const std::string end_of_part = end_line(document, name);
+        const size_t end = text.find(end_of_part, begin);
         if (end == std::string::npos) {
-            fault = "the part " + name + " has no line " + end_line(name);
-            return page;
+            fault = "the part " + name + " has no line " + end_of_part;
+            return text;
         }
-        out += page.substr(start, begin - start) + begin_line(name) + manual_part(name) + end_line(name);
-        start = end + end_line(name).size();
+        out += text.substr(start, begin - start) + begin_line(document, name) + made_part(document, name) + end_of_part;
+        start = end + end_of_part.size();
     }
-    return out + page.substr(start);
+    return out + text.substr(start);
 }
 
 std::string bash_completion() {

@@ -1044,7 +1044,7 @@ The menu's fill shows the same line on its screen, in the full-screen mode.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",
-     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .fits = ANY_RUN,
+     .help = "read the settings from FILE only (not ~/.config/earom/earom.conf, /etc/earom.conf)", .fits = ANY_RUN,
      .topic = Topic::settings,
      .manual = R"man(
 Reads the defaults from

@@ -3,8 +3,9 @@
 // progress, may repeat, is logged, may be a dry run, runs on several
 // programmers at once. Where an option applies, what --help and the manual
 // say of it, how the simulated chip's image is opened and what a bench may
-// run are computed from these properties; an operation is added as one row in
-// operation_table.cpp and its run function.
+// run are computed from these properties. An operation is added as its
+// enumerator below, one row in operation_table.cpp and its run function, and
+// the row of app/option_table.cpp whose option selects it.
 #pragma once
 
 #include <cstdint>
