@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/option_values.h"
+#include "batch/cell_test.h"
 #include "batch/stability_check.h"
 #include "seam/quoted_word.h"
 
@@ -136,6 +137,7 @@ constexpr Fit ANY_RUN{true, [](const OperationRow&) { return true; }};
 // The runs that write cells to leave them so (not a test that puts them back).
 constexpr Fit WRITING{false, [](const OperationRow& row) { return row.writes_cells && !row.puts_cells_back; }};
 constexpr Fit DRY_RUN{false, [](const OperationRow& row) { return row.may_dry_run; }};
+constexpr Fit ASKS{false, [](const OperationRow& row) { return row.states_its_cost != nullptr; }};
 constexpr Fit READ_TARGET{false, [](const OperationRow& row) { return row.file == OperationFile::read_target; }};
 // The runs that read or write a load file: its format and its offset.
 constexpr Fit LOAD_FILE{false, [](const OperationRow& row) { return row.file != OperationFile::none; }};
@@ -145,6 +147,9 @@ constexpr Fit LOGGED{false, [](const OperationRow& row) { return row.is_logged; 
 constexpr Fit WHOLE_READS{false, [](const OperationRow& row) { return row.reads_whole_chip; }};
 
 using batch::Operation;
+
+// --cell-test's help gives its time in whole minutes.
+static_assert((batch::cell_test_floor_us() / 1'000'000 + 30) / 60 == 12, "--cell-test's help says about 12 minutes");
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
@@ -313,6 +318,63 @@ Status 0 when every line reaches the socket,
 3 when a line or a probed cell is at fault,
 1 for a fault of the cable or a cell that could not be put back.
 )man"},
+    {.name = "cell-test",
+     .help = "test every cell with March C- and 4 data backgrounds,\nname each faulty cell's class (20 writes a cell, about\n"
+             "12 minutes, the chip put back) and end",
+     .selects = Operation::cell_test,
+     .manual = R"man(
+Tests every cell with March C\-
+.RB ( "\(ud(w0); \(ua(r0,w1); \(ua(r1,w0); \(da(r0,w1); \(da(r1,w0); \(ud(r0)" ,
+ten operations a cell)
+four times, with the data backgrounds 00/FF, 55/AA, 33/CC and 0F/F0 that a byte-wide chip needs
+(every pair of bits of a byte once written alike and once apart).
+Before the first write it states its cost,
+from the pauses' floor of the cell routines
+(the read of every cell before, the test, and every cell written back),
+and asks on the terminal:
+.RS
+.nf
+writes every cell 20 times (40960 writes, about 11 min 38 s); the chip is put back afterwards. Go on? [y/N]
+.fi
+.RE
+Only
+.B y
+or
+.B yes
+goes on; any other answer ends the run with status 1, nothing written.
+Without a terminal (\fB/dev/tty\fP) it is a usage error (status 2) unless
+.B \-\-yes
+is given;
+.B \-\-dry\-run
+states the cost and writes nothing.
+Every cell is read first; at the end every cell that does not hold its old value is written back and read back,
+also after the break key, SIGTERM or SIGHUP, which stop the test (their status then ends the run;
+a second break ends the putting back too).
+Each faulty cell is named with its class, one line a bit, in address order:
+.RS
+.nf
+1A3 bit 1: stuck at 0
+0A0 bit 3: cannot rise
+5C0 bit 6: cannot fall
+3F0 bit 2: coupled to 3F1 bit 2
+200 and 600: one cell
+.fi
+.RE
+A bit that cannot rise from a cell that held it at 0 before the test reads as stuck at 0
+(and one that cannot fall from 1 as stuck at 1): no read tells them apart.
+The aggressor of a coupled bit
+(a write that changes its bit inverts the victim's)
+is found after the test by writing the cells on the side the reads point to,
+nearest first, one write a cell (a line says how many were needed).
+Then
+.RI \(dq N "\~of\~2048\~cells\~faulty\(dq"
+(status 3) or
+.B \(dqall 2048 cells pass March C- with 4 backgrounds\(dq
+(status 0), and the put-back's line,
+.B \(dqput back 2048 cells, every byte read back\(dq
+or the cells that could not be put back
+(a bit that cannot rise stays 0).
+)man"},
     {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
      .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Operation::set,
      .manual = R"man(
@@ -354,6 +416,14 @@ Without
 it does not touch the port at all.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
+    {.name = "yes", .letter = 'y', .help = "with {fits}: go on without asking (for a script)", .fits = ASKS,
+     .manual = R"man(
+With
+{fits}:
+goes on without stating the cost and asking for a yes on the terminal,
+as a script must.
+)man",
+     .take = [](CommandLine& l, const char*) { return set(l.settings.yes); }},
     {.name = "stability", .argument = Argument::optional, .argument_name = "N",
      .help = "read every cell N times (2 to 10000, default 64), write\nnothing, name each cell and bit that changed, and end",
      .selects = Operation::stability,
@@ -784,20 +854,25 @@ a bus fight for example (none, unless the program is broken).
      .completion = Completion::words, .completion_words = "bidirectional original",
      .take = take_pc_port},
     {.name = "chip-fault", .argument = Argument::required, .argument_name = "FAULT",
-     .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
-             "fading:ADDR:BIT[:PASSES], slow:MS, unplugged,\nunpowered, ready-stuck, data-stuck:LINE:0|1,\n"
-             "data-short:LINE:LINE, select-open[:init|select-in]",
+     .help = "a fault of the simulated chip, socket or cable\n(repeatable): stuck:ADDR:BIT:0|1,\n"
+             "flaky:ADDR:BIT[:PERCENT], fading:ADDR:BIT[:PASSES],\ntransition:ADDR:BIT:rise|fall,\n"
+             "coupling:ADDR:BIT:VICTIM:VBIT, decoder:ADDR:ADDR2,\n"
+             "slow:MS, unplugged, unpowered, ready-stuck,\ndata-stuck:LINE:0|1, "
+             "data-short:LINE:LINE, select-open[:init|select-in],\naddress-stuck:ALINE:0|1, address-open:ALINE,\n"
+             "address-short:ALINE:ALINE, chip-data-stuck:LINE:0|1,\nchip-data-open:LINE, chip-data-short:LINE:LINE",
      .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
      .topic = Topic::port_and_chip,
      .manual = R"man(
 .B earom-sim
-only, and as often as needed: gives the simulated chip or cable a fault,
-to rehearse what the stability check, the verify and the self-test say.
+only, and as often as needed: gives the simulated chip, the traces of its socket or the cable a fault,
+to rehearse what the stability check, the verify, the self-test, the line test and the cell test say.
 .I addr
 is hexadecimal (0 to 7FF),
 .IR bit ,
 .I line
-(0 to 7, or D0 to D7) and the other numbers decimal:
+(0 to 7, or D0 to D7),
+.I aline
+(0 to 10, or A0 to A10) and the other numbers decimal:
 .RS
 .TP
 .BI stuck: addr : bit :0|1
@@ -820,6 +895,34 @@ the whole reads after the first
 .I passes
 read it the wrong way);
 .TP
+.BI transition: addr : bit :rise|fall
+a write cannot take that bit from 0 to 1
+.RB ( rise )
+or from 1 to 0
+.RB ( fall ):
+it keeps its level;
+.TP
+.BI coupling: addr : bit : victim : vbit
+a write into
+.I addr
+that changes
+.I bit
+inverts bit
+.I vbit
+of the cell
+.I victim
+(which may be
+.I addr
+itself, another bit);
+.TP
+.BI decoder: addr : addr2
+.I addr2
+reaches the cell of
+.I addr
+(two addresses, one cell; the cell
+.I addr2
+is reached by none);
+.TP
 .BI slow: ms
 every write cycle takes
 .I ms
@@ -832,15 +935,39 @@ the cable not plugged into the board, the board without power, the ready line al
 a data line of the cable held at 0 or 1, two data lines shorted together;
 .TP
 .BR select\-open [ :init | :select\-in ]
-a register select line (INIT, the default, or SELECT IN) that does not reach the 8255.
+a register select line (INIT, the default, or SELECT IN) that does not reach the 8255;
+.TP
+.BI address\-stuck: aline :0|1 "\fR, \fPaddress\-open:" aline "\fR, \fPaddress\-short:" aline : aline
+an address line of the socket, between the 8255's port B or C and the chip, held at 0 or 1,
+broken, or shorted to another.
+A broken line leaves the chip's CMOS input unconnected; the board's pull-down, which holds every
+address line that nothing drives, settles it low, so the chip sees that line at 0 whatever the 8255 drives
+(as
+.BR address\-stuck: \fIaline\fP :0).
+Two shorted lines carry one level, the one driven low winning;
+.TP
+.BI chip\-data\-stuck: line :0|1 "\fR, \fPchip\-data\-open:" line "\fR, \fPchip\-data\-short:" line : line
+a data line of the socket, between the 8255's port A and the chip, held at 0 or 1, broken, or shorted to another,
+for what is written and what is read alike (unlike
+.BR data\-stuck ,
+a line of the cable, which the self-test sees).
+A broken data line is pulled up at both ends: the chip stores 1 on it and the 8255 reads 1.
+The self-test reads the 8255's own latches back and sees none of the socket's faults;
+.B \-\-line\-test
+names them.
 .RE
 .IP
 A bad
 .I fault
 is a usage error naming it (status 2),
-and so are two that give one bit of a cell, or one data line, different faults
+and so are two that give one bit of a cell, one data line, one line of the socket or one address
+different faults
 .RB ( stuck:10:0:0 " and " stuck:10:0:1 ,
-or a bit both stuck and flaky), naming both;
+a bit both stuck and flaky, or stuck and unable to rise,
+an address line stuck and open, an address that
+.B decoder
+sends to two cells), naming both
+(a line may be shorted to several others);
 each
 .B \-\-chip
 of a bench has faults of its own.

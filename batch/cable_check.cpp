@@ -189,10 +189,10 @@ private:
                (wrong == 0 ? std::string("ok") : std::to_string(wrong) + " of 16 patterns read back wrong"));
     }
 
+    // Readings that are all right give no diagnosis: every line was seen at 0
+    // and at 1, the patterns tell each line from every other, and nothing
+    // read back otherwise.
     void report_data_lines() {
-        bool all_right = true;
-        for (const Reading& r : readings_) all_right = all_right && r.read == r.wrote;
-        if (all_right) return;
         for (const std::string& diagnosis : data_line_diagnoses(readings_)) fault(diagnosis);
     }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "hardware/earom_cells.h"
+#include "seam/hex_digits.h"
 
 namespace batch {
 
@@ -48,6 +49,25 @@ CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uin
         if (holds[i] != cells_[i].held) outcome.not_put_back.push_back({cells_[i].address, cells_[i].held, holds[i]});
     }
     return outcome;
+}
+
+std::string put_back_text(const CellsPutBack::Outcome& outcome) {
+    // A chip with a whole line of cells that cannot hold: the first of them.
+    constexpr size_t MOST_LISTED = 16;
+    const size_t count = outcome.written.size();
+    if (count == 0 && outcome.not_put_back.empty()) return "nothing to put back: no cell was left changed";
+    std::string text = "put back " + std::to_string(count) + (count == 1 ? " cell" : " cells");
+    if (outcome.not_put_back.empty()) return text + ", every byte read back";
+    text += "; could not put back ";
+    for (size_t i = 0; i < outcome.not_put_back.size() && i < MOST_LISTED; ++i) {
+        const CellsPutBack::NotPutBack& cell = outcome.not_put_back[i];
+        if (i > 0) text += ", ";
+        text += hex_digits(cell.address, 3) + " (holds " + hex_digits(cell.holds, 2) + ", held " + hex_digits(cell.held, 2) + ")";
+    }
+    if (outcome.not_put_back.size() > MOST_LISTED) {
+        text += " and " + std::to_string(outcome.not_put_back.size() - MOST_LISTED) + " cells more";
+    }
+    return text;
 }
 
 }  // namespace batch

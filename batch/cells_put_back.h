@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace batch {
@@ -48,5 +49,10 @@ private:
     std::vector<Cell> cells_;
     std::vector<int16_t> index_;  // by address: the position in cells_, or -1
 };
+
+// "put back 12 cells, every byte read back"; "put back 2048 cells; could not
+// put back 0A0 (holds F7, held FF)"; "nothing to put back: no cell was left
+// changed".
+std::string put_back_text(const CellsPutBack::Outcome& outcome);
 
 }  // namespace batch

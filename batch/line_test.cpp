@@ -145,26 +145,14 @@ void judge_address(const lines::AddressVerdict& verdict, Findings& found) {
                        !verdict.faulty_cells.empty();
 }
 
-// "put back 12 cells, every byte read back", and the cells that are not as they were.
+// The put-back's line, and the cells that may not hold again what they held.
 std::string put_back_line(const CellsPutBack::Outcome& outcome, const std::vector<uint16_t>& uncertain) {
-    const size_t count = outcome.written.size();
-    const std::string cells = "put back " + std::to_string(count) + (count == 1 ? " cell" : " cells");
-    std::string text = count == 0                       ? std::string("nothing to put back: no cell was left changed")
-                       : outcome.not_put_back.empty() ? cells + ", every byte read back"
-                                                        : cells;
-    if (!outcome.not_put_back.empty()) {
-        text += "; could not put back ";
-        for (size_t i = 0; i < outcome.not_put_back.size(); ++i) {
-            const CellsPutBack::NotPutBack& cell = outcome.not_put_back[i];
-            if (i > 0) text += ", ";
-            text += cell_text(cell.address) + " (holds " + byte_text(cell.holds) + ", held " + byte_text(cell.held) + ")";
-        }
-    }
-    if (!uncertain.empty()) {
-        text += "; with a data line at fault no read shows what a cell held, so these may not hold it again: " +
-                cells_text(uncertain);
-    }
-    return text;
+    if (uncertain.empty()) return put_back_text(outcome);
+    const std::string doubt = "could not put back " + cells_text(uncertain) +
+                              " for certain: with a data line at fault no read shows what " +
+                              (uncertain.size() == 1 ? "it" : "they") + " held";
+    if (outcome.written.empty() && outcome.not_put_back.empty()) return doubt;
+    return put_back_text(outcome) + "; " + doubt;
 }
 
 // The cable check's events, held back: the line test shows them all only

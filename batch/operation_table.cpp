@@ -1,6 +1,7 @@
 #include "batch/operation_table.h"
 
 #include "batch/cable_check.h"
+#include "batch/cell_test.h"
 #include "batch/chip_operations.h"
 #include "batch/compare_images.h"
 #include "batch/identify_image.h"
@@ -62,6 +63,10 @@ constexpr OperationRow ROWS[] = {
     {.operation = Operation::identify_file, .name = "identify", .file = OperationFile::load_file,
      .spared_by_refusal = NOTHING_IDENTIFIED,
      .run = [](const Settings& s, const Arguments& a) { return identify_file(s, a.file); }},
+    {.operation = Operation::cell_test, .name = "cell-test", .writes_cells = true, .puts_cells_back = true,
+     .reaches_port = true, .shows_progress = true, .may_dry_run = true, .runs_on_several_programmers = true,
+     .states_its_cost = cell_test_cost,
+     .run = [](const Settings& s, const Arguments&) { return cell_test(s); }},
 };
 
 // Each row at the place of its operation, so that operation_row is an index.

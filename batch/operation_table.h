@@ -33,6 +33,7 @@ enum class Operation : uint8_t {
     compare,        // two files' images: the port is not touched
     identify,       // the chip's image against the known images
     identify_file,  // a file's image against them: the port is not touched
+    cell_test,
 };
 
 // The file an operation names besides the chip image.
@@ -68,6 +69,9 @@ struct OperationRow {
     bool reads_whole_chip = false;  // --reads reads the whole chip several times and votes
     // The one operand it takes after its option's argument ("B" of --compare A B), if any.
     const char* operand = nullptr;
+    // An operation of many writes: the cost it states before the first chip,
+    // and waits for a yes to (unless --yes or --dry-run). nullptr: none.
+    std::string (*states_its_cost)() = nullptr;
     // The end of the fault line of a refused load file: "nothing was written".
     const char* spared_by_refusal = nullptr;
     // Runs it on the chip (or on its file) and returns its exit status.

@@ -24,7 +24,15 @@ using platform::installed;
 void PORT_WRITE(uint16_t io_address, uint8_t value) { installed().port->write(io_address, value); }
 uint8_t PORT_READ(uint16_t io_address) { return installed().port->read(io_address); }
 
-void PLATFORM_PAUSE_US(uint32_t microseconds) { installed().clock->pause_us(microseconds); }
+void PLATFORM_PAUSE_US(uint32_t microseconds) {
+    // What the terminal holds back goes out within the pause, which the
+    // program waits out anyway, instead of between two pauses.
+    const platform::Backends& backends = installed();
+    if (backends.terminal == nullptr) return backends.clock->pause_us(microseconds);
+    backends.clock->pause_us_after(
+        microseconds, [](void* terminal) { static_cast<platform::Terminal*>(terminal)->write_out(); },
+        backends.terminal);
+}
 uint64_t PLATFORM_NOW_US() { return installed().clock->now_us(); }
 int64_t PLATFORM_UTC_SECONDS() { return installed().clock->utc_seconds(); }
 

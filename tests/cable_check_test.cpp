@@ -151,6 +151,25 @@ TEST(CableCheck, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip)
     }
 }
 
+// Sixteen patterns a port, walking ones then walking zeros: a line stuck at 0
+// spoils its one walking one and the seven walking zeros that hold it at 1.
+TEST(CableCheck, TheWalkingPatternsAreSixteenAndTheWrongOnesAreCounted) {
+    CableFaults stuck;
+    stuck.data_stuck_at_zero = 0x08;
+    const CableCheckRun run = cable_check(PcPortKind::BIDIRECTIONAL, stuck);
+    EXPECT_NE(run.output.find("port A (data to the chip), walking ones and zeros: 8 of 16 patterns read back wrong\n"
+                              "port B (low address lines), walking ones and zeros: 8 of 16 patterns read back wrong\n"),
+              std::string::npos)
+        << run.output;
+    const CableCheckRun good = cable_check(PcPortKind::BIDIRECTIONAL, {});
+    for (const char* port : {"A", "B"}) {
+        int writes = 0;
+        for (const std::string& cycle : good.cycles) writes += cycle.rfind(std::string(port) + "<-", 0) == 0;
+        // Two probe writes, sixteen patterns and the 0 that ends them.
+        EXPECT_EQ(writes, 2 + 16 + 1) << port;
+    }
+}
+
 // Reads scripted one after the other, whatever register is read.
 class ScriptedReads final : public platform::PrinterPort {
 public:

@@ -364,6 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"-p", "0x378", "--port=/dev/parport0", "x.hex"}, REAL,
                 "--port given several times applies only to an operation (such as --write)"},
         Refused{{"--chip=a.img", "-b", "--chip=a.img"}, SIM, "--chip names a.img twice"},
+        // The first fault is the one named: the run's files are not looked at after it.
+        Refused{{"--trace=t", "--log=t", "-b", "--bogus"}, SIM, "unknown option '--bogus'"},
         Refused{{"-p", "0x378", "-b", "-p", "378"}, REAL, "option '--port' names '378' twice: one programmer a port"},
         Refused{{"--chip=a", "--chip=b", "-r", "x"}, SIM,
                 "--chip given several times does not apply to --read: read one chip at a time"},
@@ -494,19 +496,21 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {"identify", {"--identify"}},
         {"identify=FILE", {"--identify=x"}},
         {"line-test", {"--line-test"}},
+        {"cell-test", {"--cell-test"}},
     };
     for (const batch::OperationRow& row : batch::operation_table()) {
         const std::string option = app::option_of(row.operation).substr(2);
         EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
     const std::string on_the_port =
-        "menu burn read write verify blank-check fill self-test set stability checksum dump identify line-test";
+        "menu burn read write verify blank-check fill self-test set stability checksum dump identify line-test cell-test";
     const struct {
         std::vector<std::string> option;
         Executable executable;
         std::string applies;  // the runs, by the names above
     } cases[] = {
-        {{"-n"}, SIM, "write fill set"},
+        {{"-n"}, SIM, "write fill set cell-test"},
+        {{"--yes"}, REAL, "cell-test"},
         {{"--force"}, SIM, "read"},
         {{"-u"}, REAL, "write fill set"},
         {{"-F", "bin"}, SIM, "read write verify checksum=FILE compare identify=FILE"},
@@ -519,7 +523,7 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {{"--trace=t"}, SIM, on_the_port},
         {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump identify"},
         {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump identify"},
-        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump identify"},
+        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump identify cell-test"},
         {{"--reads=3"}, SIM, "read checksum dump identify"},
         {{"--reads=3", "--merge=and"}, REAL, "read checksum dump identify"},
         {{"--manifest"}, SIM, "read"},
