@@ -439,6 +439,13 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOptionOfItsProgram) {
         EXPECT_EQ(help.find("--chip=IMAGE") != std::string::npos, executable == SIM);
         EXPECT_EQ(help.find("--pc-port=KIND") != std::string::npos, executable == SIM);
         EXPECT_EQ(help.find("-p, --port=PORT") != std::string::npos, executable == REAL);
+        // Each exit status with its meaning, in one paragraph wrapped to the screen.
+        const size_t statuses = help.find("Exit status: ");
+        ASSERT_NE(statuses, std::string::npos);
+        std::string paragraph = help.substr(statuses, help.find(".\n", statuses) + 1 - statuses);
+        for (char& c : paragraph) c = c == '\n' ? ' ' : c;
+        EXPECT_EQ(paragraph.rfind("Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (", 0), 0u) << paragraph;
+        EXPECT_NE(paragraph.find(", 255 the break key, 143 SIGTERM, 129 SIGHUP."), std::string::npos) << paragraph;
         EXPECT_TRUE(rig.port.trace.empty());
         EXPECT_EQ(rig.files.standard_error, "");
     }
