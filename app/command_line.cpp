@@ -139,9 +139,7 @@ public:
     std::string take(const OptionRow& row, const char* argument) {
         const std::string name = long_name(row);
         if (!taken_by(row, line_.executable)) {
-            return "option '" + name + "' is for " +
-                   program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) + " only (" +
-                   row.program_note + ")";
+            return "option '" + name + "' is for " + only_program(row) + " only (" + row.program_note + ")";
         }
         int& count = counts_[static_cast<size_t>(&row - option_table().data())];
         if (++count > 1 && !row.repeatable) return "option '" + name + "' given twice";
@@ -282,10 +280,6 @@ std::string whole_run_misfit(const CommandLine& line, const std::string& option)
 bool reaches_chip(const CommandLine& line) {
     return line.action != Action::show_help && line.action != Action::show_version &&
            line.action != Action::usage_error;
-}
-
-const char* program_name_of(Executable executable) {
-    return executable == Executable::earom ? EAROM_PROGRAM_NAME : EAROM_SIM_PROGRAM_NAME;
 }
 
 bool stores_cells(const CommandLine& line) {

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "app/command_line.h"
 #include "batch/word_list.h"
 
 namespace app {
@@ -241,11 +240,7 @@ std::string markdown_options() {
         if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
         words += "`";
         std::string does;
-        if (row.programs != Programs::both) {
-            does += std::string("`") +
-                    program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) +
-                    "` only: ";
-        }
+        if (const char* program = only_program(row)) does += std::string("`") + program + "` only: ";
         for (const std::string& line : help_lines(row, std::string::npos)) does += line + " ";
         does.pop_back();
         // A '|' would end the table's cell.

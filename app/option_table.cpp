@@ -5,6 +5,7 @@
 #include "app/option_values.h"
 #include "batch/cell_test.h"
 #include "batch/stability_check.h"
+#include "seam/program_names.h"
 #include "seam/quoted_word.h"
 
 namespace app {
@@ -1207,6 +1208,14 @@ bool taken_by(const OptionRow& row, Executable executable) {
         case Programs::earom_only: return executable == Executable::earom;
         case Programs::earom_sim_only: return executable == Executable::earom_sim;
         default: return true;
+    }
+}
+
+const char* only_program(const OptionRow& row) {
+    switch (row.programs) {
+        case Programs::earom_only: return EAROM_PROGRAM_NAME;
+        case Programs::earom_sim_only: return EAROM_SIM_PROGRAM_NAME;
+        default: return nullptr;
     }
 }
 

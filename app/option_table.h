@@ -87,6 +87,8 @@ std::span<const OptionRow> option_table();
 
 // Whether the executable takes the option at all.
 bool taken_by(const OptionRow& row, Executable executable);
+// The one program that takes it, "earom" or "earom-sim"; nullptr where both do.
+const char* only_program(const OptionRow& row);
 
 // The run a parsed command line asks for: its operation, the burn of FILE or the menu.
 Run run_of_line(const CommandLine& line);
