@@ -84,7 +84,7 @@ std::string long_option_in_roff(const OptionRow& row, bool with_argument) {
     if (!with_argument || row.argument == Argument::none) return text + "\\fR";
     if (row.argument == Argument::required) {
         // An operation's operand after its argument: --compare=a b.
-        const char* operand = row.selects ? batch::operation_row(*row.selects).operand : nullptr;
+        const char* operand = operand_of(row);
         return text + "=\\fR" + argument_in_roff(row.argument_name) +
                (operand != nullptr ? " " + argument_in_roff(operand) : "");
     }
@@ -236,6 +236,7 @@ std::string markdown_options() {
         }
         words += std::string("`--") + row.name;
         if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
+        if (operand_of(row) != nullptr) words += std::string(" ") + operand_of(row);
         if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
         words += "`";
         std::string does;

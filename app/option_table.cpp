@@ -1229,6 +1229,10 @@ bool fits(const OptionRow& row, const Run& run) {
     return row.fits.operation(*run.operation);
 }
 
+const char* operand_of(const OptionRow& row) {
+    return row.selects ? batch::operation_row(*row.selects).operand : nullptr;
+}
+
 const OptionRow& row_selecting(batch::Operation operation) {
     for (const OptionRow& row : ROWS) {
         if (row.selects == operation || row.selects_with_argument == operation) return row;

@@ -96,6 +96,10 @@ Run run_of_line(const CommandLine& line);
 // Whether the option applies to the run.
 bool fits(const OptionRow& row, const Run& run);
 
+// The operand an operation's option takes after its argument ("B" of
+// --compare A B), or nullptr.
+const char* operand_of(const OptionRow& row);
+
 // The row of the option that selects the operation.
 const OptionRow& row_selecting(batch::Operation operation);
 
