@@ -101,6 +101,7 @@ int ASK_BEFORE_WRITING(const app::CommandLine& line) {
 // The operation's row runs it, told who reads as the log names them (for a manifest).
 int run_operation(const app::CommandLine& line) {
     batch::OperationSettings settings = line.settings;
+    settings.program_name = line.program_name;
     settings.version = app::program_version();
     settings.programmer = programmer_of(line);
     settings.log = line.log;
