@@ -500,6 +500,22 @@ TEST(BurnFile, AFileLongerThanOneBufferBurnsWhole) {
     EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1);
 }
 
+// The pass closes its file when it ends; the run's end closes it no second
+// time (a number that another file may have taken by then).
+TEST(BurnFile, EachRecordFileIsClosedOnce) {
+    TempFolder folder;
+    const std::string path = folder.write("a.hex", R1 + "\r\n" + end_record() + "\r\n");
+    ProgramRig rig;
+    rig.keyboard.line("A").line(path).line("B").line(path).line("").line("Q");
+    EXPECT_EQ(rig.run(), 0);
+    std::vector<int> files;
+    for (const int handle : rig.files.closed) {
+        if (handle > STANDARD_ERROR_HANDLE) files.push_back(handle);
+    }
+    ASSERT_EQ(files.size(), 2u);  // the burn's, then the verify's
+    EXPECT_TRUE(rig.files.open_handles.empty());
+}
+
 TEST(ReadFailure, InterruptedAndShortReadsLoseNoByte) {
     TempFolder folder;
     const std::string path = folder.write("a.hex", R1 + "\r\n" + R2 + "\r\n" + R3 + "\r\n" + end_record() + "\r\n");
