@@ -198,6 +198,18 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
              usb_hint},
         {"a USB printer adapter, and a parallel port elsewhere", {"/dev/parport3", 0}, ENOENT, 0, 0, "/dev/usb/lp0",
          true, "No printer port: open /dev/parport3: " + enoent + ". " + load_modules},
+        // The advice follows the call and its error: busy is another program's
+        // claim; a node without a port behind it at the open, or another
+        // error of a request, is the drivers' matter.
+        {"a device another program claimed", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
+         "No printer port: PPCLAIM /dev/parport1: " + std::string(std::strerror(EBUSY)) +
+             ". If another program has the port to itself, let it end first; otherwise this machine has no printer "
+             "port there.",
+         EBUSY},
+        {"a node with no port behind it", {"/dev/parport1", 0}, ENXIO, 0, 0, "", true,
+         "No printer port: open /dev/parport1: " + enxio + ". " + load_modules},
+        {"a request that fails otherwise", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
+         "No printer port: PPCLAIM /dev/parport1: " + std::string(std::strerror(EIO)) + ". " + load_modules, EIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.machine);
