@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "batch/chip_outcome.h"
+#include "batch/journaled_write.h"
 #include "batch/output_lines.h"
 #include "batch/progress_line.h"
 #include "console/break_key.h"
@@ -164,6 +165,19 @@ struct WriteCounts {
     int already_held = 0;
 };
 
+}  // namespace
+
+void write_and_read_back(const OperationSettings& settings, int address, uint8_t value) {
+    WRITE_EAROM(static_cast<int16_t>(address), value);
+    const int back = READ_EAROM(address);
+    if (back != value) {
+        fail(settings, ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
+                                      hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
+    }
+}
+
+namespace {
+
 // Writes value into the cell (unless only_changed and it holds it already)
 // and reads it back; a cell that reads back otherwise ends the run.
 void write_cell(const OperationSettings& settings, int address, uint8_t value, WriteCounts& counts) {
@@ -172,12 +186,7 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
         ++counts.already_held;
         return;
     }
-    WRITE_EAROM(static_cast<int16_t>(address), value);
-    const int back = READ_EAROM(address);
-    if (back != value) {
-        fail(settings, ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
-                                      hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
-    }
+    write_and_read_back(settings, address, value);
     ++counts.written;
 }
 
@@ -186,18 +195,52 @@ ShownText held_note(const OperationSettings& settings, const WriteCounts& counts
     return "; " + decimal(counts.already_held) + " already held their value";
 }
 
-// Writes every cell the image gives, in address order, each read back.
-WriteCounts write_given_cells(const OperationSettings& settings, const image::ChipImage& chip,
-                              const char* operation) {
+// Writes every cell the image gives, in address order, each read back. With
+// the journal kept, first reads the old value of each (with -u, the same
+// read tells which differ) and journals the cells to be written, on the
+// disk before the first write pulse.
+WriteCounts write_given_cells(const OperationSettings& settings, const image::ChipImage& chip, const char* operation,
+                              const JournaledWrite::Run& run) {
+    JournaledWrite journal(settings, NOTHING_WRITTEN_BESIDE_JOURNAL);
     prepare_programmer();
     WriteCounts counts;
-    ProgressLine progress(settings, operation, chip.given_count());
-    int done = 0;
-    for (int address = 0; address < image::chip_cells; ++address) {
-        if (!chip.given[static_cast<size_t>(address)]) continue;
-        progress.update(done++);
-        write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
+    if (!journal.kept()) {
+        ProgressLine progress(settings, operation, chip.given_count());
+        int done = 0;
+        for (int address = 0; address < image::chip_cells; ++address) {
+            if (!chip.given[static_cast<size_t>(address)]) continue;
+            progress.update(done++);
+            write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
+        }
+        return counts;
     }
+    std::vector<journal::Cell> cells;
+    {
+        ProgressLine progress(settings, "journal", chip.given_count());
+        int done = 0;
+        for (int address = 0; address < image::chip_cells; ++address) {
+            if (!chip.given[static_cast<size_t>(address)]) continue;
+            ACT_ON_BREAK();
+            progress.update(done++);
+            const auto old_value = static_cast<uint8_t>(READ_EAROM(address));
+            const uint8_t value = chip.cells[static_cast<size_t>(address)];
+            if (settings.only_changed && old_value == value) {
+                ++counts.already_held;
+                continue;
+            }
+            cells.push_back({static_cast<uint16_t>(address), old_value, value});
+        }
+    }
+    if (cells.empty()) return counts;
+    journal.begin(run, cells);
+    ProgressLine progress(settings, operation, static_cast<int>(cells.size()));
+    for (const journal::Cell& cell : cells) {
+        ACT_ON_BREAK();
+        progress.update(counts.written);
+        write_and_read_back(settings, cell.address, cell.new_value);
+        journal.written(++counts.written);
+    }
+    journal.complete();
     return counts;
 }
 
@@ -236,14 +279,24 @@ ShownText held_plan_note(const OperationSettings& settings, const WritePlan& pla
     return ", " + decimal(plan.already_held) + " already hold their value";
 }
 
+ShownText seconds_text(uint64_t us) {
+    const uint64_t tenths = (us + 50'000) / 100'000;
+    return decimal(static_cast<long long>(tenths / 10)) + "." + decimal(static_cast<long long>(tenths % 10)) + " s";
+}
+
 // "; about 4.1 s": the real run's time from the pauses' floor of its cell
 // routines (a write and its read-back for each cell written, and a read first
-// of each cell with --only-changed).
+// of each cell with --only-changed). The journal reads each cell to be
+// written first, which -u does anyway: "; about 5.4 s with the journal, 4.1 s
+// without".
 ShownText about(const OperationSettings& settings, const WritePlan& plan) {
-    uint64_t us = static_cast<uint64_t>(plan.to_write) * (WRITE_EAROM_FLOOR_US + READ_EAROM_FLOOR_US);
-    if (settings.only_changed) us += static_cast<uint64_t>(plan.to_write + plan.already_held) * READ_EAROM_FLOOR_US;
-    const uint64_t tenths = (us + 50'000) / 100'000;
-    return "; about " + decimal(static_cast<long long>(tenths / 10)) + "." + decimal(static_cast<long long>(tenths % 10)) + " s";
+    const uint64_t us = static_cast<uint64_t>(plan.to_write) * (WRITE_EAROM_FLOOR_US + READ_EAROM_FLOOR_US);
+    if (settings.only_changed) {
+        return "; about " + seconds_text(us + static_cast<uint64_t>(plan.to_write + plan.already_held) * READ_EAROM_FLOOR_US);
+    }
+    if (!settings.journal.kept) return "; about " + seconds_text(us);
+    return "; about " + seconds_text(us + static_cast<uint64_t>(plan.to_write) * READ_EAROM_FLOOR_US) +
+           " with the journal, " + seconds_text(us) + " without";
 }
 
 image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
@@ -307,7 +360,8 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
                                         shown_name(file) + held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "write");
+    const WriteCounts counts = write_given_cells(settings, chip, "write",
+                                                 {"write", std::nullopt, file, chip_outcome().file_sha1, std::nullopt});
     chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
@@ -399,7 +453,7 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         write_result_line(settings, what + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "fill");
+    const WriteCounts counts = write_given_cells(settings, chip, "fill", {"fill", hex_digits(value, 2)});
     chip_outcome().cells_written = counts.written;
     chip_outcome().cells.emplace().fill(value);
     ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
@@ -448,7 +502,9 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
                                         held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "set");
+    std::string argument = hex_digits(address, 3) + "=";
+    for (size_t i = 0; i < values.size(); ++i) argument += (i == 0 ? "" : ",") + hex_digits(values[i], 2);
+    const WriteCounts counts = write_given_cells(settings, chip, "set", {"set", argument});
     chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     write_result_line(settings, "set " + decimal(counts.written) + from + ", every byte read back" +

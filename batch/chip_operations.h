@@ -33,6 +33,14 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 // input as they would, read the chip where --only-changed needs it, and say
 // what they would write and about how long it would take.
 
+// Writes value into the cell and reads it back; a cell that reads back
+// otherwise ends the run with its fault line.
+void write_and_read_back(const OperationSettings& settings, int address, uint8_t value);
+
+// How the fault line of a journal that cannot serve a write ends.
+inline constexpr const char* NOTHING_WRITTEN_BESIDE_JOURNAL =
+    "nothing was written (move the journal away to begin a new one, or give --no-journal)";
+
 // Reads and checks the load file before the first chip of the run (a fault
 // ends the run with its line before any chip is touched); the operations
 // take it from memory after that, however many chips they run on.

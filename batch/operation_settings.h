@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/journal_place.h"
 #include "image/load_file.h"
 
 namespace batch {
@@ -22,6 +23,8 @@ struct OperationSettings {
     // (before the content is looked at; for --read before Intel hex).
     std::optional<image::FileFormat> default_format;
     uint64_t offset = 0;                      // the file's address of cell 0
+    // The journal of the programmer: the old cells before every write.
+    JournalPlace journal;
 };
 
 // The exit statuses of the batch operations.

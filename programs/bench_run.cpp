@@ -98,6 +98,11 @@ public:
     int rename(const char* from, const char* to, bool replace) override { return files_.rename(from, to, replace); }
     int remove(const char* path) override { return files_.remove(path); }
     int path_kind(const char* path, PATH_KIND& kind) override { return files_.path_kind(path, kind); }
+    int make_folders(const char* path) override { return files_.make_folders(path); }
+    int lock(int handle, const char* path, bool exclusive) override { return files_.lock(handle, path, exclusive); }
+    int final_path(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) override {
+        return files_.final_path(path, final_path);
+    }
     bool is_terminal(int handle) override {
         return handle == STANDARD_ERROR_HANDLE ? error_is_terminal_ : files_.is_terminal(handle);
     }

@@ -24,6 +24,8 @@ public:
     virtual void pause_us(uint32_t microseconds) = 0;
     // Seconds since 1970-01-01 00:00 UTC.
     virtual int64_t utc_seconds() = 0;
+    // The local time's lead over UTC then; a clock without a time zone keeps UTC.
+    virtual int32_t utc_offset_seconds(int64_t) { return 0; }
 };
 
 class Speaker {
@@ -65,6 +67,9 @@ public:
     virtual int rename(const char* from, const char* to, bool replace) = 0;
     virtual int remove(const char* path) = 0;
     virtual int path_kind(const char* path, PATH_KIND& kind) = 0;
+    virtual int make_folders(const char* path) = 0;
+    virtual int lock(int handle, const char* path, bool exclusive) = 0;
+    virtual int final_path(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) = 0;
     virtual bool is_terminal(int handle) = 0;
 };
 

@@ -27,6 +27,7 @@ uint8_t PORT_READ(uint16_t io_address) { return installed().port->read(io_addres
 void PLATFORM_PAUSE_US(uint32_t microseconds) { installed().clock->pause_us(microseconds); }
 uint64_t PLATFORM_NOW_US() { return installed().clock->now_us(); }
 int64_t PLATFORM_UTC_SECONDS() { return installed().clock->utc_seconds(); }
+int32_t PLATFORM_UTC_OFFSET_SECONDS(int64_t utc_seconds) { return installed().clock->utc_offset_seconds(utc_seconds); }
 
 void TONE_ON(uint16_t hertz) { installed().speaker->start(hertz); }
 void TONE_OFF() { installed().speaker->stop(); }
@@ -57,6 +58,11 @@ int FILE_FLUSH_TO_DISK(int handle) { return installed().files->flush_to_disk(han
 int FILE_RENAME(const char* from, const char* to, bool replace) { return installed().files->rename(from, to, replace); }
 int FILE_REMOVE(const char* path) { return installed().files->remove(path); }
 int FILE_PATH_KIND(const char* path, PATH_KIND& kind) { return installed().files->path_kind(path, kind); }
+int FILE_MAKE_FOLDERS(const char* path) { return installed().files->make_folders(path); }
+int FILE_LOCK(int handle, const char* path, bool exclusive) { return installed().files->lock(handle, path, exclusive); }
+int FILE_FINAL_PATH(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) {
+    return installed().files->final_path(path, final_path);
+}
 bool FILE_IS_TERMINAL(int handle) { return installed().files->is_terminal(handle); }
 
 int TAKE_PENDING_BREAK() {

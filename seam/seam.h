@@ -21,6 +21,9 @@ void PLATFORM_PAUSE_US(uint32_t microseconds);
 uint64_t PLATFORM_NOW_US();
 // The calendar time: seconds since 1970-01-01 00:00 UTC, for the log's lines.
 int64_t PLATFORM_UTC_SECONDS();
+// How far the local time was ahead of UTC at that calendar time, in seconds
+// (negative west of Greenwich): for times shown to the operator.
+int32_t PLATFORM_UTC_OFFSET_SECONDS(int64_t utc_seconds);
 
 // ---- tone generator ----
 void TONE_ON(uint16_t hertz);
@@ -77,6 +80,18 @@ int FILE_RENAME(const char* from, const char* to, bool replace);
 int FILE_REMOVE(const char* path);
 // What a path names (a symbolic link is followed); ENOENT when nothing is there.
 int FILE_PATH_KIND(const char* path, PATH_KIND& kind);
+// Makes the folder at path and each missing folder above it, each for its
+// owner only (0700), each flushed into the folder above; 0 when path names
+// a folder already (ENOTDIR when it names something else).
+int FILE_MAKE_FOLDERS(const char* path);
+// Locks the file open at handle, without waiting: shared (several readers)
+// or exclusive (one writer), until the handle is closed. EWOULDBLOCK while
+// another process holds a lock that excludes it; ESTALE when path names
+// another file by now (it was replaced meanwhile: open path again).
+int FILE_LOCK(int handle, const char* path, bool exclusive);
+// The path made absolute, the links of its folders and of its end followed,
+// also to a file not yet made (two names of one file give one final path).
+int FILE_FINAL_PATH(const char* path, char (&final_path)[FILE_PATH_CAPACITY]);
 // Whether the handle is a terminal (a progress line is drawn only there).
 bool FILE_IS_TERMINAL(int handle);
 // The system's own words for an error number ("Permission denied").

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +94,7 @@ void remove_abandoned_temporaries(const std::string& folder, const std::string& 
 }  // namespace
 
 int PosixFiles::create_replacement(const char* path, REPLACEMENT_FILE& file) {
-    const std::string target = final_path(path);
+    const std::string target = platform::final_path(path);
     const size_t slash = target.rfind('/');
     const std::string folder = target.substr(0, slash == 0 ? 1 : slash);
     const std::string name = target.substr(slash + 1);
@@ -185,6 +186,49 @@ int PosixFiles::path_kind(const char* path, PATH_KIND& kind) {
     struct stat status {};
     if (::stat(path, &status) != 0) return errno;
     kind = S_ISREG(status.st_mode) ? PATH_KIND::REGULAR_FILE : PATH_KIND::OTHER;
+    return 0;
+}
+
+int PosixFiles::make_folders(const char* path) {
+    const std::string whole = path;
+    if (whole.empty()) return ENOENT;
+    // Each folder from the top down: one made is flushed into the folder
+    // above it, so that it (and what is made in it) survives a power cut.
+    for (size_t end = whole.find('/', 1);; end = whole.find('/', end + 1)) {
+        const std::string folder = whole.substr(0, end);
+        if (!folder.empty() && folder.back() != '/') {
+            if (::mkdir(folder.c_str(), 0700) == 0) {
+                flush_folder_of(folder.c_str());
+            } else if (errno != EEXIST) {
+                return errno;
+            } else {
+                struct stat status {};
+                if (::stat(folder.c_str(), &status) != 0) return errno;
+                if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+            }
+        }
+        if (end == std::string::npos) return 0;
+    }
+}
+
+int PosixFiles::lock(int handle, const char* path, bool exclusive) {
+    while (::flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    // A writer that replaced the file (rename over it) did so while holding
+    // the lock of the file now gone: the lock taken is of no use then.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(handle, &held) != 0) return errno;
+    if (::stat(path, &named) != 0) return errno == ENOENT ? ESTALE : errno;
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) return ESTALE;
+    return 0;
+}
+
+int PosixFiles::final_path(const char* path, char (&final)[FILE_PATH_CAPACITY]) {
+    const std::string resolved = platform::final_path(path);
+    if (resolved.size() >= sizeof final) return ENAMETOOLONG;
+    std::memcpy(final, resolved.c_str(), resolved.size() + 1);
     return 0;
 }
 

@@ -21,6 +21,9 @@ public:
     int rename(const char* from, const char* to, bool replace) override;
     int remove(const char* path) override;
     int path_kind(const char* path, PATH_KIND& kind) override;
+    int make_folders(const char* path) override;
+    int lock(int handle, const char* path, bool exclusive) override;
+    int final_path(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) override;
     bool is_terminal(int handle) override;
 
 private:

@@ -30,7 +30,7 @@ public:
 
 PpdevCalls& system_ppdev_calls();
 
-inline constexpr const char* PPDEV_PATH = "/dev/parport0";
+inline constexpr const char* PPDEV_PATH = DEFAULT_PORT_DEVICE;
 
 class PpdevPort final : public PrinterPort {
 public:

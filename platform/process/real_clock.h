@@ -15,6 +15,8 @@ public:
     // Pauses no longer than the margin are polled through.
     void pause_us(uint32_t microseconds) override;
     int64_t utc_seconds() override;
+    // From the time zone (TZ, else /etc/localtime).
+    int32_t utc_offset_seconds(int64_t utc_seconds) override;
 
 private:
     WakeUpMargin margin_;

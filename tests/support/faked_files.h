@@ -103,6 +103,15 @@ public:
         return real_.remove(path);
     }
     int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
+    int make_folders(const char* path) override {
+        return make_folders_error != 0 ? make_folders_error : real_.make_folders(path);
+    }
+    int lock(int handle, const char* path, bool exclusive) override {
+        return lock_error != 0 ? lock_error : real_.lock(handle, path, exclusive);
+    }
+    int final_path(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) override {
+        return real_.final_path(path, final_path);
+    }
     bool is_terminal(int handle) override {
         return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
                (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
@@ -128,6 +137,8 @@ public:
     int create_error = 0;
     int flush_error = 0;
     int rename_error = 0;
+    int make_folders_error = 0;
+    int lock_error = 0;
     // A write to a file (not a standard stream) fails with this error.
     int write_error = 0;
     std::vector<std::string> created;
