@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/option_documents.h"
 #include "app/option_table.h"
 #include "seam/quoted_word.h"
 
@@ -118,13 +119,14 @@ public:
         }
         int& count = counts_[static_cast<size_t>(&row - option_table().data())];
         if (++count > 1 && !row.repeatable) return "option '" + name + "' given twice";
-        if (row.run != nullptr) {
+        if (row.selects) {
             if (operation_ != nullptr) {
                 return "at most one operation per run: '" + long_name(*operation_) + "' and '" + name + "' given";
             }
             operation_ = &row;
-            const bool other = argument != nullptr && row.selects_with_argument != Action::operator_face;
-            line_.action = other ? row.selects_with_argument : row.selects;
+            line_.action = Action::operation;
+            line_.operation = argument != nullptr && row.selects_with_argument ? *row.selects_with_argument
+                                                                               : *row.selects;
         }
         if (row.take != nullptr) {
             const std::string fault = row.take(line_, argument);
@@ -140,16 +142,16 @@ public:
     std::string finish() {
         for (const Action shown : {Action::show_help, Action::show_version}) {
             for (const OptionRow* row : given_) {
-                if (row->selects == shown) {
+                if (row->shows == shown) {
                     line_.action = shown;
                     return "";
                 }
             }
         }
         // Help and version have returned above: every option left is judged.
-        const Runs run = run_of_line(line_);
+        const Run run = run_of_line(line_);
         for (const OptionRow* row : given_) {
-            if (row->run == nullptr && (row->fits & run) == 0) {
+            if (!row->selects && !fits(*row, run)) {
                 return long_name(*row) + " does not apply " + run_phrase(run);
             }
         }
@@ -158,15 +160,18 @@ public:
 
 private:
     // Several --chip or --port run one operation on every programmer at
-    // once: not the menu, not one file read from several chips, and a trace
-    // only of one chip at a time.
-    std::string several_programmers_fault(Runs run) const {
+    // once: not the menu, not an operation that runs on one programmer only
+    // (--read: one file from several chips), and a trace only of one chip at a time.
+    std::string several_programmers_fault(const Run& run) const {
         const bool several = line_.chips.size() > 1 || line_.ports.size() > 1;
         const std::string given = line_.chips.size() > 1 ? "--chip" : "--port";
-        if (several && (run == MENU_RUN || run == BURN_RUN)) {
+        if (several && run.kind != Run::Kind::operation) {
             return given + " given several times applies only to an operation (such as --write)";
         }
-        if (several && run == READ_RUN) return given + " given several times does not apply to --read: read one chip at a time";
+        if (several && !run.operation->runs_on_several_programmers) {
+            return given + " given several times does not apply " + run_phrase(run) + ": " + run.operation->name +
+                   " one chip at a time";
+        }
         if (!line_.trace.empty() && several) return "--trace does not apply to several programmers: trace one at a time";
         if (line_.chips.size() > 1 && !line_.chip_fault_chips.empty() && line_.chip_fault_chips.front() < 0) {
             return "--chip-fault given before any --chip, with several: give it after the --chip it is for";
@@ -240,9 +245,9 @@ bool reaches_chip(const CommandLine& line) {
            line.action != Action::usage_error;
 }
 
-bool is_batch_operation(Action action) {
-    const OptionRow* row = row_selecting(action);
-    return row != nullptr && row->run != nullptr;
+bool stores_cells(const CommandLine& line) {
+    if (line.action != Action::operation) return line.action == Action::operator_face;
+    return batch::stores_cells(batch::operation_row(line.operation), line.settings);
 }
 
 std::string try_help_line(const CommandLine& line) {
@@ -270,11 +275,8 @@ std::string usage_text(const CommandLine& line) {
         words += words.size() + 2 <= HELP_COLUMN ? std::string(HELP_COLUMN - words.size(), ' ')
                                                  : "\n" + std::string(HELP_COLUMN, ' ');
         text += words;
-        for (const char* help = row.help; *help != '\0'; ++help) {
-            text += *help;
-            if (*help == '\n') text += std::string(HELP_COLUMN, ' ');
-        }
-        text += "\n";
+        const std::vector<std::string> lines = help_lines(row, SCREEN_COLUMNS - 1 - HELP_COLUMN);
+        for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : std::string(HELP_COLUMN, ' ')) + lines[i] + "\n";
     }
     text += "FILE may be - (standard input; standard output for --read); -- ends options.\n";
     text += "Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (verify,\n";
@@ -292,7 +294,7 @@ std::string version_text(const CommandLine& line) { return line.program_name + "
 const char* program_version() { return EAROM_VERSION; }
 
 bool runs_a_bench(const CommandLine& line) {
-    return reaches_chip(line) && line.action != Action::operator_face &&
+    return line.action == Action::operation &&
            (line.repeat || line.chips.size() > 1 || line.ports.size() > 1);
 }
 

@@ -18,8 +18,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
 // True for the actions that reach the port (the operator's face, the
 // operations, the self-test); help, version and usage errors never do.
 bool reaches_chip(const CommandLine& line);
-// True for the operations run without the full-screen terminal.
-bool is_batch_operation(Action action);
+// Whether the run may store a cell: the operator's face, and an operation
+// that writes cells unless it is a dry run. A chip image opens for reading
+// only for any other run.
+bool stores_cells(const CommandLine& line);
 
 // The --help text (one screen) and the --version line, newline-terminated.
 std::string usage_text(const CommandLine& line);

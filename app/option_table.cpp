@@ -1,31 +1,13 @@
 #include "app/option_table.h"
 
-#include <optional>
-#include <vector>
+#include <cstdlib>
 
-#include "seam/quoted_word.h"
-#include "batch/cable_check.h"
-#include "batch/chip_operations.h"
+#include "app/option_values.h"
 #include "batch/stability_check.h"
-#include "hextext/hex_digits.h"
-#include "image/load_file.h"
+#include "seam/quoted_word.h"
 
 namespace app {
 namespace {
-
-// Hexadecimal digits, with or without 0x, at most max_digits of them.
-std::optional<uint64_t> parse_hex(const std::string& text, size_t max_digits) {
-    size_t start = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) start = 2;
-    if (text.size() == start || text.size() - start > max_digits) return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        const int digit = hex_digit_value(text[i]);
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<uint64_t>(digit);
-    }
-    return value;
-}
 
 // ---- the handlers: each takes its option's argument into the command line ----
 
@@ -36,41 +18,24 @@ std::string set(bool& flag) {
 
 std::string take_file(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a file name (or - )";
-    line.file = argument;
+    line.arguments.file = argument;
     return "";
 }
 
 std::string take_fill(CommandLine& line, const char* argument) {
-    const auto byte = parse_hex(argument, 2);
-    if (!byte) return "needs a hexadecimal byte 00 to FF, not " + quoted_word(argument);
-    line.fill_value = static_cast<uint8_t>(*byte);
-    return "";
-}
-
-std::string take_format_into(std::optional<image::FileFormat>& format, const char* argument) {
-    format = image::format_named(argument);
-    if (!format) return "needs ihex, srec or bin, not " + quoted_word(argument);
-    return "";
+    return parse_fill_byte(argument, line.arguments.fill_value);
 }
 
 std::string take_format(CommandLine& line, const char* argument) {
-    return take_format_into(line.settings.format, argument);
+    return parse_format(argument, line.settings.format);
 }
 
 // A default format never overrides a name's extension: a .bin backup restores.
 std::string take_default_format(CommandLine& line, const char* argument) {
-    return take_format_into(line.settings.default_format, argument);
+    return parse_format(argument, line.settings.default_format);
 }
 
-std::string take_offset(CommandLine& line, const char* argument) {
-    // The last cell's address must fit in 32 bits, as every format writes it.
-    const auto offset = parse_hex(argument, 8);
-    if (!offset || *offset > 0xFFFFF800) {
-        return "needs a hexadecimal address from 0 to FFFFF800 (such as F800), not " + quoted_word(argument);
-    }
-    line.settings.offset = *offset;
-    return "";
-}
+std::string take_offset(CommandLine& line, const char* argument) { return parse_offset(argument, line.settings.offset); }
 
 std::string take_chip(CommandLine& line, const char* argument) {
     if (*argument == '\0') return "needs a file name";
@@ -83,47 +48,12 @@ std::string take_chip(CommandLine& line, const char* argument) {
 }
 
 std::string take_pc_port(CommandLine& line, const char* argument) {
-    const std::string kind = argument;
-    if (kind != "bidirectional" && kind != "original") return "needs bidirectional or original, not " + quoted_word(kind);
-    line.original_pc_port = kind == "original";
-    return "";
-}
-
-// "parport0" as /sys/class/parport and dmesg name a port: its ppdev node.
-bool is_port_name(const std::string& text) {
-    const std::string stem = "parport";
-    if (text.size() <= stem.size() || text.compare(0, stem.size(), stem) != 0) return false;
-    return text.find_first_not_of("0123456789", stem.size()) == std::string::npos;
-}
-
-// A path (absolute, or relative with a '/': ./lp-link, dev/parport0) names
-// the device, a port's name its node in /dev, anything else an I/O base.
-platform::PortRequest port_request(const char* argument, std::string& fault) {
-    const std::string text = argument;
-    platform::PortRequest request;
-    if (text.find('/') != std::string::npos) {
-        request.device = text;
-        return request;
-    }
-    if (is_port_name(text)) {
-        request.device = "/dev/" + text;
-        return request;
-    }
-    const auto base = parse_hex(text, 4);
-    if (!base || *base < 0x100 || *base > 0xFFFC || *base % 4 != 0) {
-        fault = "needs a device such as /dev/parport0 or an I/O base such as 0x378 (a multiple of 4 from 0x100 to "
-                "0xfffc), not " +
-                quoted_word(text);
-        return request;
-    }
-    request.io_base = static_cast<uint16_t>(*base);
-    return request;
+    return parse_pc_port(argument, line.original_pc_port);
 }
 
 std::string take_port(CommandLine& line, const char* argument) {
-    std::string fault;
-    const platform::PortRequest request = port_request(argument, fault);
-    if (!fault.empty()) return fault;
+    platform::PortRequest request;
+    if (std::string fault = parse_port(argument, request); !fault.empty()) return fault;
     for (const platform::PortRequest& given : line.ports) {
         if (given.device == request.device && given.io_base == request.io_base) {
             return "names " + quoted_word(argument) + " twice: one programmer a port";
@@ -135,33 +65,8 @@ std::string take_port(CommandLine& line, const char* argument) {
     return "";
 }
 
-// ADDR=XX[,XX...]: the first cell, then at least one byte; all within the chip.
 std::string take_set(CommandLine& line, const char* argument) {
-    const std::string text = argument;
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos) return "needs ADDR=XX[,XX...] (such as 1F0=00,3A), not " + quoted_word(text);
-    const auto address = parse_hex(text.substr(0, equals), 8);
-    if (!address || *address > 0x7FF) {
-        return "needs a hexadecimal cell address from 0 to 7FF before '=', not " + quoted_word(text.substr(0, equals));
-    }
-    std::vector<uint8_t> values;
-    size_t start = equals + 1;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const auto value = parse_hex(word, 8);
-        if (!value || *value > 0xFF) return "needs hexadecimal bytes 00 to FF after '=', not " + quoted_word(word);
-        values.push_back(static_cast<uint8_t>(*value));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    if (*address + values.size() > 0x800) {
-        return "writes past the chip: " + std::to_string(values.size()) + " bytes from " +
-               quoted_word(text.substr(0, equals)) + " go beyond the last cell, 7FF";
-    }
-    line.set_address = static_cast<uint16_t>(*address);
-    line.set_values = values;
-    return "";
+    return parse_cells(argument, line.arguments.set_address, line.arguments.set_values);
 }
 
 std::string take_config(CommandLine& line, const char* argument) {
@@ -190,28 +95,12 @@ std::string take_log(CommandLine& line, const char* argument) {
     return "";
 }
 
-std::optional<uint64_t> parse_decimal(const std::string& text, uint64_t most) {
-    if (text.empty() || text.size() > 10) return std::nullopt;
-    uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value > most) return std::nullopt;
-    return value;
-}
-
 std::string take_stability(CommandLine& line, const char* argument) {
     if (argument == nullptr) {
-        line.stability_reads = batch::DEFAULT_STABILITY_READS;
+        line.arguments.stability_reads = batch::DEFAULT_STABILITY_READS;
         return "";
     }
-    const auto reads = parse_decimal(argument, batch::MOST_STABILITY_READS);
-    if (!reads || *reads < static_cast<uint64_t>(batch::LEAST_STABILITY_READS)) {
-        return "needs a number of reads from 2 to 10000, not " + quoted_word(argument);
-    }
-    line.stability_reads = static_cast<int>(*reads);
-    return "";
+    return parse_stability_reads(argument, line.arguments.stability_reads);
 }
 
 std::string take_checksum(CommandLine& line, const char* argument) {
@@ -226,118 +115,612 @@ std::string take_chip_fault(CommandLine& line, const char* argument) {
     return "";
 }
 
-std::string take_seed(CommandLine& line, const char* argument) {
-    const auto seed = parse_decimal(argument, 0xFFFFFFFFu);
-    if (!seed) return "needs a number from 0 to 4294967295, not " + quoted_word(argument);
-    line.seed = static_cast<uint32_t>(*seed);
-    return "";
-}
+std::string take_seed(CommandLine& line, const char* argument) { return parse_seed(argument, line.seed); }
 
-// The operations that show a progress line.
-constexpr Runs PROGRESS_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN |
-                               STABILITY_RUN | CHECKSUM_RUN | DUMP_RUN;
-// The operations that write cells.
-constexpr Runs WRITING_RUNS = WRITE_RUN | FILL_RUN | SET_RUN;
-// The runs that read a load file.
-constexpr Runs LOAD_FILE_RUNS = READ_RUN | WRITE_RUN | VERIFY_RUN | CHECKSUM_FILE_RUN;
-// The operations on a chip that --repeat runs again on the next chip.
-constexpr Runs REPEATED_RUNS = WRITE_RUN | VERIFY_RUN | BLANK_CHECK_RUN | FILL_RUN | SET_RUN | STABILITY_RUN |
-                               CHECKSUM_RUN | DUMP_RUN;
-// The operations that --log writes a line for.
-constexpr Runs LOGGED_RUNS = READ_RUN | REPEATED_RUNS;
+// ---- the runs an option applies to, from the operations' properties ----
+
+using batch::OperationFile;
+using batch::OperationRow;
+
+constexpr Fit ANY_RUN{true, [](const OperationRow&) { return true; }};
+constexpr Fit WRITING{false, [](const OperationRow& row) { return row.writes_cells; }};
+constexpr Fit DRY_RUN{false, [](const OperationRow& row) { return row.may_dry_run; }};
+constexpr Fit READ_TARGET{false, [](const OperationRow& row) { return row.file == OperationFile::read_target; }};
+// The runs that read or write a load file: its format and its offset.
+constexpr Fit LOAD_FILE{false, [](const OperationRow& row) { return row.file != OperationFile::none; }};
+constexpr Fit PROGRESS{false, [](const OperationRow& row) { return row.shows_progress; }};
+constexpr Fit REPEATED{false, [](const OperationRow& row) { return row.may_repeat; }};
+constexpr Fit LOGGED{false, [](const OperationRow& row) { return row.is_logged; }};
+
+using batch::Operation;
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
     {.name = "read", .letter = 'r', .argument = Argument::required, .argument_name = "FILE",
-     .help = "read all 2048 cells into FILE and end", .selects = Action::read, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::read_chip(l.settings, l.file); }},
+     .help = "read all 2048 cells into FILE and end", .selects = Operation::read,
+     .manual = R"man(
+Reads all 2048 cells into
+.IR file :
+Intel hex (16-byte data records, CR LF line ends, an end record);
+S-records (an S0 header, 16-byte S1 records, an S9 end) when the name ends in
+.BR .s19 ,
+.BR .srec ,
+.B .mot
+or
+.BR .sx ,
+S2 records (an S8 end) for
+.BR .s28 ,
+S3 records (an S7 end) for
+.BR .s37 ;
+a raw image of 2048 bytes when it ends in
+.BR .bin ,
+.BR .rom ,
+.B .img
+or
+.BR .raw ;
+or what
+.B \-\-format
+says.
+A raw image is not written to a terminal
+(\(dqa raw image is not written to a terminal; redirect standard output, or give \-F ihex\(dq, status 1,
+before the chip is read).
+The last line is
+.RI \(dqread\~2048\~cells\~into\~ file \(dq.
+The file is written under a temporary name in the same folder,
+flushed to disk and renamed into place only when complete:
+a fault, the break key, SIGTERM or SIGHUP never leave a partial file under its name
+(the temporary file is removed).
+An existing
+.I file
+is refused (status 1, the file untouched) unless
+.B \-\-force
+is given.
+)man",
+     .completion = Completion::file_names,
+     .take = take_file},
     {.name = "write", .letter = 'w', .argument = Argument::required, .argument_name = "FILE",
-     .help = "burn FILE without any prompt and end", .selects = Action::write, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::write_chip(l.settings, l.file); },
-     .prepare = [](const CommandLine& l) { batch::load_file_once(l.settings, l.file, "nothing was written"); }},
+     .help = "burn FILE without any prompt and end", .selects = Operation::write,
+     .manual = R"man(
+Burns
+.IR file .
+The whole file is read and checked first:
+a fault in it, an address past the chip, or two records giving one address different values
+write nothing (status 1).
+Every byte is then written and read back;
+a byte that reads back otherwise ends the run at once with
+.RI \(dq earom ": cell 0x123 reads back 0x12, wrote 0x34\(dq"
+(status 1).
+The last line:
+.RI \(dqwrote " N " "bytes from " file ", every byte read back\(dq" ;
+with
+.B \-\-only\-changed
+and every cell already right,
+.RI \(dqall " N " "bytes already held their value; nothing written\(dq" .
+A file that gives no cell (only an end record) is refused as
+\(dqno data record\(dq, by a verify too.
+)man",
+     .completion = Completion::file_names,
+     .take = take_file},
     {.name = "verify", .letter = 'v', .argument = Argument::required, .argument_name = "FILE",
-     .help = "compare the chip with FILE and end", .selects = Action::verify, .take = take_file,
-     .run = [](const CommandLine& l) { return batch::verify_chip(l.settings, l.file); },
-     .prepare = [](const CommandLine& l) { batch::load_file_once(l.settings, l.file, "nothing was compared"); }},
+     .help = "compare the chip with FILE and end", .selects = Operation::verify,
+     .manual = R"man(
+Reads only the cells that
+.I file
+gives and compares them:
+one line
+.RI \(dq ADDR :\~chip\~ CC ,\~file\~ FF \(dq
+for each byte that differs, in address order
+.RI ( ADDR
+three hexadecimal digits, the values two; with
+.B \-\-offset
+the line ends with the file's address,
+as in \(dq101: chip 00, file 01 (file address F901)\(dq), then
+.RI \(dq N \~of\~ M \~bytes\~differ\(dq
+(status 3) or
+.RI \(dqall\~ M \~bytes\~match\(dq
+(status 0).
+After differences a last line gives the direction of each wrong bit,
+.RI \(dqbits:\~ X \~read\~1\~where\~the\~file\~has\~0,\~ Y \~read\~0\~where\~the\~file\~has\~1\(dq.
+On an EAROM an erased cell reads FFh and a write pulls bits to 0, so a 1 where the file has 0
+is most often a cell that lost its charge with age or with rewrites, or a byte that was never written;
+a 0 where the file has 1 a cell that was not erased before the burn.
+)man",
+     .completion = Completion::file_names,
+     .take = take_file},
     {.name = "blank-check", .letter = 'b', .help = "check that every cell holds FF and end",
-     .selects = Action::blank_check, .run = [](const CommandLine& l) { return batch::blank_check(l.settings); }},
+     .selects = Operation::blank_check,
+     .manual = R"man(
+Checks that every cell holds FFh:
+.B \(dqblank: all 2048 cells hold FF\(dq
+(status 0) or
+.RI "\(dqnot blank: " N " cells differ from FF, the first at 0x" ADDR \(dq
+(status 3).
+)man"},
     {.name = "fill", .letter = 'f', .argument = Argument::required, .argument_name = "XX",
-     .help = "fill every cell with the hexadecimal byte XX and end", .selects = Action::fill, .take = take_fill,
-     .run = [](const CommandLine& l) { return batch::fill_chip(l.settings, l.fill_value); }},
+     .help = "fill every cell with the hexadecimal byte XX and end", .selects = Operation::fill,
+     .manual = R"man(
+Fills every cell with the hexadecimal byte
+.I XX
+(00 to FF), each read back:
+.RI \(dqfilled\~2048\~cells\~with\~ XX \(dq.
+A full fill takes about 33 seconds.
+)man",
+     .take = take_fill},
     {.name = "self-test", .help = "check the port and the cable (writes no cell) and end",
-     .selects = Action::self_test, .run = [](const CommandLine& l) { return batch::cable_check(l.settings); }},
+     .selects = Operation::self_test,
+     .manual = R"man(
+Checks the printer port, the cable and the 8255 without writing any cell:
+one line per check on standard output, each fault found on standard error;
+status 0 when every check passed, 1 otherwise.
+See
+.BR "The self-test" .
+)man"},
     {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
-     .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Action::set,
-     .take = take_set,
-     .run = [](const CommandLine& l) { return batch::set_cells(l.settings, l.set_address, l.set_values); }},
+     .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Operation::set,
+     .manual = R"man(
+Writes the hexadecimal bytes
+.I xx
+into the cells from
+.I addr
+on (0 to 7FF; every byte within the chip), each read back,
+for a patch of a few bytes without a file
+(a high-score table, a serial number):
+.RI \(dqset " N " "cells from 0x" ADDR ", every byte read back\(dq" .
+An address or a value out of range is a usage error (status 2).
+)man",
+     .take = take_set},
     {.name = "dry-run", .letter = 'n',
-     .help = "with --write, --fill, --set: say what would be written\nand how long it would take; write nothing",
-     .fits = WRITING_RUNS, .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
+     .help = "with {fits}: say what would be written\nand how long it would take; write nothing", .fits = DRY_RUN,
+     .manual = R"man(
+With
+{fits}:
+checks the file (or the values) as the operation would,
+reads the chip only where
+.B \-\-only\-changed
+needs it, never pulses a write, and says what the operation would write and about how long
+it would take, from the pauses' floor of a cell
+(a write and its read-back 16 ms, a read 5 ms):
+.RI \(dqwould\~write\~ N \~bytes\~from\~ file ;\~about\~4.1\~s\(dq ,
+with
+.B \-u
+.RI \(dqwould\~write\~ N \~bytes\~from\~ file ,\~ M \~already\~hold\~their\~value;\~about\~1.3\~s\(dq .
+Status 0, or the file's fault and 1.
+Without
+.B \-u
+it does not touch the port at all.
+)man",
+     .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
     {.name = "stability", .argument = Argument::optional, .argument_name = "N",
      .help = "read every cell N times (2 to 10000, default 64), write\nnothing, name each cell and bit that changed, and end",
-     .selects = Action::stability, .take = take_stability,
-     .run = [](const CommandLine& l) { return batch::stability_check(l.settings, l.stability_reads); }},
+     .selects = Operation::stability,
+     .manual = R"man(
+Reads every cell
+.I n
+times (2 to 10000; 64 without
+.IR n ;
+the
+.B =
+is needed) and writes nothing: no write pulse, only addresses and the read enable.
+Each cell is held on the chip as the examine screen holds it
+(four register writes), read in a burst of read cycles (which cost no pause),
+and given back to mode 80h;
+the reads come in two passes over the chip, the first half (rounded up), then the rest,
+so a bit that flickers from read to read and a cell that changes between the passes both show.
+A whole chip takes twice 2048 times 5 ms of pauses, about 20.5 seconds,
+and each read cycle adds its six port accesses (some microseconds on a real port, so
+.B \-\-stability=10000
+takes minutes).
+For each cell that did not read the same every time, in address order:
+.RI \(dq ADDR :\~read\~ VV \~ n \~times,\~ VV \~ m \~times;\~unstable\~bits\~ B , B \(dq,
+as
+.B \(dq1A3: read 5A 61 times, 58 3 times; unstable bits 1\(dq
+(the values by count, highest first, ties by the lower value;
+at most four, then
+.BR .\|.\|. ;
+the bits, 0 to 7, in which the values differ; \(dq1 time\(dq for a single read), then
+.RI \(dq N \~of\~2048\~cells\~unstable\~over\~ R \~reads\~each\(dq
+(status 3) or
+.RI \(dqall\~2048\~cells\~read\~the\~same\~ R \~times\~each\(dq
+(status 0).
+)man",
+     .take = take_stability},
     {.name = "checksum", .argument = Argument::optional, .argument_name = "FILE",
      .help = "print the chip's sum16, CRC-32 and SHA-1 and end; with\nFILE, those of FILE's image (the port untouched)",
-     .selects = Action::checksum, .selects_with_argument = Action::checksum_file, .take = take_checksum,
-     .run = [](const CommandLine& l) {
-         return l.action == Action::checksum_file ? batch::checksum_file(l.settings, l.file)
-                                                  : batch::checksum_chip(l.settings);
-     }},
-    {.name = "dump", .help = "show the 2048 cells as hexdump -C shows a file and end", .selects = Action::dump,
-     .run = [](const CommandLine& l) { return batch::dump_chip(l.settings); }},
-    {.name = "force", .help = "let --read replace an existing FILE", .fits = READ_RUN,
+     .selects = Operation::checksum, .selects_with_argument = Operation::checksum_file,
+     .manual = R"man(
+Reads the chip and prints
+.RI \(dqchip:\~sum16\~ XXXX ,\~crc32\~ XXXXXXXX ,\~sha1\~ X .\|.\|.\(dq
+in lower-case hexadecimal:
+the sum of the 2048 bytes modulo 65536 (the sum on many labels and in programmer manuals),
+the CRC-32 of zlib and PKZIP, and the SHA-1 (as ROM-set listings give them);
+the last two equal what
+.B crc32
+and
+.B sha1sum
+say of a raw backup of the chip.
+With
+.IR file ,
+prints the same for the image
+.I file
+gives, after
+.B \-\-format
+and
+.BR \-\-offset ,
+the cells it does not give counted as FFh, as
+.RI \(dq file :\~sum16\~.\|.\|.\(dq,
+without touching the port at all: it works on a machine with no programmer.
+)man",
+     .take = take_checksum},
+    {.name = "dump", .help = "show the 2048 cells as hexdump -C shows a file and end", .selects = Operation::dump,
+     .manual = R"man(
+Reads the chip and shows its 2048 cells exactly as
+.B hexdump \-C
+shows a 2048-byte file (the offset, 16 bytes in two groups of eight,
+the printable characters between bars, a run of equal lines as one
+.BR * ,
+the final offset 00000800), so
+.B diff <(earom \-\-dump) <(hexdump \-C backup.bin)
+compares a chip with a raw backup.
+)man"},
+    {.name = "force", .help = "let {fits} replace an existing FILE", .fits = READ_TARGET,
+     .manual = R"man(
+Lets
+{fits}
+replace an existing regular file.
+)man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.force); }},
-    {.name = "only-changed", .letter = 'u', .help = "with --write, --fill, --set: write only the cells\nthat differ",
-     .fits = WRITING_RUNS, .settings_default = true,
+    {.name = "only-changed", .letter = 'u', .help = "with {fits}: write only the cells\nthat differ",
+     .fits = WRITING, .settings_default = true,
+     .manual = R"man(
+With
+{fits}:
+reads each cell first and writes only those that differ
+(fewer write cycles on a chip that mostly holds the file already);
+the last line then also says how many cells already held their value.
+)man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
-     .fits = LOAD_FILE_RUNS, .settings_default = true, .take = take_format,
-     .take_default = take_default_format},
+     .fits = LOAD_FILE, .settings_default = true,
+     .manual = R"man(
+.BR ihex ,
+.B srec
+or
+.BR bin :
+the load file's format, instead of the one its name's extension asks for
+(see
+.BR "Load files" )
+or, for another name, its content shows;
+for
+{fits}.
+)man",
+     .completion = Completion::words, .completion_words = "ihex srec bin",
+     .take = take_format, .take_default = take_default_format},
     {.name = "offset", .argument = Argument::required, .argument_name = "ADDR",
-     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = LOAD_FILE_RUNS,
+     .help = "the file's address of cell 0, hexadecimal (F800)", .fits = LOAD_FILE,
+     .manual = R"man(
+The load file's address of cell 0, in hexadecimal with or without 0x,
+for
+{fits}:
+an image linked for a processor that sees the chip at F800h to FFFFh is given
+.B \-\-offset=F800
+and goes into cells 0 to 7FFh (and
+.B \-\-read
+then writes the addresses F800h to FFFFh).
+An address outside
+.I addr
+to
+.IR addr +7FFh
+is refused as past the chip.
+)man",
      .take = take_offset},
     {.name = "chip", .argument = Argument::required, .argument_name = "IMAGE",
      .help = "keep the simulated chip's 2048 cells in the file IMAGE;\n"
              "given several times: every chip at once",
      .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
+     .topic = Topic::port_and_chip,
+     .manual = R"man(
+.B earom-sim
+only: keeps the simulated chip's 2048 cells in the file
+.I image
+(exactly 2048 bytes, cell 0 first),
+created with every cell FFh when it does not exist.
+Every stored write is in the file at once,
+so a run that is killed keeps every cell it wrote.
+A file of another size, or one that is not a regular file, is refused with one line (status 1).
+The image is locked for the run: a second run on it ends with
+.RI \(dq "earom-sim: chip image " image " is in use by another run" \(dq
+(status 1) and touches nothing.
+A run that stores no cell
+({read only}, and a
+.BR \-\-dry\-run )
+opens it for reading only, so an image that cannot be written serves it,
+and creates none: an image that does not exist reads as a new chip.
+Works with the menu too, so a chip burned today can be verified tomorrow.
+Given several times (each a file of its own), for an operation other than
+{one programmer}:
+the operation runs on every chip at once (see
+.BR "A bench of chips" ).
+)man",
+     .completion = Completion::file_names,
      .take = take_chip},
     {.name = "pc-port", .argument = Argument::required, .argument_name = "KIND",
      .help = "bidirectional (today's ports, the default) or original", .programs = Programs::earom_sim_only,
-     .program_note = "the simulated PC's port", .take = take_pc_port},
+     .program_note = "the simulated PC's port",
+     .topic = Topic::port_and_chip,
+     .manual = R"man(
+.B earom-sim
+only: the simulated PC's port,
+.B bidirectional
+(today's ports, the default: in the forward direction a read gives the PC's own latch) or
+.B original
+(the first PC's adapter, which reads its pins through its own weak drivers).
+Every operation works on both.
+At the end of a run,
+.B earom-sim
+writes one line on standard error for each breach of the cable protocol the run made,
+a bus fight for example (none, unless the program is broken).
+)man",
+     .completion = Completion::words, .completion_words = "bidirectional original",
+     .take = take_pc_port},
     {.name = "chip-fault", .argument = Argument::required, .argument_name = "FAULT",
      .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
              "fading:ADDR:BIT, slow:MS, unplugged, unpowered,\nready-stuck, data-stuck:LINE:0|1, "
              "data-short:LINE:LINE,\nselect-open[:init|select-in]",
      .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
+     .topic = Topic::port_and_chip,
+     .manual = R"man(
+.B earom-sim
+only, and as often as needed: gives the simulated chip or cable a fault,
+to rehearse what the stability check, the verify and the self-test say.
+.I addr
+is hexadecimal (0 to 7FF),
+.IR bit ,
+.I line
+(0 to 7, or D0 to D7) and the other numbers decimal:
+.RS
+.TP
+.BI stuck: addr : bit :0|1
+that bit of that cell always reads 0 (or 1);
+.TP
+.BI flaky: addr : bit\fR[\fP: percent\fR]\fP
+it reads the wrong way in
+.I percent
+% of reads (1 to 100, default 10), at random from
+.BR \-\-seed ;
+.TP
+.BI fading: addr : bit
+it reads as stored during the first pass over the chip and the wrong way
+once a read goes back to a lower address (charge that leaks while the chip is read);
+.TP
+.BI slow: ms
+every write cycle takes
+.I ms
+milliseconds (0 to 60000; the chip's own is 5), to try the ready wait and its 5 s limit;
+.TP
+.BR unplugged ", " unpowered ", " ready\-stuck
+the cable not plugged into the board, the board without power, the ready line always busy;
+.TP
+.BI data\-stuck: line :0|1 "\fR, \fPdata\-short:" line : line
+a data line of the cable held at 0 or 1, two data lines shorted together;
+.TP
+.BR select\-open [ :init | :select\-in ]
+a register select line (INIT, the default, or SELECT IN) that does not reach the 8255.
+.RE
+.IP
+A bad
+.I fault
+is a usage error naming it (status 2).
+)man",
+     .completion = Completion::words,
+     .completion_words = "stuck: flaky: fading: slow: unplugged unpowered ready-stuck data-stuck: data-short: "
+                         "select-open select-open:init select-open:select-in",
      .take = take_chip_fault},
     {.name = "seed", .argument = Argument::required, .argument_name = "N",
      .help = "the flaky bits' random source (default 1: a run repeats)", .programs = Programs::earom_sim_only,
-     .program_note = "the simulated chip", .take = take_seed},
+     .program_note = "the simulated chip",
+     .topic = Topic::port_and_chip,
+     .manual = R"man(
+.B earom-sim
+only: the seed (0 to 4294967295, default 1) of the random source of the flaky bits:
+the same seed gives the same reads, so a run repeats.
+)man",
+     .take = take_seed},
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
      .help = "/dev/parportN, parportN or a device's path,\nor an I/O base such as 0x378;\n"
              "given several times: every programmer at once",
      .programs = Programs::earom_only, .program_note = "the real printer port", .repeatable = true,
-     .settings_default = true, .take = take_port},
+     .settings_default = true,
+     .topic = Topic::port_and_chip,
+     .manual = R"man(
+.B earom
+only: the printer port,
+a ppdev device
+.RI ( /dev/parport1 ,
+.I parport1
+for the same, or a path such as
+.IR ./lp\-link ;
+a file that is no parallel port is named so)
+or an I/O base in hexadecimal
+(0xd010; a multiple of 4 from 0x100 to 0xfffc)
+reached by direct port I/O, its registers at base, base+1 and base+2.
+Only that port is tried.
+Without it:
+.I /dev/parport0
+where that node exists, else direct port I/O at 378h.
+For the menu and every operation on the chip.
+Given several times, for an operation other than
+{one programmer}:
+the operation runs on every port at once (see
+.BR "A bench of chips" ).
+See
+.BR "PRINTER PORTS" .
+)man",
+     .completion = Completion::words, .completion_words = "/dev/parport0 /dev/parport1 parport0 parport1 0x378 0x278 0x3bc",
+     .take = take_port},
     {.name = "trace", .argument = Argument::required, .argument_name = "FILE",
      .help = "every port access and pause to FILE (-: standard error)", .settings_default = true,
+     .manual = R"man(
+Writes every printer-port access and every pause to
+.I file
+(created or emptied, with the rights of the user who started the program), one line each:
+the time in microseconds since the start, then
+.RB \(dq write
+.IR "register value" \(dq,
+.RB \(dq read
+.IR "register value" \(dq
+.RI ( register
+is data, status or control; the value in hexadecimal) or
+.RB \(dq pause
+.IR microseconds \(dq.
+The lines gather in memory and are written during pauses,
+so tracing does not change the timing measurably.
+For the menu and every operation on the chip, of either program;
+send the file along with a report of a fault on real hardware.
+A
+.I file
+of
+.B \-
+is standard error, and no progress line is shown there.
+A trace file that is also a file the run reads, writes or creates,
+the settings file of
+.B \-\-config
+among them
+(by its name, through a link, or under another name), is refused (status 2).
+A trace that cannot be written whole is a failure:
+the operation goes on to its end, then a line on standard error says that it completed
+and that the trace is incomplete, and the status is 1 (a status other than 0 stays).
+)man",
+     .completion = Completion::file_names,
      .take = take_trace},
     {.name = "repeat",
-     .help = "after each chip, ask on the terminal for the next one\n"
-             "(each operation on the chip but --read, --self-test)",
-     .fits = REPEATED_RUNS, .take = [](CommandLine& l, const char*) { return set(l.repeat); }},
+     .help = "after each chip, ask on the terminal for the next one\n(each operation on the chip but {misfits})",
+     .fits = REPEATED,
+     .topic = Topic::bench,
+     .manual = R"man(
+With
+{fits}:
+after each chip (its result line written) asks on the controlling terminal,
+.IR /dev/tty ,
+so that standard input may be a file:
+.RB \(dq "chip 3 done; insert the next chip and press Enter, or q and Enter to end" \(dq.
+Enter runs the same operation on the next chip (on every programmer),
+from the load file read at the start.
+The run ends at
+.BR q ,
+at the end of the terminal's input or at the break key, with
+.RI \(dq N "\~chips: " P "\~good, " F \~not\(dq
+on standard output;
+status 0 when every chip was good, else the worst status of a chip.
+A chip that fails does not end the run; the break key during a chip does.
+Without a controlling terminal it is a usage error (status 2).
+)man",
+     .take = [](CommandLine& l, const char*) { return set(l.repeat); }},
     {.name = "log", .argument = Argument::required, .argument_name = "FILE",
-     .help = "append a JSON line for every chip to FILE\n(each operation on the chip but --self-test)",
-     .fits = LOGGED_RUNS, .settings_default = true, .take = take_log},
-    {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS_RUNS, .settings_default = true,
+     .help = "append a JSON line for every chip to FILE\n(each operation on the chip but {misfits})",
+     .fits = LOGGED, .settings_default = true,
+     .topic = Topic::bench,
+     .manual = R"man(
+With every operation on the chip but
+{misfits}:
+appends one JSON object a line (JSON Lines) to
+.I file
+for every chip, with or without
+.BR \-\-repeat ,
+each line flushed to disk before the next chip;
+one line a programmer and chip.
+A log that cannot be opened ends the run before any chip is touched (status 1);
+one that cannot be written ends it after the current chip (status 1).
+A load file refused before any chip is touched writes no line.
+For the log's
+.BR chip_sha1 ,
+a write or verify of a file that gives only some cells reads the others after it
+(5 ms a cell).
+The fields, in this order (null where one does not apply):
+.RS
+.TP
+.B time
+the end of the chip's operation, UTC, ISO 8601 to the second
+.RB ( 2026\-12\-22T10:15:03Z );
+.TP
+.BR program ", " version
+.B earom
+or
+.BR earom-sim ,
+and its version;
+.TP
+.B programmer
+the
+.B \-\-port
+or
+.B \-\-chip
+given (null for the default port or a new simulated chip);
+.TP
+.B operation
+the name of the operation's option without its dashes
+(as
+.BR write ,
+.BR blank\-check );
+.TP
+.BR file ", " file_sha1
+the load file (or the file read into) and the SHA-1 of its bytes;
+.TP
+.B chip_sha1
+the SHA-1 of all 2048 cells after the operation (null when it did not end);
+.TP
+.BR cells_written ", " cells_differing ", " unstable_cells
+the cells written (write, fill, set), the cells that differ (verify, blank check),
+the cells that read differently from one read to the next (stability);
+.TP
+.B result
+.BR good ,
+.B differs
+or
+.BR failed ;
+.TP
+.BR status ", " message
+the chip's exit status and its fault line (without the program's name), if any.
+.RE
+)man",
+     .completion = Completion::file_names,
+     .take = take_log},
+    {.name = "quiet", .letter = 'q', .help = "no progress line", .fits = PROGRESS, .settings_default = true,
+     .manual = R"man(
+No progress line, for
+{fits}.
+Otherwise, while standard error is a terminal,
+an operation shows one line there, rewritten in place at least every 64 cells
+(the operation, cells done of the total, percent and the time left)
+and removed when it ends; never on standard output.
+The menu's fill shows the same line on its screen, in the full-screen mode.
+)man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",
      .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .fits = ANY_RUN,
+     .topic = Topic::settings,
+     .manual = R"man(
+Reads the defaults from
+.I file
+alone, instead of the files that
+.B FILES
+names; a file that cannot be read is a usage error.
+)man",
+     .completion = Completion::file_names,
      .take = take_config},
-    {.name = "no-config", .help = "read no settings file", .fits = ANY_RUN, .take = take_no_config},
-    {.name = "help", .letter = 'h', .help = "show this help and end", .selects = Action::show_help},
-    {.name = "version", .letter = 'V', .help = "show the version and end", .selects = Action::show_version},
+    {.name = "no-config", .help = "read no settings file", .fits = ANY_RUN,
+     .topic = Topic::settings,
+     .manual = R"man(
+Reads no settings file.
+)man",
+     .take = take_no_config},
+    {.name = "help", .letter = 'h', .help = "show this help and end", .shows = Action::show_help,
+     .manual = R"man(
+Lists the options and the settings files read on standard output; status 0; nothing touched.
+)man"},
+    {.name = "version", .letter = 'V', .help = "show the version and end", .shows = Action::show_version,
+     .manual = R"man(
+The program's name and version on standard output; status 0.
+)man"},
 };
 
 }  // namespace
@@ -352,32 +735,37 @@ bool taken_by(const OptionRow& row, Executable executable) {
     }
 }
 
-Runs run_of_line(const CommandLine& line) {
-    if (line.action != Action::operator_face) return run_of(line.action);
-    return line.operands.empty() ? MENU_RUN : BURN_RUN;
+Run run_of_line(const CommandLine& line) {
+    if (line.action == Action::operation) return {Run::Kind::operation, &batch::operation_row(line.operation)};
+    return {line.operands.empty() ? Run::Kind::menu : Run::Kind::burn};
 }
 
-const OptionRow* row_selecting(Action action) {
-    if (action == Action::operator_face) return nullptr;
-    for (const OptionRow& row : ROWS) {
-        if (row.selects == action || (row.selects_with_argument == action && action != Action::operator_face)) {
-            return &row;
-        }
-    }
-    return nullptr;
+bool fits(const OptionRow& row, const Run& run) {
+    if (run.kind != Run::Kind::operation) return row.fits.operator_face;
+    return row.fits.operation(*run.operation);
 }
 
-std::string run_phrase(Runs run) {
-    if (run == MENU_RUN) return "without an operation";
-    if (run == BURN_RUN) return "to the burn of FILE";
+const OptionRow& row_selecting(batch::Operation operation) {
     for (const OptionRow& row : ROWS) {
-        if (row.run != nullptr && run_of(row.selects) == run) return std::string("to --") + row.name;
-        if (row.run != nullptr && row.selects_with_argument != Action::operator_face &&
-            run_of(row.selects_with_argument) == run) {
-            return std::string("to --") + row.name + "=" + row.argument_name;
-        }
+        if (row.selects == operation || row.selects_with_argument == operation) return row;
     }
-    return "to this run";
+    // Every operation has its option row; the table's test holds it so.
+    std::abort();
+}
+
+std::string option_of(batch::Operation operation) {
+    const OptionRow& row = row_selecting(operation);
+    std::string option = std::string("--") + row.name;
+    if (row.selects_with_argument == operation) option += std::string("=") + row.argument_name;
+    return option;
+}
+
+std::string run_phrase(const Run& run) {
+    switch (run.kind) {
+        case Run::Kind::menu: return "without an operation";
+        case Run::Kind::burn: return "to the burn of FILE";
+        default: return "to " + option_of(run.operation->operation);
+    }
 }
 
 }  // namespace app

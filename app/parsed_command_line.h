@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/operation_settings.h"
+#include "batch/operation_table.h"
 #include "seam/seam_types.h"
 #include "seam/shown_text.h"
 
@@ -16,19 +17,12 @@ namespace app {
 // Which executable parses: --chip belongs to earom-sim, --port to earom.
 enum class Executable { earom, earom_sim };
 
+// What the run is: an operation of batch/operation_table.h, the operator's
+// face (the menu, or the burn of the FILE operand), help, version, or a
+// usage error.
 enum class Action {
-    operator_face,  // no operation: the menu, or the burn of the FILE operand
-    read,
-    write,
-    verify,
-    blank_check,
-    fill,
-    self_test,
-    set,
-    stability,
-    checksum,       // of the chip
-    checksum_file,  // of a file's image: the port is not touched
-    dump,
+    operator_face,
+    operation,
     show_help,
     show_version,
     usage_error,
@@ -38,16 +32,15 @@ struct CommandLine {
     Executable executable = Executable::earom_sim;
     std::string program_name;  // argv[0] without its folder, for messages: shown (ShownName)
     Action action = Action::operator_face;
+    batch::Operation operation = batch::Operation::read;  // with Action::operation: which
 
     // The operator's face: the words after the options (the burn's FILE; two or
     // more give the too-many-parameters screen).
     std::vector<std::string> operands;
 
-    std::string file;        // --read, --write, --verify; "-" for a standard stream
-    uint8_t fill_value = 0;  // --fill
-    uint16_t set_address = 0;          // --set: the first cell
-    std::vector<uint8_t> set_values;   // --set: the bytes from set_address on
-    int stability_reads = 0; // --stability: reads of each cell
+    // The operation's argument: its file (--read, --write, --verify,
+    // --checksum=FILE), the --fill byte, the --set cells, the --stability reads.
+    batch::OperationArguments arguments;
 
     // What the operation reads: --force, --only-changed, --quiet, --format,
     // --offset (and the program's name for its lines).

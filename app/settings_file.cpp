@@ -37,15 +37,55 @@ bool given(const std::vector<std::string>& names, const char* name) {
     return false;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Where a comment starts in text from position from on: a '#' at the start
+// of the line or after a blank (so that "lot#1.log" keeps its '#').
+size_t comment_start(const std::string& text, size_t from) {
+    for (size_t at = from; at < text.size(); ++at) {
+        if (text[at] == '#' && (at == 0 || is_blank(text[at - 1]))) return at;
+    }
+    return std::string::npos;
+}
+
+// A value in double quotes, from just after its opening quote: its text with
+// \" and \\ taken as the characters they stand for; "" with a fault when
+// the quote is not closed or text other than a comment follows it.
+std::string quoted_value(const std::string& text, size_t at, std::string& fault) {
+    std::string value;
+    for (; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\' && at + 1 < text.size() && (text[at + 1] == '"' || text[at + 1] == '\\')) ++at;
+        value += text[at];
+    }
+    if (at == text.size()) {
+        fault = "has a quote that is not closed";
+        return "";
+    }
+    const std::string after = trimmed(text.substr(at + 1));
+    if (!after.empty() && after[0] != '#') fault = "has text after its closing quote";
+    return value;
+}
+
 // The fault of one line ("" when it is good); takes its default when it applies.
 std::string take_line(CommandLine& line, const std::string& text, std::vector<std::string>& named_here) {
+    const size_t comment = comment_start(text, 0);
     const size_t equals = text.find('=');
-    const std::string name = trimmed(text.substr(0, equals));
-    const bool has_value = equals != std::string::npos;
-    const std::string value = has_value ? trimmed(text.substr(equals + 1)) : "";
+    const bool has_value = equals != std::string::npos && equals < comment;
+    const std::string name = trimmed(text.substr(0, has_value ? equals : comment));
     const OptionRow* row = setting_named(name);
     if (row == nullptr) return "unknown setting " + quoted_word(name) + " (the settings: " + setting_names() + ")";
     const std::string setting = "setting '" + name + "' ";
+    std::string value;
+    if (has_value) {
+        const size_t first = text.find_first_not_of(" \t", equals + 1);
+        if (first != std::string::npos && text[first] == '"') {
+            std::string fault;
+            value = quoted_value(text, first + 1, fault);
+            if (!fault.empty()) return setting + fault;
+        } else {
+            value = trimmed(text.substr(equals + 1, comment_start(text, equals + 1) - (equals + 1)));
+        }
+    }
     if (given(named_here, row->name)) return setting + "given twice";
     named_here.emplace_back(row->name);
     if (row->argument == Argument::none && has_value) return setting + "takes no value";
@@ -58,7 +98,7 @@ std::string take_line(CommandLine& line, const std::string& text, std::vector<st
         const std::string fault = take(checked, value.c_str());
         if (!fault.empty()) return setting + fault;
     }
-    const bool applies = taken_by(*row, line.executable) && (row->fits & run_of_line(line)) != 0;
+    const bool applies = taken_by(*row, line.executable) && fits(*row, run_of_line(line));
     if (applies && !given(line.given_options, row->name)) {
         line = checked;
         line.given_options.emplace_back(row->name);
@@ -101,7 +141,9 @@ void apply_settings(CommandLine& line, const std::vector<SettingsText>& files) {
         for (int number = 1; start < file.text.size(); ++number) {
             size_t end = file.text.find('\n', start);
             if (end == std::string::npos) end = file.text.size();
-            const std::string text = trimmed(file.text.substr(start, end - start));
+            std::string text = trimmed(file.text.substr(start, end - start));
+            // A UTF-8 byte-order mark, as some editors write, is no part of the first line.
+            if (number == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text = trimmed(text.substr(3));
             start = end + 1;
             if (text.empty() || text[0] == '#') continue;
             const std::string fault = take_line(line, text, named_here);

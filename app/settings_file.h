@@ -1,7 +1,9 @@
 // Defaults for options from settings files ("port = /dev/parport1"): the
 // user's, then the system's, or the one that --config names. A line is
-// "name = value" or "name" (for an option without argument), '#' starts a
-// comment line, blank lines are passed over. The command line wins over every
+// "name = value" or "name" (for an option without argument); a '#' at the
+// start of a line or after a blank starts a comment; a value may stand in
+// double quotes, which keep '#' and blanks (\" and \\ inside them are " and
+// \); blank lines and a UTF-8 byte-order mark are passed over. The command line wins over every
 // file, a file named earlier over one named later; a default that does not
 // apply to the run (a format for the menu, a port for earom-sim) is passed
 // over, but every line is checked, so a bad file is found on any run.

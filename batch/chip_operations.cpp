@@ -353,7 +353,7 @@ void load_file_once(const OperationSettings& settings, const std::string& file, 
 void forget_loaded_file() { loaded_file.reset(); }
 
 int write_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "nothing was written");
+    const image::ChipImage chip = load_image(settings, file, NOTHING_WRITTEN);
     if (settings.dry_run) {
         const WritePlan plan = plan_writes(settings, chip);
         write_result_line(settings, "would write " + decimal(plan.to_write) + " bytes from " +
@@ -375,7 +375,7 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
 }
 
 int verify_chip(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "nothing was compared");
+    const image::ChipImage chip = load_image(settings, file, NOTHING_COMPARED);
     prepare_programmer();
     int differ = 0;
     image::ChipImage held_cells = chip;
@@ -473,7 +473,7 @@ int checksum_chip(const OperationSettings& settings) {
 }
 
 int checksum_file(const OperationSettings& settings, const std::string& file) {
-    const image::ChipImage chip = load_image(settings, file, "no checksum was made");
+    const image::ChipImage chip = load_image(settings, file, NO_CHECKSUM_MADE);
     write_result_line(settings, shown_name(file) + ": " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
     return DONE_STATUS;
 }

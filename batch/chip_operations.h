@@ -41,6 +41,11 @@ void write_and_read_back(const OperationSettings& settings, int address, uint8_t
 inline constexpr const char* NOTHING_WRITTEN_BESIDE_JOURNAL =
     "nothing was written (move the journal away to begin a new one, or give --no-journal)";
 
+// How the fault line of a refused load file ends, for each operation that reads one.
+inline constexpr const char* NOTHING_WRITTEN = "nothing was written";
+inline constexpr const char* NOTHING_COMPARED = "nothing was compared";
+inline constexpr const char* NO_CHECKSUM_MADE = "no checksum was made";
+
 // Reads and checks the load file before the first chip of the run (a fault
 // ends the run with its line before any chip is touched); the operations
 // take it from memory after that, however many chips they run on.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/option_table.h"
+#include "batch/operation_table.h"
 #include "app/startup.h"
 #include "batch/chip_outcome.h"
 #include "batch/next_chip_prompt.h"
@@ -418,12 +418,11 @@ void Bench::run_round() {
 std::string Bench::fallback_log_line(size_t index) const {
     batch::ChipOutcome outcome;
     outcome.message = children_[index].first_fault;
-    const app::OptionRow* row = app::row_selecting(line_.action);
     const std::string name = name_of_programmer(lines_[index]);
     batch::LogEntry entry{line_.program_name,
                           app::program_version(),
                           name.empty() ? std::nullopt : std::optional<std::string>(name),
-                          row != nullptr ? row->name : "",
+                          batch::operation_row(line_.operation).name,
                           children_[index].status,
                           PLATFORM_UTC_SECONDS()};
     return batch::log_line(entry, outcome);

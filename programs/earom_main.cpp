@@ -1,6 +1,8 @@
 // build/earom: the program on the PC's printer port and the real clock.
 //
-// The command line is parsed before any backend is built: help, version and a
+// The ports are checked and opened first, and a set-user-ID start's borrowed
+// identity given up, before anything else (port_opening_start.h). The
+// command line is parsed before any backend is built: help, version and a
 // usage error need only the files; the batch operations get no full-screen
 // terminal, and make the trace only once they reach the chip; the operator's
 // face gets the terminal and the speaker.
@@ -14,7 +16,6 @@
 #include "platform/files/posix_files.h"
 #include "platform/printer_port/lazy_printer_port.h"
 #include "platform/process/ending_signals.h"
-#include "platform/process/identity_drop.h"
 #include "platform/process/real_clock.h"
 #include "platform/process/standard_descriptors.h"
 #include "platform/speaker/silent_speaker.h"
@@ -22,6 +23,7 @@
 #include "platform/terminal/operator_console.h"
 #include "programs/bench_run.h"
 #include "programs/opening_port.h"
+#include "programs/port_opening_start.h"
 #include "programs/program_run.h"
 #include "programs/settings_reading.h"
 #include "programs/traced_run.h"
@@ -29,18 +31,14 @@
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
-    // Started set-user-ID: the operator's own rights for every file, the
-    // borrowed ones kept back for the printer port alone.
-    if (platform::DeviceFailure failure; !platform::set_aside_borrowed_identity(platform::system_identity_calls(), failure)) {
-        const std::string text = "earom: cannot set the set-user-ID identity aside: " + std::string(failure.call) +
-                                 ": " + std::strerror(failure.error) + ". Run earom as the operator.\n";
-        (void)!::write(2, text.data(), text.size());
-        return 1;
-    }
-    app::CommandLine line = app::parse_command_line(argc, argv, app::Executable::earom);
-    platform::RealClock clock;
     platform::PosixFiles files;
-    read_settings(line, files, settings_places_of_environment());
+    // Started set-user-ID: the ports opened, and the borrowed identity given
+    // up for good, before anything else.
+    platform::PortMachine machine = platform::system_port_machine();
+    StartedRun start = start_earom_run(argc, argv, machine, files, settings_places_of_environment());
+    if (start.status >= 0) return start.status;
+    app::CommandLine& line = start.line;
+    platform::RealClock clock;
     // A trace on standard error leaves no room there for the progress line.
     if (line.trace == "-") line.settings.quiet = true;
     platform::SilentSpeaker silent;
@@ -48,19 +46,19 @@ int main(int argc, char** argv) {
     if (app::runs_a_bench(line)) {
         platform::install_ending_signals();
         std::signal(SIGPIPE, SIG_IGN);
-        // Each programmer's port opened in its child, released as it ends.
+        // Each programmer's child claims the port its parent opened, and releases it as it ends.
         return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line,
-                         [](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
-                             platform::LazyPrinterPort port(one.port);
+                         [&start](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
+                             platform::LazyPrinterPort port(*start.ports.port(one.port));
                              return run(port);
                          });
     }
     RunTrace trace(line, clock, files);
     if (trace.refusal() != 0) return trace.refusal();
 
-    // --port, or the first printer port; opened at the first register access,
-    // after the program's first line.
-    platform::LazyPrinterPort port(line.port);
+    // --port, or the first printer port; claimed at the first register
+    // access, after the program's first line.
+    platform::LazyPrinterPort port(*start.ports.port(line.port));
     int status;
     if (line.action == app::Action::operator_face) {
         // The trace is made before the terminal takes the screen, so that a refusal is a plain line.
@@ -80,7 +78,7 @@ int main(int argc, char** argv) {
         platform::Backends backends = trace.wrap({&port, &clock, &silent, nullptr, &files});
         // The printer port first: a run without one leaves no trace file.
         OpeningPort opening(*backends.port, [&]() -> std::string {
-            port.open();
+            port.claim_now();
             return trace.create() ? "" : trace.failure();
         });
         backends.port = &opening;

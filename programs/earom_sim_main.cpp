@@ -48,15 +48,6 @@ void report_breaches(platform::Files& files, const app::CommandLine& line,
     }
 }
 
-// The runs that never store a cell (a dry run pulses no write): an image that
-// cannot be written serves them.
-bool only_reads_cells(const app::CommandLine& line) {
-    return line.action == app::Action::read || line.action == app::Action::verify ||
-           line.action == app::Action::blank_check || line.action == app::Action::self_test ||
-           line.action == app::Action::stability || line.action == app::Action::checksum ||
-           line.action == app::Action::dump || line.settings.dry_run;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,8 +91,8 @@ int main(int argc, char** argv) {
                              std::optional<simulator::ChipCellsFile> image;
                              OpeningPort port(board, [&]() -> std::string {
                                  if (one.chip.empty()) return "";
-                                 image.emplace(one.chip, only_reads_cells(one) ? simulator::CellAccess::read_only
-                                                                               : simulator::CellAccess::read_and_write);
+                                 image.emplace(one.chip, !app::stores_cells(one) ? simulator::CellAccess::read_only
+                                                                                 : simulator::CellAccess::read_and_write);
                                  if (!image->open()) return image->failure();
                                  board.keep_cells_in(image->cells());
                                  return "";
@@ -124,8 +115,8 @@ int main(int argc, char** argv) {
     std::optional<simulator::ChipCellsFile> chip_file;
     const auto make_run_files = [&]() -> std::string {
         if (!line.chip.empty()) {
-            chip_file.emplace(line.chip, only_reads_cells(line) ? simulator::CellAccess::read_only
-                                                                      : simulator::CellAccess::read_and_write);
+            chip_file.emplace(line.chip, !app::stores_cells(line) ? simulator::CellAccess::read_only
+                                                                       : simulator::CellAccess::read_and_write);
             if (!chip_file->open()) return chip_file->failure();
             programmer.keep_cells_in(chip_file->cells());
         }

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "app/option_table.h"
 #include "app/startup.h"
 #include "batch/chip_operations.h"
 #include "batch/chip_outcome.h"
@@ -34,8 +33,7 @@ int show(platform::Files& files, const app::CommandLine& line, const ShownText& 
 
 // The operation's row runs it.
 int run_operation(const app::CommandLine& line) {
-    const app::OptionRow* row = app::row_selecting(line.action);
-    return row != nullptr && row->run != nullptr ? row->run(line) : 1;
+    return batch::operation_row(line.operation).run(line.settings, line.arguments);
 }
 
 // A port that cannot be had: its one line, however long (the window wraps it).
@@ -68,8 +66,7 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     log_handle = -1;
     try {
         // The load file first: a run refused for it creates no log.
-        const app::OptionRow* row = app::row_selecting(line.action);
-        if (row != nullptr && row->prepare != nullptr) row->prepare(line);
+        batch::prepare_operation(batch::operation_row(line.operation), line.settings, line.arguments);
         if (!line.log.empty()) {
             if (const int status = batch::open_log(line.settings, line.log, log_handle)) return status;
         }
@@ -92,9 +89,8 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
     }
     log_error = 0;
     if (log_handle < 0) return status;
-    const app::OptionRow* row = app::row_selecting(line.action);
     batch::LogEntry entry{line.program_name, app::program_version(), programmer_of(line),
-                          row != nullptr ? row->name : "", status, PLATFORM_UTC_SECONDS()};
+                          batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS()};
     log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
     if (log_error != 0) {
         batch::write_fault_line(line.settings, "cannot write the log " + ShownName(line.log) + ": " +

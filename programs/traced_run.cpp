@@ -53,9 +53,10 @@ bool names_a_file_of_the_run(const app::CommandLine& line) {
     for (const std::string& operand : line.operands) {
         named.push_back(operand == "-" ? of_stream(STANDARD_INPUT_HANDLE) : of_path(operand));
     }
-    if (!line.file.empty()) {
-        const int stream = line.action == app::Action::read ? STANDARD_OUTPUT_HANDLE : STANDARD_INPUT_HANDLE;
-        named.push_back(line.file == "-" ? of_stream(stream) : of_path(line.file));
+    if (const std::string& file = line.arguments.file; !file.empty()) {
+        const bool written = batch::operation_row(line.operation).file == batch::OperationFile::read_target;
+        const int stream = written ? STANDARD_OUTPUT_HANDLE : STANDARD_INPUT_HANDLE;
+        named.push_back(file == "-" ? of_stream(stream) : of_path(file));
     }
     if (!line.chip.empty()) named.push_back(of_path(line.chip));
     if (!line.config_file.empty()) named.push_back(of_path(line.config_file));

@@ -71,6 +71,18 @@ ChipCellsFile::ChipCellsFile(const std::string& path, CellAccess access) : path_
     // Twice at most: a new image that another run put in place first is opened as it is.
     for (int attempt = 0; attempt < 2 && descriptor < 0; ++attempt) {
         descriptor = open_existing(path, access);
+        if (descriptor < 0 && errno == ENOENT && access == CellAccess::read_only) {
+            // A run that stores no cell (a dry run, a read) makes no image:
+            // it sees the new chip that the first writing run would make.
+            void* erased = ::mmap(nullptr, EAROM_CELLS, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (erased == MAP_FAILED) {
+                fail(std::string("cannot be mapped: ") + std::strerror(errno));
+                return;
+            }
+            cells_ = static_cast<uint8_t*>(erased);
+            std::memset(cells_, 0xFF, EAROM_CELLS);
+            return;
+        }
         if (descriptor < 0 && errno == ENOENT) descriptor = create_new(path);
         if (descriptor < 0 && errno != EEXIST) break;
     }

@@ -17,7 +17,8 @@ enum class CellAccess { read_and_write, read_only };
 class ChipCellsFile {
 public:
     // Opens and locks the file, creating it with every cell FFh when nothing
-    // is there. A file of another size, anything that is not a regular file,
+    // is there; for reading only, nothing is created, and the cells read as
+    // those of a new chip, FFh. A file of another size, anything that is not a regular file,
     // and an image another run holds are refused: failure() then says why
     // and what to do.
     explicit ChipCellsFile(const std::string& path, CellAccess access = CellAccess::read_and_write);

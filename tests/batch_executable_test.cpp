@@ -140,7 +140,7 @@ TEST(BatchExecutable, AChipImageWhoseCreationFailsIsNotLeftBehind) {
     const TempFolder folder;
     const std::string image = (folder.path() / "new.img").string();
     const fakes::ChildRun run = run_child_signalled(
-        {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" --chip=\"$1\" -b", sim(), image}, 0, 0, 10000);
+        {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" --chip=\"$1\" -f 00", sim(), image}, 0, 0, 10000);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.error_output.rfind("earom-sim: chip image " + image + ": " + std::strerror(EFBIG), 0), 0u)
         << run.error_output;
@@ -243,7 +243,7 @@ TEST(BatchExecutable, NamesThatCannotBeOpenedShowTheirControlBytesByValue) {
         {"--trace=no\r\x07/t", "earom-sim: cannot write the trace no\\x0D\\x07/t: open: No such file or directory\n"},
     };
     for (const auto& c : cases) {
-        const fakes::ChildRun run = fakes::run_child({sim(), c.option, "-b"}, "", 10000, {}, true);
+        const fakes::ChildRun run = fakes::run_child({sim(), c.option, "-f", "00"}, "", 10000, {}, true);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_EQ(run.output, c.line);
     }

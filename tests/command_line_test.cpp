@@ -2,6 +2,9 @@
 // and every usage error with its line, status 2 and no port access.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "tests/support/program_rig.h"
 
 using app::Action;
+using batch::Operation;
 using app::CommandLine;
 using app::Executable;
 using app::parse_command_line;
@@ -24,10 +28,26 @@ CommandLine parse(Executable executable, std::vector<std::string> words) {
     return app::parse_command_line(int(argv.size()), argv.data(), executable);
 }
 
+// What a command line asks for: its action, and with Action::operation its operation.
+struct Asked {
+    Action action;
+    Operation operation = Operation::read;
+    bool operator==(const Asked&) const = default;
+};
+
+Asked asked_of(const CommandLine& line) {
+    return {line.action, line.action == Action::operation ? line.operation : Operation::read};
+}
+
+constexpr Asked op(Operation operation) { return {Action::operation, operation}; }
+constexpr Asked FACE{Action::operator_face};
+constexpr Asked HELP{Action::show_help};
+constexpr Asked VERSION{Action::show_version};
+
 struct Accepted {
     std::vector<std::string> words;
     Executable executable;
-    Action action;
+    Asked asked;
     std::string file;
     // Checks one field beyond the action and the file.
     bool (*holds)(const CommandLine&);
@@ -41,8 +61,8 @@ TEST_P(AcceptedCommandLines, GiveTheirActionAndValues) {
     const Accepted& case_ = GetParam();
     const CommandLine line = parse(case_.executable, case_.words);
     EXPECT_EQ(line.usage_error.text(), "");
-    EXPECT_EQ(line.action, case_.action);
-    EXPECT_EQ(line.file, case_.file);
+    EXPECT_TRUE(asked_of(line) == case_.asked);
+    EXPECT_EQ(line.arguments.file, case_.file);
     EXPECT_TRUE(case_.holds(line));
 }
 
@@ -52,149 +72,155 @@ const auto REAL = Executable::earom;
 INSTANTIATE_TEST_SUITE_P(
     Table, AcceptedCommandLines,
     ::testing::Values(
-        Accepted{{}, SIM, Action::operator_face, "", [](const CommandLine& l) { return l.operands.empty(); }},
-        Accepted{{"a.hex"}, SIM, Action::operator_face, "",
+        Accepted{{}, SIM, FACE, "", [](const CommandLine& l) { return l.operands.empty(); }},
+        Accepted{{"a.hex"}, SIM, FACE, "",
                  [](const CommandLine& l) { return l.operands == std::vector<std::string>{"a.hex"}; }},
-        Accepted{{"a", "b"}, SIM, Action::operator_face, "", [](const CommandLine& l) { return l.operands.size() == 2; }},
-        Accepted{{"--", "-odd-name.hex"}, SIM, Action::operator_face, "",
+        Accepted{{"a", "b"}, SIM, FACE, "", [](const CommandLine& l) { return l.operands.size() == 2; }},
+        Accepted{{"--", "-odd-name.hex"}, SIM, FACE, "",
                  [](const CommandLine& l) { return l.operands == std::vector<std::string>{"-odd-name.hex"}; }},
-        Accepted{{"--read=backup.hex"}, SIM, Action::read, "backup.hex", nothing_else},
-        Accepted{{"-r", "backup.hex"}, SIM, Action::read, "backup.hex", nothing_else},
-        Accepted{{"--read", "-"}, SIM, Action::read, "-", nothing_else},
-        Accepted{{"--write=a.hex"}, SIM, Action::write, "a.hex", nothing_else},
-        Accepted{{"-wa.hex"}, SIM, Action::write, "a.hex", nothing_else},
-        Accepted{{"--verify=a.hex"}, SIM, Action::verify, "a.hex", nothing_else},
-        Accepted{{"-v", "-"}, SIM, Action::verify, "-", nothing_else},
-        Accepted{{"--blank-check"}, SIM, Action::blank_check, "", nothing_else},
-        Accepted{{"-b"}, SIM, Action::blank_check, "", nothing_else},
-        Accepted{{"--fill=5A"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0x5A; }},
-        Accepted{{"--set=1F0=00,3a,FF"}, SIM, Action::set, "",
+        Accepted{{"--read=backup.hex"}, SIM, op(Operation::read), "backup.hex", nothing_else},
+        Accepted{{"-r", "backup.hex"}, SIM, op(Operation::read), "backup.hex", nothing_else},
+        Accepted{{"--read", "-"}, SIM, op(Operation::read), "-", nothing_else},
+        Accepted{{"--write=a.hex"}, SIM, op(Operation::write), "a.hex", nothing_else},
+        Accepted{{"-wa.hex"}, SIM, op(Operation::write), "a.hex", nothing_else},
+        Accepted{{"--verify=a.hex"}, SIM, op(Operation::verify), "a.hex", nothing_else},
+        Accepted{{"-v", "-"}, SIM, op(Operation::verify), "-", nothing_else},
+        Accepted{{"--blank-check"}, SIM, op(Operation::blank_check), "", nothing_else},
+        Accepted{{"-b"}, SIM, op(Operation::blank_check), "", nothing_else},
+        Accepted{{"--fill=5A"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.arguments.fill_value == 0x5A; }},
+        // A byte is at most two significant digits, leading zeros allowed, for --fill as for --set.
+        Accepted{{"--fill=005A"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.arguments.fill_value == 0x5A; }},
+        Accepted{{"--fill=0x00FF"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.arguments.fill_value == 0xFF; }},
+        Accepted{{"--fill=0000"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.arguments.fill_value == 0; }},
+        Accepted{{"--set=10=000000005A,0x0001"}, SIM, op(Operation::set), "",
+                 [](const CommandLine& l) { return l.arguments.set_values == std::vector<uint8_t>{0x5A, 0x01}; }},
+        Accepted{{"--set=1F0=00,3a,FF"}, SIM, op(Operation::set), "",
                  [](const CommandLine& l) {
-                     return l.set_address == 0x1F0 && l.set_values == std::vector<uint8_t>{0x00, 0x3A, 0xFF};
+                     return l.arguments.set_address == 0x1F0 && l.arguments.set_values == std::vector<uint8_t>{0x00, 0x3A, 0xFF};
                  }},
-        Accepted{{"-u", "-n", "--set=0x7FF=1"}, SIM, Action::set, "",
+        Accepted{{"-u", "-n", "--set=0x7FF=1"}, SIM, op(Operation::set), "",
                  [](const CommandLine& l) {
-                     return l.set_address == 0x7FF && l.set_values.size() == 1 && l.settings.dry_run &&
+                     return l.arguments.set_address == 0x7FF && l.arguments.set_values.size() == 1 && l.settings.dry_run &&
                             l.settings.only_changed;
                  }},
-        Accepted{{"--dry-run", "-f", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.settings.dry_run; }},
-        Accepted{{"-f", "0"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0; }},
-        Accepted{{"-f", "0xff"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.fill_value == 0xFF; }},
-        Accepted{{"--self-test"}, SIM, Action::self_test, "", nothing_else},
-        Accepted{{"--self-test"}, REAL, Action::self_test, "", nothing_else},
-        Accepted{{"-r", "x.hex", "--force"}, SIM, Action::read, "x.hex", [](const CommandLine& l) { return l.settings.force; }},
-        Accepted{{"-w", "x.hex", "--only-changed"}, SIM, Action::write, "x.hex",
+        Accepted{{"--dry-run", "-f", "00"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.settings.dry_run; }},
+        Accepted{{"-f", "0"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.arguments.fill_value == 0; }},
+        Accepted{{"-f", "0xff"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.arguments.fill_value == 0xFF; }},
+        Accepted{{"--self-test"}, SIM, op(Operation::self_test), "", nothing_else},
+        Accepted{{"--self-test"}, REAL, op(Operation::self_test), "", nothing_else},
+        Accepted{{"-r", "x.hex", "--force"}, SIM, op(Operation::read), "x.hex", [](const CommandLine& l) { return l.settings.force; }},
+        Accepted{{"-w", "x.hex", "--only-changed"}, SIM, op(Operation::write), "x.hex",
                  [](const CommandLine& l) { return l.settings.only_changed; }},
-        Accepted{{"-uf", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.settings.only_changed; }},
-        Accepted{{"-b", "--quiet"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.settings.quiet; }},
-        Accepted{{"-qb"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.settings.quiet; }},
-        Accepted{{"--help"}, SIM, Action::show_help, "", nothing_else},
-        Accepted{{"-h"}, REAL, Action::show_help, "", nothing_else},
-        Accepted{{"--version"}, SIM, Action::show_version, "", nothing_else},
-        Accepted{{"-V"}, REAL, Action::show_version, "", nothing_else},
-        Accepted{{"--chip=cells.img"}, SIM, Action::operator_face, "",
+        Accepted{{"-uf", "00"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.settings.only_changed; }},
+        Accepted{{"-b", "--quiet"}, SIM, op(Operation::blank_check), "", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-qb"}, SIM, op(Operation::blank_check), "", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"--help"}, SIM, HELP, "", nothing_else},
+        Accepted{{"-h"}, REAL, HELP, "", nothing_else},
+        Accepted{{"--version"}, SIM, VERSION, "", nothing_else},
+        Accepted{{"-V"}, REAL, VERSION, "", nothing_else},
+        Accepted{{"--chip=cells.img"}, SIM, FACE, "",
                  [](const CommandLine& l) { return l.chip == "cells.img"; }},
-        Accepted{{"--chip", "cells.img", "-b"}, SIM, Action::blank_check, "",
+        Accepted{{"--chip", "cells.img", "-b"}, SIM, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.chip == "cells.img"; }},
-        Accepted{{"--chip=c.img", "a.hex"}, SIM, Action::operator_face, "",
+        Accepted{{"--chip=c.img", "a.hex"}, SIM, FACE, "",
                  [](const CommandLine& l) { return l.chip == "c.img" && l.operands.size() == 1; }},
-        Accepted{{"-w", "a.s19", "--format=srec"}, SIM, Action::write, "a.s19",
+        Accepted{{"-w", "a.s19", "--format=srec"}, SIM, op(Operation::write), "a.s19",
                  [](const CommandLine& l) { return l.settings.format == image::FileFormat::s_records; }},
-        Accepted{{"-F", "bin", "-r", "a.hex"}, SIM, Action::read, "a.hex",
+        Accepted{{"-F", "bin", "-r", "a.hex"}, SIM, op(Operation::read), "a.hex",
                  [](const CommandLine& l) { return l.settings.format == image::FileFormat::raw_binary; }},
-        Accepted{{"-F", "ihex", "-v", "a"}, SIM, Action::verify, "a",
+        Accepted{{"-F", "ihex", "-v", "a"}, SIM, op(Operation::verify), "a",
                  [](const CommandLine& l) { return l.settings.format == image::FileFormat::intel_hex; }},
-        Accepted{{"-w", "a.hex", "--offset=F800"}, SIM, Action::write, "a.hex",
+        Accepted{{"-w", "a.hex", "--offset=F800"}, SIM, op(Operation::write), "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
-        Accepted{{"-w", "a.hex", "--offset", "0x10000"}, SIM, Action::write, "a.hex",
+        Accepted{{"-w", "a.hex", "--offset", "0x10000"}, SIM, op(Operation::write), "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0x10000; }},
         // A leading 0 without an x is a digit, not a prefix.
-        Accepted{{"-w", "a.hex", "--offset=0F800"}, SIM, Action::write, "a.hex",
+        Accepted{{"-w", "a.hex", "--offset=0F800"}, SIM, op(Operation::write), "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
         // The upper bound: cell 2047 at FFFFFFFFh.
-        Accepted{{"-w", "a.hex", "--offset=FFFFF800"}, SIM, Action::write, "a.hex",
+        Accepted{{"-w", "a.hex", "--offset=FFFFF800"}, SIM, op(Operation::write), "a.hex",
                  [](const CommandLine& l) { return l.settings.offset == 0xFFFFF800; }},
-        Accepted{{"--port=/dev/parport1", "-b"}, REAL, Action::blank_check, "",
+        Accepted{{"--port=/dev/parport1", "-b"}, REAL, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.port.device == "/dev/parport1" && l.port.io_base == 0; }},
-        Accepted{{"-p", "parport0", "-b"}, REAL, Action::blank_check, "",
+        Accepted{{"-p", "parport0", "-b"}, REAL, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.port.device == "/dev/parport0" && l.port.io_base == 0; }},
-        Accepted{{"--port=parport12", "-b"}, REAL, Action::blank_check, "",
+        Accepted{{"--port=parport12", "-b"}, REAL, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.port.device == "/dev/parport12"; }},
-        Accepted{{"--port=./lp-link", "-b"}, REAL, Action::blank_check, "",
+        Accepted{{"--port=./lp-link", "-b"}, REAL, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.port.device == "./lp-link"; }},
-        Accepted{{"--port=dev/parport0", "-b"}, REAL, Action::blank_check, "",
+        Accepted{{"--port=dev/parport0", "-b"}, REAL, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.port.device == "dev/parport0"; }},
-        Accepted{{"-p", "0xd010"}, REAL, Action::operator_face, "",
+        Accepted{{"-p", "0xd010"}, REAL, FACE, "",
                  [](const CommandLine& l) { return l.port.io_base == 0xD010 && l.port.device.empty(); }},
-        Accepted{{"-p", "378", "--self-test"}, REAL, Action::self_test, "",
+        Accepted{{"-p", "378", "--self-test"}, REAL, op(Operation::self_test), "",
                  [](const CommandLine& l) { return l.port.io_base == 0x378; }},
         // The ends of the I/O bases taken: 100h and FFFCh.
-        Accepted{{"-p", "0x100", "-b"}, REAL, Action::blank_check, "",
+        Accepted{{"-p", "0x100", "-b"}, REAL, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.port.io_base == 0x100; }},
-        Accepted{{"-p", "fffc", "-b"}, REAL, Action::blank_check, "",
+        Accepted{{"-p", "fffc", "-b"}, REAL, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.port.io_base == 0xFFFC; }},
         // Bytes that end just at the last cell.
-        Accepted{{"--set=7FE=1,2"}, SIM, Action::set, "",
-                 [](const CommandLine& l) { return l.set_address == 0x7FE && l.set_values.size() == 2; }},
-        Accepted{{"--pc-port=original", "-b"}, SIM, Action::blank_check, "",
+        Accepted{{"--set=7FE=1,2"}, SIM, op(Operation::set), "",
+                 [](const CommandLine& l) { return l.arguments.set_address == 0x7FE && l.arguments.set_values.size() == 2; }},
+        Accepted{{"--pc-port=original", "-b"}, SIM, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.original_pc_port; }},
-        Accepted{{"--pc-port=bidirectional"}, SIM, Action::operator_face, "",
+        Accepted{{"--pc-port=bidirectional"}, SIM, FACE, "",
                  [](const CommandLine& l) { return !l.original_pc_port; }},
-        Accepted{{"--trace=port.log"}, SIM, Action::operator_face, "",
+        Accepted{{"--trace=port.log"}, SIM, FACE, "",
                  [](const CommandLine& l) { return l.trace == "port.log"; }},
-        Accepted{{"--trace", "t.log", "-b"}, REAL, Action::blank_check, "",
+        Accepted{{"--trace", "t.log", "-b"}, REAL, op(Operation::blank_check), "",
                  [](const CommandLine& l) { return l.trace == "t.log"; }},
         // Unambiguous abbreviations, as getopt_long allows them.
-        Accepted{{"--blank"}, SIM, Action::blank_check, "", nothing_else},
+        Accepted{{"--blank"}, SIM, op(Operation::blank_check), "", nothing_else},
         // Options after the operand are options too; help wins over the rest.
-        Accepted{{"a.hex", "--trace=t.log"}, SIM, Action::operator_face, "",
+        Accepted{{"a.hex", "--trace=t.log"}, SIM, FACE, "",
                  [](const CommandLine& l) { return l.trace == "t.log" && l.operands.size() == 1; }},
-        Accepted{{"-b", "--help"}, SIM, Action::show_help, "", nothing_else},
+        Accepted{{"-b", "--help"}, SIM, HELP, "", nothing_else},
         // Help and version do not judge whether the other options fit.
-        Accepted{{"--force", "--help"}, SIM, Action::show_help, "", nothing_else},
-        Accepted{{"-u", "-V"}, REAL, Action::show_version, "", nothing_else},
+        Accepted{{"--force", "--help"}, SIM, HELP, "", nothing_else},
+        Accepted{{"-u", "-V"}, REAL, VERSION, "", nothing_else},
         // The options that fit each run: --quiet where a progress line is shown,
         // --format and --offset where a file is read or written, and the port's
         // options on every run that reaches the chip, the menu and the burn too.
-        Accepted{{"-q", "-r", "x"}, SIM, Action::read, "x", [](const CommandLine& l) { return l.settings.quiet; }},
-        Accepted{{"-q", "-w", "x"}, SIM, Action::write, "x", [](const CommandLine& l) { return l.settings.quiet; }},
-        Accepted{{"-q", "-v", "x"}, SIM, Action::verify, "x", [](const CommandLine& l) { return l.settings.quiet; }},
-        Accepted{{"-qf", "00"}, SIM, Action::fill, "", [](const CommandLine& l) { return l.settings.quiet; }},
-        Accepted{{"-r", "x.s19", "--offset=F800"}, SIM, Action::read, "x.s19",
+        Accepted{{"-q", "-r", "x"}, SIM, op(Operation::read), "x", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-q", "-w", "x"}, SIM, op(Operation::write), "x", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-q", "-v", "x"}, SIM, op(Operation::verify), "x", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-qf", "00"}, SIM, op(Operation::fill), "", [](const CommandLine& l) { return l.settings.quiet; }},
+        Accepted{{"-r", "x.s19", "--offset=F800"}, SIM, op(Operation::read), "x.s19",
                  [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
-        Accepted{{"-v", "x", "--offset=F800", "-F", "bin"}, SIM, Action::verify, "x",
+        Accepted{{"-v", "x", "--offset=F800", "-F", "bin"}, SIM, op(Operation::verify), "x",
                  [](const CommandLine& l) {
                      return l.settings.offset == 0xF800 && l.settings.format == image::FileFormat::raw_binary;
                  }},
-        Accepted{{"-p", "0x278", "--trace=t", "a.hex"}, REAL, Action::operator_face, "",
+        Accepted{{"-p", "0x278", "--trace=t", "a.hex"}, REAL, FACE, "",
                  [](const CommandLine& l) { return l.port.io_base == 0x278 && l.trace == "t"; }},
-        Accepted{{"--chip=c", "--pc-port=original", "--trace=t"}, SIM, Action::operator_face, "",
+        Accepted{{"--chip=c", "--pc-port=original", "--trace=t"}, SIM, FACE, "",
                  [](const CommandLine& l) { return l.chip == "c" && l.original_pc_port && l.operands.empty(); }},
-        Accepted{{"--trace=t", "--chip=c", "--self-test"}, SIM, Action::self_test, "",
+        Accepted{{"--trace=t", "--chip=c", "--self-test"}, SIM, op(Operation::self_test), "",
                  [](const CommandLine& l) { return l.chip == "c" && l.trace == "t"; }},
-        Accepted{{"--self"}, REAL, Action::self_test, "", nothing_else},
+        Accepted{{"--self"}, REAL, op(Operation::self_test), "", nothing_else},
         // Judging a chip: N and FILE are optional, and given only with '='.
-        Accepted{{"--stability"}, SIM, Action::stability, "", [](const CommandLine& l) { return l.stability_reads == 64; }},
-        Accepted{{"--stability=2"}, REAL, Action::stability, "", [](const CommandLine& l) { return l.stability_reads == 2; }},
-        Accepted{{"-q", "--stability=10000"}, SIM, Action::stability, "",
-                 [](const CommandLine& l) { return l.stability_reads == 10000 && l.settings.quiet; }},
-        Accepted{{"--checksum"}, SIM, Action::checksum, "", nothing_else},
-        Accepted{{"-q", "--checksum", "-p", "0x378"}, REAL, Action::checksum, "",
+        Accepted{{"--stability"}, SIM, op(Operation::stability), "", [](const CommandLine& l) { return l.arguments.stability_reads == 64; }},
+        Accepted{{"--stability=2"}, REAL, op(Operation::stability), "", [](const CommandLine& l) { return l.arguments.stability_reads == 2; }},
+        Accepted{{"-q", "--stability=10000"}, SIM, op(Operation::stability), "",
+                 [](const CommandLine& l) { return l.arguments.stability_reads == 10000 && l.settings.quiet; }},
+        Accepted{{"--checksum"}, SIM, op(Operation::checksum), "", nothing_else},
+        Accepted{{"-q", "--checksum", "-p", "0x378"}, REAL, op(Operation::checksum), "",
                  [](const CommandLine& l) { return l.settings.quiet; }},
-        Accepted{{"--checksum=a.bin", "-F", "bin", "--offset=F800"}, SIM, Action::checksum_file, "a.bin",
+        Accepted{{"--checksum=a.bin", "-F", "bin", "--offset=F800"}, SIM, op(Operation::checksum_file), "a.bin",
                  [](const CommandLine& l) { return l.settings.offset == 0xF800; }},
-        Accepted{{"--checksum=-"}, REAL, Action::checksum_file, "-", nothing_else},
-        Accepted{{"--checksum=a.hex", "--no-config"}, REAL, Action::checksum_file, "a.hex", nothing_else},
-        Accepted{{"--config=e.conf", "--checksum=a.hex"}, SIM, Action::checksum_file, "a.hex", nothing_else},
-        Accepted{{"--dump", "--trace=t"}, REAL, Action::dump, "", [](const CommandLine& l) { return l.trace == "t"; }},
+        Accepted{{"--checksum=-"}, REAL, op(Operation::checksum_file), "-", nothing_else},
+        Accepted{{"--checksum=a.hex", "--no-config"}, REAL, op(Operation::checksum_file), "a.hex", nothing_else},
+        Accepted{{"--config=e.conf", "--checksum=a.hex"}, SIM, op(Operation::checksum_file), "a.hex", nothing_else},
+        Accepted{{"--dump", "--trace=t"}, REAL, op(Operation::dump), "", [](const CommandLine& l) { return l.trace == "t"; }},
         Accepted{{"--chip-fault=stuck:1:1:1", "--chip-fault=slow:10", "--seed=7", "--stability"}, SIM,
-                 Action::stability, "",
+                 op(Operation::stability), "",
                  [](const CommandLine& l) {
                      return l.chip_faults == std::vector<std::string>{"stuck:1:1:1", "slow:10"} && l.seed == 7;
                  }},
-        Accepted{{"--seed=4294967295", "--chip-fault=flaky:0:0"}, SIM, Action::operator_face, "",
+        Accepted{{"--seed=4294967295", "--chip-fault=flaky:0:0"}, SIM, FACE, "",
                  [](const CommandLine& l) { return l.seed == 4294967295u && l.chip_faults.size() == 1; }},
-        Accepted{{"-b"}, SIM, Action::blank_check, "", [](const CommandLine& l) { return l.seed == 1; }}));
+        Accepted{{"-b"}, SIM, op(Operation::blank_check), "", [](const CommandLine& l) { return l.seed == 1; }}));
 
 struct Refused {
     std::vector<std::string> words;
@@ -248,6 +274,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"-w", "a.hex", std::string(61, 'n')}, SIM,
                 "an operation takes no FILE operand: '" + std::string(60, 'n') + "...' is left over"},
         Refused{{"--fill=-1"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '-1'"},
+        Refused{{"--fill=0100"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '0100'"},
+        Refused{{"--fill=0x"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '0x'"},
+        Refused{{"--fill=00x5"}, SIM, "option '--fill' needs a hexadecimal byte 00 to FF, not '00x5'"},
+        Refused{{"--set=0=0x0x5"}, SIM, "option '--set' needs hexadecimal bytes 00 to FF after '=', not '0x0x5'"},
         Refused{{"--force=yes"}, SIM, "option '--force' takes no argument"},
         Refused{{"--quiet=1"}, SIM, "option '--quiet' takes no argument"},
         Refused{{"-r", "a", "-w", "b"}, SIM, "at most one operation per run: '--read' and '--write' given"},
@@ -415,7 +445,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOptionOfItsProgram) {
 TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProgrammer) {
     const char* sim[] = {"earom-sim", "--chip=a.img", "-w", "x.hex", "--chip", "b.img", "--repeat", "--log=l"};
     const CommandLine chips = parse_command_line(8, sim, SIM);
-    ASSERT_EQ(chips.action, Action::write) << chips.usage_error.text();
+    ASSERT_EQ(asked_of(chips), op(Operation::write)) << chips.usage_error.text();
     EXPECT_EQ(chips.chips, (std::vector<std::string>{"a.img", "b.img"}));
     EXPECT_EQ(chips.chip, "a.img");
     EXPECT_TRUE(chips.repeat);
@@ -425,7 +455,7 @@ TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProg
 
     const char* real[] = {"earom", "-p", "/dev/parport1", "--port=0xd010", "-b"};
     const CommandLine ports = parse_command_line(5, real, REAL);
-    ASSERT_EQ(ports.action, Action::blank_check) << ports.usage_error.text();
+    ASSERT_EQ(asked_of(ports), op(Operation::blank_check)) << ports.usage_error.text();
     ASSERT_EQ(ports.ports.size(), 2u);
     EXPECT_EQ(ports.ports[1].io_base, 0xD010);
     EXPECT_EQ(ports.port.device, "/dev/parport1");
@@ -435,27 +465,89 @@ TEST(CommandLine, SeveralChipsOrPortsAreKeptInTheirOrderAndTheFirstIsTheRunsProg
     const char* faults[] = {"earom-sim", "--chip=a", "--chip-fault=unplugged", "--chip=b", "--chip=c",
                             "--chip-fault=slow:20", "--chip-fault=unpowered", "--stability", "--repeat"};
     const CommandLine owned = parse_command_line(9, faults, SIM);
-    ASSERT_EQ(owned.action, Action::stability) << owned.usage_error.text();
+    ASSERT_EQ(asked_of(owned), op(Operation::stability)) << owned.usage_error.text();
     EXPECT_EQ(owned.chip_fault_chips, (std::vector<int>{0, 2, 2}));
 
     const char* one[] = {"earom-sim", "--chip=a.img", "-b", "--log=l"};
     EXPECT_FALSE(runs_a_bench(parse_command_line(4, one, SIM)));
 }
 
-TEST(CommandLine, EachOperationIsRunByTheRowThatSelectsItAndTheMenuAndTheBurnByNone) {
-    for (const app::OptionRow& row : app::option_table()) {
-        if (row.run == nullptr) continue;
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(app::row_selecting(row.selects), &row);
-        if (row.selects_with_argument != Action::operator_face) {
-            EXPECT_EQ(app::row_selecting(row.selects_with_argument), &row);
-        }
-        EXPECT_TRUE(app::is_batch_operation(row.selects));
+// Where each option applies, written out by hand: every option that selects
+// no operation, given with the menu, the burn of FILE and each operation.
+TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
+    // The words that ask for each run.
+    const std::map<std::string, std::vector<std::string>> runs = {
+        {"menu", {}},
+        {"burn", {"a.hex"}},
+        {"read", {"-r", "x"}},
+        {"write", {"-w", "x"}},
+        {"verify", {"-v", "x"}},
+        {"blank-check", {"-b"}},
+        {"fill", {"-f", "00"}},
+        {"self-test", {"--self-test"}},
+        {"set", {"--set=0=0"}},
+        {"stability", {"--stability"}},
+        {"checksum", {"--checksum"}},
+        {"checksum=FILE", {"--checksum=x"}},
+        {"dump", {"--dump"}},
+    };
+    for (const batch::OperationRow& row : batch::operation_table()) {
+        const std::string option = app::option_of(row.operation).substr(2);
+        EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
-    // The rows that select nothing (--dry-run, --quiet, ...) are not the menu's row.
-    EXPECT_EQ(app::row_selecting(Action::operator_face), nullptr);
-    EXPECT_FALSE(app::is_batch_operation(Action::operator_face));
-    EXPECT_FALSE(app::is_batch_operation(Action::show_help));
+    const std::string on_the_port = "menu burn read write verify blank-check fill self-test set stability checksum dump";
+    const struct {
+        std::vector<std::string> option;
+        Executable executable;
+        std::string applies;  // the runs, by the names above
+    } cases[] = {
+        {{"-n"}, SIM, "write fill set"},
+        {{"--force"}, SIM, "read"},
+        {{"-u"}, REAL, "write fill set"},
+        {{"-F", "bin"}, SIM, "read write verify checksum=FILE"},
+        {{"--offset=F800"}, REAL, "read write verify checksum=FILE"},
+        {{"--chip=c.img"}, SIM, on_the_port},
+        {{"--pc-port=original"}, SIM, on_the_port},
+        {{"--chip-fault=unplugged"}, SIM, on_the_port},
+        {{"--seed=3"}, SIM, on_the_port},
+        {{"-p", "0x378"}, REAL, on_the_port},
+        {{"--trace=t"}, SIM, on_the_port},
+        {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump"},
+        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump"},
+        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump"},
+        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE"},
+        {{"--no-config"}, REAL, on_the_port + " checksum=FILE"},
+    };
+    for (const auto& c : cases) {
+        std::set<std::string> applies;
+        std::istringstream names(c.applies);
+        for (std::string name; names >> name;) applies.insert(name);
+        for (const auto& [run, words] : runs) {
+            std::vector<std::string> line = c.option;
+            line.insert(line.end(), words.begin(), words.end());
+            const CommandLine parsed = parse(c.executable, line);
+            const bool refused = parsed.action == Action::usage_error;
+            EXPECT_EQ(!refused, applies.count(run) == 1) << c.option[0] << " with " << run << ": " << parsed.usage_error.text();
+            if (refused) {
+                EXPECT_NE(parsed.usage_error.text().find(" does not apply "), std::string::npos) << parsed.usage_error.text();
+            }
+        }
+    }
+}
+
+TEST(CommandLine, EveryOperationHasItsRowAndExactlyOneOptionSelectingIt) {
+    for (const batch::OperationRow& operation : batch::operation_table()) {
+        SCOPED_TRACE(operation.name);
+        EXPECT_EQ(&batch::operation_row(operation.operation), &operation);
+        EXPECT_NE(operation.run, nullptr);
+        int selecting = 0;
+        for (const app::OptionRow& row : app::option_table()) {
+            selecting += row.selects == operation.operation || row.selects_with_argument == operation.operation;
+        }
+        EXPECT_EQ(selecting, 1);
+        const app::OptionRow& row = app::row_selecting(operation.operation);
+        EXPECT_TRUE(row.selects == operation.operation || row.selects_with_argument == operation.operation);
+    }
 }
 
 TEST(CommandLine, VersionNamesTheProgramAndTheProjectVersion) {
@@ -494,11 +586,11 @@ TEST(CommandLine, ParsingTwiceInOneProcessStartsAfresh) {
     // getopt keeps state between calls: a cluster cut short by an error must
     // not leak into the next command line.
     EXPECT_EQ(parse(SIM, {"-bx"}).action, Action::usage_error);
-    EXPECT_EQ(parse(SIM, {"-qb"}).action, Action::blank_check);
+    EXPECT_TRUE(asked_of(parse(SIM, {"-qb"})) == op(Operation::blank_check));
     EXPECT_EQ(parse(SIM, {"a", "-b"}).action, Action::usage_error);
     const CommandLine line = parse(SIM, {"-r", "x"});
-    EXPECT_EQ(line.action, Action::read);
-    EXPECT_EQ(line.file, "x");
+    EXPECT_EQ(asked_of(line), op(Operation::read));
+    EXPECT_EQ(line.arguments.file, "x");
 }
 
 TEST(CommandLine, TheOperandBurnsWithTheOldFaceAndADashNameAfterTheEndOfOptions) {

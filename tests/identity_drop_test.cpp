@@ -2,6 +2,7 @@
 // changes ids as Linux does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/support/fake_port_devices.h"
@@ -23,7 +24,7 @@ TEST(IdentityDrop, BecomesTheRealUserForGoodGroupsFirst) {
         {"set-user-ID root",
          {1000, 0, 0},
          {1000, 1000, 1000},
-         {"setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresuid -1 0 -1"}},
+         {"setgroups 100 24", "setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresuid -1 0 -1"}},
         {"set-group-ID lp",
          {1000, 1000, 1000},
          {1000, 7, 7},
@@ -31,14 +32,15 @@ TEST(IdentityDrop, BecomesTheRealUserForGoodGroupsFirst) {
         {"set-user-ID and set-group-ID root",
          {1000, 0, 0},
          {100, 0, 0},
-         {"setresgid 100 100 100", "setresuid 1000 1000 1000", "setresuid -1 0 -1", "setresgid -1 0 -1"}},
+         {"setgroups 100 24", "setresgid 100 100 100", "setresuid 1000 1000 1000", "setresuid -1 0 -1",
+          "setresgid -1 0 -1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.started);
         CallLog log;
         FakeIdentity identity{log, c.users, c.groups};
         platform::DeviceFailure failure;
-        EXPECT_TRUE(platform::drop_to_real_identity(identity, failure));
+        EXPECT_TRUE(platform::drop_to_real_identity(identity, identity.supplementary, failure));
         EXPECT_EQ(log, c.calls);
         // The attempts to take the former ids back were refused: all ids are the real ones.
         for (unsigned id : {identity.users.real, identity.users.effective, identity.users.saved}) {
@@ -58,12 +60,14 @@ TEST(IdentityDrop, FailsWhereTheFormerIdentityMayRemain) {
         int error;
         size_t calls;
     } cases[] = {
-        {"refuses the group change", [](FakeIdentity& k) { k.set_groups_error = EPERM; }, "setresgid", EPERM, 1},
-        {"refuses the user change", [](FakeIdentity& k) { k.set_users_error = EAGAIN; }, "setresuid", EAGAIN, 2},
+        {"refuses the group change", [](FakeIdentity& k) { k.set_groups_error = EPERM; }, "setresgid", EPERM, 2},
+        {"refuses the user change", [](FakeIdentity& k) { k.set_users_error = EAGAIN; }, "setresuid", EAGAIN, 3},
         {"reports success and changes nothing", [](FakeIdentity& k) { k.changes_ignored = true; },
-         "setresuid left a user id unchanged", 0, 2},
+         "setresuid left a user id unchanged", 0, 3},
         {"leaves the capability to change ids", [](FakeIdentity& k) { k.always_privileged = true; },
-         "the former user id could be taken back", 0, 3},
+         "the former user id could be taken back", 0, 4},
+        {"refuses the supplementary groups", [](FakeIdentity& k) { k.set_supplementary_error = EINVAL; }, "setgroups",
+         EINVAL, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kernel);
@@ -71,7 +75,7 @@ TEST(IdentityDrop, FailsWhereTheFormerIdentityMayRemain) {
         FakeIdentity identity{log, {1000, 0, 0}, {1000, 1000, 1000}};
         c.arrange(identity);
         platform::DeviceFailure failure;
-        EXPECT_FALSE(platform::drop_to_real_identity(identity, failure));
+        EXPECT_FALSE(platform::drop_to_real_identity(identity, {100, 24}, failure));
         EXPECT_STREQ(failure.call, c.call);
         EXPECT_EQ(failure.error, c.error);
         EXPECT_EQ(log.size(), c.calls);
@@ -109,9 +113,43 @@ TEST(IdentityDrop, TheBorrowedIdentityIsSetAsideUntilThePortAndThenGivenUp) {
         ASSERT_TRUE(platform::take_back_borrowed_identity(identity, failure));
         EXPECT_EQ(identity.users.effective, c.users.effective);
         EXPECT_EQ(identity.groups.effective, c.groups.effective);
-        ASSERT_TRUE(platform::drop_to_real_identity(identity, failure));
+        ASSERT_TRUE(platform::drop_to_real_identity(identity, identity.supplementary, failure));
         EXPECT_EQ(identity.users.saved, c.users.real);
         EXPECT_EQ(identity.groups.saved, c.groups.real);
+    }
+}
+
+// The supplementary groups after the drop are the user's own, as the start
+// found them: set while root, checked where the drop is made without root.
+TEST(IdentityDrop, LeavesTheUsersOwnSupplementaryGroups) {
+    const std::vector<gid_t> own{100, 24, 7};
+    const struct {
+        const char* case_name;
+        Ids users;
+        std::vector<gid_t> held;
+        bool dropped;
+    } cases[] = {
+        {"root's groups held as root", {1000, 0, 0}, {0}, true},
+        {"the user's, in another order", {1000, 0, 0}, {7, 100, 24}, true},
+        {"from the identity set aside", {1000, 1000, 0}, {100, 24, 7}, true},
+        {"other groups, without root to set them", {1000, 1000, 0}, {0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.case_name);
+        CallLog log;
+        FakeIdentity identity{log, c.users, {1000, 1000, 1000}};
+        identity.supplementary = c.held;
+        platform::DeviceFailure failure;
+        EXPECT_EQ(platform::drop_to_real_identity(identity, own, failure), c.dropped);
+        if (c.dropped) {
+            std::vector<gid_t> held = identity.supplementary, wanted = own;
+            std::sort(held.begin(), held.end());
+            std::sort(wanted.begin(), wanted.end());
+            EXPECT_EQ(held, wanted);
+        } else {
+            EXPECT_STREQ(failure.call, "the supplementary groups are not the user's own");
+        }
+        EXPECT_EQ(identity.users.saved, 1000u);
     }
 }
 

@@ -1,5 +1,7 @@
-// The man page's option list and the bash completion against the option
-// table: the same long names, short letters and arguments, each program's own.
+// The man page's options and the bash completion against the option table:
+// the committed files hold what the table makes (scripts/update-option-documents
+// writes them anew), and what it makes has the same long names, short letters
+// and arguments, each program's own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/option_documents.h"
 #include "app/option_table.h"
 
 namespace {
@@ -48,6 +51,38 @@ std::string quoted_after(const std::string& text, const std::string& marker) {
     if (start == std::string::npos) return "";
     const size_t begin = start + marker.size();
     return text.substr(begin, text.find('\'', begin) - begin);
+}
+
+TEST(OptionLists, TheCommittedManualPageAndCompletionHoldWhatTheTableMakes) {
+    const std::string page = contents_of("man/earom.1");
+    std::string fault;
+    EXPECT_EQ(page, app::with_parts_made_anew(page, fault))
+        << "man/earom.1 differs from the option table: run scripts/update-option-documents";
+    EXPECT_EQ(fault, "");
+    for (const char* part : {"operations", "options"}) {
+        EXPECT_NE(page.find(std::string(".\\\" BEGIN ") + part + " "), std::string::npos) << part;
+        EXPECT_NE(app::manual_part(part), "") << part;
+    }
+    EXPECT_EQ(contents_of("packaging/earom.bash-completion"), app::bash_completion())
+        << "packaging/earom.bash-completion differs from the option table: run scripts/update-option-documents";
+}
+
+TEST(OptionLists, TheManPageHasEachSectionOnce) {
+    std::istringstream page(contents_of("man/earom.1"));
+    std::map<std::string, int> sections;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".SH ", 0) == 0) ++sections[line.substr(4)];
+    }
+    EXPECT_GT(sections.size(), 10u);
+    for (const auto& [title, count] : sections) EXPECT_EQ(count, 1) << title;
+}
+
+// A part whose end is missing is named, and the page is left as it was.
+TEST(OptionLists, APartWithoutItsEndIsNamed) {
+    const std::string page = ".TH X 1\n.\\\" BEGIN options (made)\nold\n";
+    std::string fault;
+    EXPECT_EQ(app::with_parts_made_anew(page, fault), page);
+    EXPECT_EQ(fault, "the part options has no line .\\\" END options\n");
 }
 
 TEST(OptionLists, TheBashCompletionOffersEachProgramTheOptionsOfTheTable) {
@@ -103,7 +138,7 @@ TEST(OptionLists, TheManPageDescribesEveryOptionOfTheTableWithItsLetterAndArgume
     std::istringstream lines(section);
     bool after_tp = false;
     const std::regex long_name(R"(--([a-z][a-z-]*)(=?))");
-    const std::regex letter(R"((^|[\s"])-([A-Za-z])\b)");
+    const std::regex letter(R"((^|[\s"]|\\fB)-([A-Za-z])\b)");
     for (std::string line; std::getline(lines, line);) {
         if (line == ".TP") {
             after_tp = true;

@@ -118,6 +118,7 @@ TEST(OutputFailure, AFullDiskOrAClosedOutputEndsTheProgramWithOneLineOnStandardE
 TEST(OutputFailure, AClosedOutputIsNotReplacedByAFileThatTheProgramOpens) {
     fakes::TempFolder folder;
     const std::string dir = folder.path().string();
+    folder.write("chip.img", std::string(2048, '\xFF'));
     const std::string script = "cd \"$1\" && exec \"$0\" --trace=trace.txt --chip=chip.img --read=backup.hex >&-";
     const fakes::ChildRun run =
         fakes::run_child({"/bin/sh", "-c", script, std::filesystem::absolute(fakes::build_dir() + "/earom-sim"), dir},

@@ -38,6 +38,29 @@ std::string ioperm_line(const RegisterAccess& a) {
     return std::string(a.is_write ? "outb " : "inb ") + address + " " + hex2(a.value);
 }
 
+// The device opened, then claimed, as a run's start and its first access do.
+struct ClaimedPpdev {
+    platform::DeviceFailure failure;  // first: the others are made with it
+    std::unique_ptr<platform::PpdevOpening> opening;
+    std::unique_ptr<platform::PpdevPort> port;
+
+    ClaimedPpdev(fakes::FakePpdev& ppdev, const char* path) : opening(platform::PpdevOpening::open(ppdev, path, failure)) {
+        if (opening) port = platform::PpdevPort::claim(ppdev, *opening, failure);
+    }
+};
+
+// The registers granted, then taken, likewise; the ECP register at 77Ah.
+struct TakenIoPorts {
+    platform::DeviceFailure failure;  // first: the others are made with it
+    std::unique_ptr<platform::IoPortGrant> grant;
+    std::unique_ptr<platform::IopermPort> port;
+
+    explicit TakenIoPorts(fakes::FakeIoPorts& io, uint16_t base = 0x378, uint16_t ecp_control = 0x77A)
+        : grant(platform::IoPortGrant::gain(io, base, ecp_control, failure)) {
+        if (grant) port = platform::IopermPort::take(io, *grant);
+    }
+};
+
 // Both backends, opened on their fakes, behind one interface.
 struct Backend {
     const char* name;
@@ -45,15 +68,18 @@ struct Backend {
     CallLog log;
     fakes::FakePpdev ppdev{log};
     fakes::FakeIoPorts io{log};
-    std::unique_ptr<platform::PrinterPort> port;
+    std::unique_ptr<ClaimedPpdev> claimed;
+    std::unique_ptr<TakenIoPorts> taken;
+    platform::PrinterPort* port;
 
     Backend(const char* name, bool use_ppdev)
         : name(name), line(use_ppdev ? ppdev_line : ioperm_line) {
-        platform::DeviceFailure failure;
         if (use_ppdev) {
-            port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
+            claimed = std::make_unique<ClaimedPpdev>(ppdev, "/dev/parport0");
+            port = claimed->port.get();
         } else {
-            port = platform::IopermPort::open(io, failure);
+            taken = std::make_unique<TakenIoPorts>(io);
+            port = taken->port.get();
         }
         log.clear();
     }
@@ -127,7 +153,7 @@ TEST(PortBackends, TheBridgeCyclesReachTheKernelInTheirOrderWithTheDirectionBit)
         fakes::VirtualClock clock;
         fakes::RecordingSpeaker speaker{clock};
         fakes::ScriptedTerminal terminal;
-        platform::install({backend.port.get(), &clock, &speaker, &terminal});
+        platform::install({backend.port, &clock, &speaker, &terminal});
 
         WRITE_8255('D', 0x80);
         EXPECT_EQ(READ_PORT_A(), 0xFF);
@@ -149,22 +175,20 @@ TEST(PortBackends, TheBridgeCyclesReachTheKernelInTheirOrderWithTheDirectionBit)
 TEST(PpdevPort, APortLeftReversedIsTurnedForwardBeforeItIsReleased) {
     CallLog log;
     fakes::FakePpdev ppdev{log};
-    platform::DeviceFailure failure;
-    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
-    port->write(CONTROL, 0x28);
+    ClaimedPpdev device(ppdev, "/dev/parport0");
+    device.port->write(CONTROL, 0x28);
     log.clear();
-    port.reset();
-    EXPECT_EQ(log, (CallLog{"PPDATADIR 0", "PPWDATA 00", "PPWCONTROL 0C", "PPRELEASE", "close 7"}));
+    device.port.reset();
+    EXPECT_EQ(log, (CallLog{"PPDATADIR 0", "PPWDATA 00", "PPWCONTROL 0C", "PPRELEASE"}));
 }
 
 TEST(PpdevPort, AFailedDirectionChangeEndsTheRunWithOneLineNamingIt) {
     CallLog log;
     fakes::FakePpdev ppdev{log};
-    platform::DeviceFailure failure;
-    auto port = platform::PpdevPort::open(ppdev, "/dev/parport1", failure);
+    ClaimedPpdev device(ppdev, "/dev/parport1");
     ppdev.errors[PPDATADIR] = EINVAL;
     try {
-        port->write(CONTROL, 0x28);
+        device.port->write(CONTROL, 0x28);
         FAIL() << "no failure thrown";
     } catch (const platform::PlatformUnavailable& lost) {
         EXPECT_NE(std::string(lost.message).find("PPDATADIR on /dev/parport1: "), std::string::npos) << lost.message;
@@ -175,27 +199,32 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
     const struct {
         const char* port;
         uint16_t base;
+        uint16_t ecp_control;  // where the machine knows it, 0 for nowhere
         bool has_ecp;
         uint8_t ecp_before;
         CallLog opening, closing;
         bool mode_fixed = false;
     } cases[] = {
-        {"ECP port at 378h in ECP mode", 0x378, true, 0x75,
-         {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A 75", "inb 37A 0C", "outb 77A 34",
+        {"ECP port at 378h in ECP mode", 0x378, 0x77A, true, 0x75,
+         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 378 00", "inb 37A 0C", "inb 77A 75", "inb 37A 0C", "outb 77A 34",
           "inb 77A 35"},
          {"outb 378 00", "outb 37A 0C", "outb 77A 75", "ioperm 77A 1 0", "ioperm 378 3 0"}},
-        {"PCIe card at D010h in standard mode", 0xD010, true, 0x15,
-         {"ioperm D010 3 1", "inb D010 00", "inb D012 0C", "ioperm D412 1 1", "inb D412 15", "inb D012 0C",
-          "outb D412 34", "inb D412 35"},
-         {"outb D010 00", "outb D012 0C", "outb D412 15", "ioperm D412 1 0", "ioperm D010 3 0"}},
+        // A card's ECP registers in a region of their own, as the kernel lists them.
+        {"PCIe card at D010h in standard mode", 0xD010, 0xD002, true, 0x15,
+         {"ioperm D010 3 1", "ioperm D002 1 1", "inb D010 00", "inb D012 0C", "inb D002 15", "inb D012 0C",
+          "outb D002 34", "inb D002 35"},
+         {"outb D010 00", "outb D012 0C", "outb D002 15", "ioperm D002 1 0", "ioperm D010 3 0"}},
         // The mode does not take: the register gets its old value back at once.
-        {"ECP register that stays in its mode", 0x378, true, 0x6D,
-         {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A 6D", "inb 37A 0C", "outb 77A 34",
+        {"ECP register that stays in its mode", 0x378, 0x77A, true, 0x6D,
+         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 378 00", "inb 37A 0C", "inb 77A 6D", "inb 37A 0C", "outb 77A 34",
           "inb 77A 75", "outb 77A 6D", "ioperm 77A 1 0"},
          {"outb 378 00", "outb 37A 0C", "ioperm 378 3 0"}, true},
-        {"no ECP register: the bus reads FFh", 0x378, false, 0,
-         {"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"},
+        {"no ECP register: the bus reads FFh", 0x378, 0x77A, false, 0,
+         {"ioperm 378 3 1", "ioperm 77A 1 1", "inb 378 00", "inb 37A 0C", "inb 77A FF", "ioperm 77A 1 0"},
          {"outb 378 00", "outb 37A 0C", "ioperm 378 3 0"}},
+        // Where no ECP register is known, nothing is asked for or read there.
+        {"a base without known ECP registers", 0xD010, 0, true, 0x15, {"ioperm D010 3 1", "inb D010 00", "inb D012 0C"},
+         {"outb D010 00", "outb D012 0C", "ioperm D010 3 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
@@ -205,8 +234,9 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
         io.has_ecp = c.has_ecp;
         io.ecp = c.ecp_before;
         io.ecp_mode_fixed = c.mode_fixed;
-        platform::DeviceFailure failure;
-        auto port = platform::IopermPort::open(io, c.base, failure);
+        io.ecp_address = c.ecp_control;
+        TakenIoPorts taken(io, c.base, c.ecp_control);
+        auto& port = taken.port;
         ASSERT_NE(port, nullptr);
         EXPECT_EQ(log, c.opening);
         // The program's addresses land on the port's own registers.
@@ -221,8 +251,11 @@ TEST(IopermPort, AnEcpRegisterIsPutInPs2ModeForTheRunAndGivenItsOldValueBack) {
         EXPECT_EQ(log, (CallLog{expected_control, expected_data, expected_status}));
         log.clear();
         port.reset();
+        taken.grant.reset();
         EXPECT_EQ(log, c.closing);
-        if (c.has_ecp) EXPECT_EQ(io.ecp, (c.ecp_before & 0xFC) | 0x01);
+        if (c.has_ecp) {
+            EXPECT_EQ(io.ecp, (c.ecp_before & 0xFC) | 0x01);
+        }
     }
 }
 
@@ -239,7 +272,8 @@ TEST(IopermPort, AnAliasOfTheControlRegisterIsNotTakenForAnEcpRegister) {
         uint8_t inb(uint16_t address) override { return (address & 0x3FF) == 0x37A ? control : 0xFF; }
     } io;
     platform::DeviceFailure failure;
-    auto port = platform::IopermPort::open(io, failure);
+    auto grant = platform::IoPortGrant::gain(io, 0x378, 0x77A, failure);
+    auto port = platform::IopermPort::take(io, *grant);
     port.reset();
     EXPECT_TRUE(io.log.empty());
     EXPECT_EQ(io.control, 0x0D);
@@ -248,34 +282,40 @@ TEST(IopermPort, AnAliasOfTheControlRegisterIsNotTakenForAnEcpRegister) {
 TEST(PpdevPort, OpensClaimsExclusivelyAndGivesThePortBack) {
     CallLog log;
     fakes::FakePpdev ppdev{log};
-    platform::DeviceFailure failure;
-    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
-    ASSERT_NE(port, nullptr);
-    // The lines as the claim leaves them, to be given back after a run.
-    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00"}));
+    ClaimedPpdev device(ppdev, "/dev/parport0");
+    ASSERT_NE(device.port, nullptr);
+    // Two openings, the second kept for a shared claim; the lines as the
+    // claim leaves them, to be given back after a run.
+    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C",
+                            "PPRDATA 00"}));
     // A port never written has nothing to give back.
     log.clear();
-    port.reset();
-    EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
+    device.port.reset();
+    device.opening.reset();
+    EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7", "close 8"}));
 }
 
-TEST(PpdevPort, WhereAnotherDriverIsRegisteredThePortIsClaimedSharedOnANewOpening) {
+TEST(PpdevPort, WhereAnotherDriverIsRegisteredThePortIsClaimedSharedOnTheSecondOpening) {
     // lp, loaded on a desktop, makes the kernel refuse the exclusive claim; the
-    // refused request stays with its descriptor, so the device is opened again.
+    // refused request stays with its opening, so the claim is made on the other.
     CallLog log;
     fakes::FakePpdev ppdev{log};
     ppdev.other_driver_registered = true;
-    platform::DeviceFailure failure;
-    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
-    ASSERT_NE(port, nullptr);
-    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM refused", "close 7", "open /dev/parport0",
-                            "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00"}));
+    ClaimedPpdev device(ppdev, "/dev/parport0");
+    ASSERT_NE(device.port, nullptr);
+    EXPECT_EQ(log, (CallLog{"open /dev/parport0", "open /dev/parport0", "PPEXCL", "PPCLAIM refused", "PPCLAIM on 8",
+                            "PPRCONTROL 0C on 8", "PPRDATA 00 on 8"}));
     log.clear();
-    port.reset();
-    EXPECT_EQ(log, (CallLog{"PPRELEASE", "close 7"}));
+    device.port.reset();
+    EXPECT_EQ(log, (CallLog{"PPRELEASE on 8"}));
+    // A second claim on the same openings (a bench's next chip) goes the same way.
+    log.clear();
+    device.port = platform::PpdevPort::claim(ppdev, *device.opening, device.failure);
+    ASSERT_NE(device.port, nullptr);
+    EXPECT_EQ(log, (CallLog{"PPEXCL", "PPCLAIM refused", "PPCLAIM on 8", "PPRCONTROL 0C on 8", "PPRDATA 00 on 8"}));
 }
 
-TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
+TEST(PpdevPort, AFailedOpeningOrClaimNamesTheCallAndItsError) {
     const struct {
         int open_error;
         unsigned long failing_request;
@@ -286,13 +326,12 @@ TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
     } cases[] = {
         {ENOENT, 0, 0, "open", ENOENT, {"open /dev/parport0"}},
         {EACCES, 0, 0, "open", EACCES, {"open /dev/parport0"}},
-        {0, PPEXCL, EBUSY, "PPEXCL", EBUSY, {"open /dev/parport0", "PPEXCL fails", "close 7"}},
+        {0, PPEXCL, EBUSY, "PPEXCL", EBUSY, {"open /dev/parport0", "open /dev/parport0", "PPEXCL fails"}},
         // No port there, or another program has it to itself: refused shared too.
         {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO,
-         {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7", "open /dev/parport0", "PPCLAIM fails",
-          "close 7"}},
+         {"open /dev/parport0", "open /dev/parport0", "PPEXCL", "PPCLAIM fails", "PPCLAIM fails"}},
         // Only ENXIO is the refusal of an exclusive claim.
-        {0, PPCLAIM, EINTR, "PPCLAIM", EINTR, {"open /dev/parport0", "PPEXCL", "PPCLAIM fails", "close 7"}},
+        {0, PPCLAIM, EINTR, "PPCLAIM", EINTR, {"open /dev/parport0", "open /dev/parport0", "PPEXCL", "PPCLAIM fails"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -300,22 +339,37 @@ TEST(PpdevPort, AFailedOpeningNamesTheCallAndItsErrorAndClosesWhatItOpened) {
         fakes::FakePpdev ppdev{log};
         ppdev.open_error = c.open_error;
         if (c.failing_request != 0) ppdev.errors[c.failing_request] = c.request_error;
-        platform::DeviceFailure failure;
-        EXPECT_EQ(platform::PpdevPort::open(ppdev, "/dev/parport0", failure), nullptr);
-        EXPECT_STREQ(failure.call, c.call);
-        EXPECT_EQ(failure.error, c.error);
+        ClaimedPpdev device(ppdev, "/dev/parport0");
+        EXPECT_EQ(device.port, nullptr);
+        EXPECT_STREQ(device.failure.call, c.call);
+        EXPECT_EQ(device.failure.error, c.error);
         EXPECT_EQ(log, c.log);
     }
+}
+
+TEST(PpdevOpening, ASecondOpeningThatFailsClosesTheFirst) {
+    struct SecondOpenFails final : platform::PpdevCalls {
+        CallLog log;
+        int opened = 0;
+        int open_device(const char*) override { return ++opened == 1 ? 7 : -EMFILE; }
+        int ioctl(int, unsigned long, unsigned char*) override { return 0; }
+        int ioctl_int(int, unsigned long, int*) override { return 0; }
+        void close_device(int fd) override { log.push_back("close " + std::to_string(fd)); }
+    } calls;
+    platform::DeviceFailure failure;
+    EXPECT_EQ(platform::PpdevOpening::open(calls, "/dev/parport0", failure), nullptr);
+    EXPECT_STREQ(failure.call, "open");
+    EXPECT_EQ(failure.error, EMFILE);
+    EXPECT_EQ(calls.log, CallLog{"close 7"});
 }
 
 TEST(PpdevPort, APortLostDuringTheRunEndsItWithOneLineNamingTheCall) {
     CallLog log;
     fakes::FakePpdev ppdev{log};
-    platform::DeviceFailure failure;
-    auto port = platform::PpdevPort::open(ppdev, "/dev/parport0", failure);
+    ClaimedPpdev device(ppdev, "/dev/parport0");
     ppdev.errors[PPWDATA] = EIO;
     try {
-        port->write(DATA, 0x12);
+        device.port->write(DATA, 0x12);
         FAIL() << "no failure thrown";
     } catch (const platform::PlatformUnavailable& lost) {
         const std::string message = lost.message;
@@ -328,24 +382,25 @@ TEST(PpdevPort, APortLostDuringTheRunEndsItWithOneLineNamingTheCall) {
 TEST(IopermPort, AsksForTheThreeRegistersAndGivesThemBack) {
     CallLog log;
     fakes::FakeIoPorts io{log};
-    platform::DeviceFailure failure;
-    auto port = platform::IopermPort::open(io, failure);
-    ASSERT_NE(port, nullptr);
-    const CallLog opening{"ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0"};
+    TakenIoPorts taken(io);
+    ASSERT_NE(taken.port, nullptr);
+    const CallLog opening{"ioperm 378 3 1", "ioperm 77A 1 1", "inb 378 00", "inb 37A 0C", "inb 77A FF", "ioperm 77A 1 0"};
     EXPECT_EQ(log, opening);
     // An address the permission does not cover never reaches inb (it would fault).
-    EXPECT_EQ(port->read(0x37B), 0xFF);
+    EXPECT_EQ(taken.port->read(0x37B), 0xFF);
     EXPECT_EQ(log, opening);
-    port.reset();
+    taken.port.reset();
+    taken.grant.reset();
     CallLog closed = opening;
     closed.push_back("ioperm 378 3 0");
     EXPECT_EQ(log, closed);
 
     log.clear();
     io.ioperm_error = EPERM;
-    EXPECT_EQ(platform::IopermPort::open(io, failure), nullptr);
-    EXPECT_STREQ(failure.call, "ioperm");
-    EXPECT_EQ(failure.error, EPERM);
+    TakenIoPorts refused(io);
+    EXPECT_EQ(refused.grant, nullptr);
+    EXPECT_STREQ(refused.failure.call, "ioperm");
+    EXPECT_EQ(refused.failure.error, EPERM);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
-// build/earom's printer port: opened at the first register access, ppdev
-// where /dev/parport0 exists and direct I/O where it does not, the identity
-// given up right after, and one line of advice where no port can be had.
+// build/earom's printer port: opened at the run's start, ppdev where
+// /dev/parport0 exists and direct I/O where it does not, claimed at the first
+// register access, and one line of advice where no port can be had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/files/posix_files.h"
-#include "tests/support/faked_files.h"
-#include "programs/program_run.h"
 #include "platform/printer_port/lazy_printer_port.h"
+#include "platform/printer_port/run_ports.h"
+#include "programs/program_run.h"
 #include "tests/support/fake_port_devices.h"
+#include "tests/support/faked_files.h"
 #include "tests/support/recording_speaker.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/virtual_clock.h"
@@ -19,22 +22,31 @@ namespace {
 using fakes::CallLog;
 using fakes::FakeIdentity;
 
-// The three faked kernels behind one LazyPrinterPort, logging into one log.
+// The faked kernels behind a run's ports, logging into one log; a machine
+// whose kernel lists no printer port. A user's own run unless set otherwise.
 struct Machine {
     CallLog log;
+    FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
     fakes::FakePpdev ppdev{log};
     fakes::FakeIoPorts io{log};
-    FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
+    fakes::FakeDeviceNodes nodes{log, identity};
     fakes::FakeInventory inventory;
-    platform::LazyPrinterPort port{ppdev, io, identity, inventory, {}};
+    platform::PortMachine machine{ppdev, io, identity, nodes, inventory, {"/nonexistent/proc", "/nonexistent/sys"}};
+    platform::RunPorts ports;
+    std::unique_ptr<platform::LazyPrinterPort> port;
 
     void without_ppdev_node() { ppdev.open_error = ENOENT; }
-    void started_set_user_id_root() { identity.users = {1000, 0, 0}; }
+    // The run's start: its one port opened (the default unless named).
+    void start(const platform::PortRequest& request = {}) {
+        ports = platform::open_ports_of_run({request}, machine, identity.supplementary);
+        ASSERT_EQ(ports.failure(), "");
+        port = std::make_unique<platform::LazyPrinterPort>(*ports.port(request));
+    }
 
     // The message of the failure that the next access throws.
     std::string failure_of_an_access() {
         try {
-            port.write(0x37A, 0x04);
+            port->write(0x37A, 0x04);
         } catch (const platform::PlatformUnavailable& failure) {
             return failure.message;
         }
@@ -42,53 +54,27 @@ struct Machine {
     }
 };
 
-TEST(PortChoice, NothingIsOpenedBeforeTheFirstRegisterAccess) {
+TEST(PortChoice, TheDeviceIsOpenedAtTheStartAndClaimedAtTheFirstRegisterAccess) {
     Machine machine;
-    EXPECT_TRUE(machine.log.empty());
-    machine.port.write(0x37A, 0x04);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00", "PPWCONTROL 04"}));
+    machine.start();
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "open /dev/parport0"}));
     machine.log.clear();
-    EXPECT_EQ(machine.port.read(0x379), 0x80);
+    machine.port->write(0x37A, 0x04);
+    EXPECT_EQ(machine.log, (CallLog{"PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00", "PPWCONTROL 04"}));
+    machine.log.clear();
+    EXPECT_EQ(machine.port->read(0x379), 0x80);
     EXPECT_EQ(machine.log, CallLog{"PPRSTATUS 80"});
 }
 
-TEST(PortChoice, WithoutTheDeviceNodeDirectIoIsGainedThenTheIdentityGivenUpThenTheRegistersUsed) {
+TEST(PortChoice, WithoutTheDeviceNodeDirectIoIsGrantedAtTheStartAndTheRegistersTakenAtTheFirstAccess) {
     Machine machine;
     machine.without_ppdev_node();
-    machine.started_set_user_id_root();
-    machine.port.write(0x37A, 0x04);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
-                                    "setresgid 1000 1000 1000",
-                                    "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
-}
-
-TEST(PortChoice, ASetUserIdStartGivesUpItsIdentityAfterPpdevToo) {
-    Machine machine;
-    machine.started_set_user_id_root();
-    machine.port.write(0x378, 0x80);
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00", "setresgid 1000 1000 1000",
-                                    "setresuid 1000 1000 1000", "setresuid -1 0 -1", "PPWDATA 80"}));
-}
-
-// As the program runs it: the borrowed root set aside at the start, taken
-// back for the port's opening only, then given up; where no port can be had,
-// given up all the same.
-TEST(PortChoice, TheBorrowedIdentitySetAsideComesBackForThePortAloneThenGoes) {
-    Machine machine;
-    machine.identity.users = {1000, 1000, 0};
-    machine.port.write(0x378, 0x80);
-    EXPECT_EQ(machine.log, (CallLog{"setresuid -1 0 -1", "open /dev/parport0", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C",
-                                    "PPRDATA 00", "setresgid 1000 1000 1000", "setresuid 1000 1000 1000",
-                                    "setresuid -1 0 -1", "PPWDATA 80"}));
-    EXPECT_EQ(machine.identity.users.saved, 1000u);
-
-    Machine without_port;
-    without_port.without_ppdev_node();
-    without_port.io.ioperm_error = EPERM;
-    without_port.identity.users = {1000, 1000, 0};
-    EXPECT_THROW(without_port.port.write(0x378, 0x80), platform::PlatformUnavailable);
-    EXPECT_EQ(without_port.identity.users.effective, 1000u);
-    EXPECT_EQ(without_port.identity.users.saved, 1000u);
+    machine.identity.users = {0, 0, 0};
+    machine.start();
+    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "ioperm 77A 1 1"}));
+    machine.log.clear();
+    machine.port->write(0x37A, 0x04);
+    EXPECT_EQ(machine.log, (CallLog{"inb 378 00", "inb 37A 0C", "inb 77A FF", "ioperm 77A 1 0", "outb 37A 04"}));
 }
 
 TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
@@ -126,6 +112,7 @@ TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
         machine.ppdev.open_error = c.open_error;
         if (c.failing_request != 0) machine.ppdev.errors[c.failing_request] = ENXIO;
         machine.io.ioperm_error = c.ioperm_error;
+        machine.start();
         EXPECT_EQ(machine.failure_of_an_access(), c.message);
         const bool ioperm_tried = std::find(machine.log.begin(), machine.log.end(), "ioperm 378 3 1") != machine.log.end();
         EXPECT_EQ(ioperm_tried, c.ioperm_tried);
@@ -133,7 +120,7 @@ TEST(PortChoice, NoPortGivesOneLineOfWhatWasTriedWhyAndWhatToDo) {
         // Later accesses fail alike without trying again, and nothing reached a register.
         const CallLog after_first = machine.log;
         EXPECT_EQ(machine.failure_of_an_access(), c.message);
-        EXPECT_THROW(machine.port.read(0x379), platform::PlatformUnavailable);
+        EXPECT_THROW(machine.port->read(0x379), platform::PlatformUnavailable);
         EXPECT_EQ(machine.log, after_first);
         for (const std::string& call : machine.log) {
             EXPECT_TRUE(call.rfind("PPW", 0) != 0 && call.rfind("PPR", 0) != 0 && call.rfind("outb", 0) != 0 &&
@@ -149,21 +136,19 @@ TEST(PortChoice, ThePortAskedForIsTheOnlyOneTriedAndItsRegistersAreUsed) {
         platform::PortRequest request;
         CallLog log;
     } cases[] = {
-        {"/dev/parport1", {"/dev/parport1", 0}, {"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00", "PPWCONTROL 04"}},
-        {"0xd010", {"", 0xD010},
-         {"ioperm D010 3 1", "inb D010 00", "inb D012 0C", "ioperm D412 1 1", "inb D412 FF", "ioperm D412 1 0", "outb D012 04"}},
+        {"/dev/parport1", {"/dev/parport1", 0},
+         {"open /dev/parport1", "open /dev/parport1", "PPEXCL", "PPCLAIM", "PPRCONTROL 0C", "PPRDATA 00",
+          "PPWCONTROL 04"}},
+        // A base this machine does not list: no ECP register is looked for.
+        {"0xd010", {"", 0xD010}, {"ioperm D010 3 1", "inb D010 00", "inb D012 0C", "outb D012 04"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
-        CallLog log;
-        fakes::FakePpdev ppdev{log};
-        fakes::FakeIoPorts io{log};
-        io.base = 0xD010;
-        FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
-        fakes::FakeInventory inventory;
-        platform::LazyPrinterPort port{ppdev, io, identity, inventory, c.request};
-        port.write(0x37A, 0x04);
-        EXPECT_EQ(log, c.log);
+        Machine machine;
+        machine.io.base = 0xD010;
+        machine.start(c.request);
+        machine.port->write(0x37A, 0x04);
+        EXPECT_EQ(machine.log, c.log);
     }
 }
 
@@ -192,6 +177,11 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
          ENOTTY},
         {"a device that does not exist", {"/dev/parport1", 0}, ENOENT, 0, 0, "", true,
          "No printer port: open /dev/parport1: " + enoent + ". " + load_modules},
+        // A name from outside drives no terminal.
+        {"a device whose name holds an escape", {"/tmp/\x1b[2J", 0}, 0, PPEXCL, 0, "", true,
+         "No printer port: PPEXCL /tmp/\\x1B[2J: " + std::string(std::strerror(ENOTTY)) +
+             ". /tmp/\\x1B[2J is not a parallel port: name a port's ppdev device, /dev/parportN (ls /sys/class/parport/).",
+         ENOTTY},
         {"a device held by another program", {"/dev/parport1", 0}, 0, PPCLAIM, 0, "", true,
          "No printer port: PPCLAIM /dev/parport1: " + enxio +
              ". If another program has the port to itself, let it end first; otherwise this machine has no printer "
@@ -211,23 +201,15 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.machine);
-        CallLog log;
-        fakes::FakePpdev ppdev{log};
-        fakes::FakeIoPorts io{log};
-        FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
-        fakes::FakeInventory inventory;
-        ppdev.open_error = c.open_error;
-        if (c.failing_request != 0) ppdev.errors[c.failing_request] = c.request_error;
-        io.ioperm_error = c.ioperm_error;
-        inventory.usb_printer = c.usb_printer;
-        inventory.parallel_port = c.parallel_port;
-        platform::LazyPrinterPort port{ppdev, io, identity, inventory, c.request};
-        try {
-            port.write(0x37A, 0x04);
-            ADD_FAILURE() << "no failure";
-        } catch (const platform::PlatformUnavailable& failure) {
-            EXPECT_EQ(std::string(failure.message), c.message);
-        }
+        Machine machine;
+        machine.ppdev.open_error = c.open_error;
+        if (c.failing_request != 0) machine.ppdev.errors[c.failing_request] = c.request_error;
+        machine.io.ioperm_error = c.ioperm_error;
+        machine.inventory.usb_printer = c.usb_printer;
+        machine.inventory.parallel_port = c.parallel_port;
+        machine.start(c.request);
+        EXPECT_EQ(machine.failure_of_an_access(), c.message);
+        const CallLog& log = machine.log;
         // Only the port asked for was tried.
         const bool ppdev_tried = !log.empty() && log.front().rfind("open ", 0) == 0;
         EXPECT_EQ(ppdev_tried, c.request.io_base == 0);
@@ -235,19 +217,6 @@ TEST(PortChoice, AFailureNamesThePortTriedAndWhatToDo) {
             if (!c.request.device.empty()) EXPECT_NE(call.rfind("ioperm", 0), 0u) << call;
         }
     }
-}
-
-TEST(PortChoice, AnIdentityThatCannotBeGivenUpGivesThePortBackAndFails) {
-    Machine machine;
-    machine.without_ppdev_node();
-    machine.started_set_user_id_root();
-    machine.identity.set_users_error = EPERM;
-    EXPECT_EQ(machine.failure_of_an_access(),
-              "Cannot give up the set-user-ID identity after opening the printer port: setresuid: " +
-                  std::string(std::strerror(EPERM)) + ". Run earom as the operator, with /dev/parport0 (group lp).");
-    EXPECT_EQ(machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
-                                    "setresgid 1000 1000 1000",
-                                    "setresuid 1000 1000 1000", "ioperm 378 3 0"}));
 }
 
 // A terminal that notes each key read into the machine's log.
@@ -277,8 +246,10 @@ struct ProgramOnMachine {
     platform::PosixFiles files;
 
     int run(std::vector<const char*> arguments) {
+        machine.start();
         arguments.insert(arguments.begin(), "earom");
-        return RUN_PROGRAM_ON({&machine.port, &clock, &speaker, &terminal, &files}, int(arguments.size()), arguments.data());
+        return RUN_PROGRAM_ON({machine.port.get(), &clock, &speaker, &terminal, &files}, int(arguments.size()),
+                              arguments.data());
     }
 };
 
@@ -295,55 +266,24 @@ TEST(PortChoice, TheProgramWithoutAPortWritesItsFirstLineAndTheReasonAndEndsWith
     EXPECT_EQ(program.machine.log, (CallLog{"open /dev/parport0", "ioperm 378 3 1"}));
 }
 
-TEST(PortChoice, TheProgramGivesUpRootBeforeItTouchesARegisterOrReadsAKey) {
-    ProgramOnMachine program;
-    program.machine.without_ppdev_node();
-    program.machine.started_set_user_id_root();
-    program.keyboard.line("");
-    // Two arguments: the error screen waits for Enter after the 8255 is set up.
-    EXPECT_EQ(program.run({"a", "b"}), 2);
-    const CallLog& log = program.machine.log;
-    ASSERT_GE(log.size(), 11u);
-    EXPECT_EQ(CallLog(log.begin(), log.begin() + 11),
-              (CallLog{"open /dev/parport0", "ioperm 378 3 1", "inb 378 00", "inb 37A 0C", "ioperm 77A 1 1", "inb 77A FF", "ioperm 77A 1 0",
-                       "setresgid 1000 1000 1000", "setresuid 1000 1000 1000", "setresuid -1 0 -1", "outb 37A 04"}));
-    EXPECT_NE(std::find(log.begin(), log.end(), "key read"), log.end());
-    EXPECT_EQ(program.machine.identity.users.effective, 1000u);
-}
-
-TEST(PortChoice, TheProgramWhoseIdentityCannotBeGivenUpEndsWithStatus1BeforeAnyRegister) {
-    ProgramOnMachine program;
-    program.machine.without_ppdev_node();
-    program.machine.started_set_user_id_root();
-    program.machine.identity.always_privileged = true;
-    EXPECT_EQ(program.run({"file.hex"}), 1);
-    EXPECT_NE(program.keyboard.transcript.find("\nCannot give up the set-user-ID identity after opening the printer "
-                                               "port: the former user id could be taken back. "),
-              std::string::npos)
-        << program.keyboard.transcript;
-    for (const std::string& call : program.machine.log) EXPECT_NE(call.rfind("outb", 0), 0u) << call;
-}
-
 TEST(PortChoice, SelfTestOnTheNamedPortTurnsTheLinesAroundAndFindsNo8255BehindABarePort) {
     // A ppdev port with nothing on it: its data register reads back its own FFh.
     // The port is the one --port names, as build/earom's main builds it.
-    CallLog log;
-    fakes::FakePpdev ppdev{log};
-    fakes::FakeIoPorts io{log};
-    FakeIdentity identity{log, {1000, 1000, 1000}, {1000, 1000, 1000}};
-    fakes::FakeInventory inventory;
+    Machine machine;
+    const CallLog& log = machine.log;
     const std::vector<const char*> argv{"earom", "--port=/dev/parport2", "--self-test"};
     const app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), app::Executable::earom);
-    platform::LazyPrinterPort port{ppdev, io, identity, inventory, line.port};
+    machine.start(line.port);
     fakes::VirtualClock clock;
     fakes::RecordingSpeaker speaker{clock};
     fakes::FakedFiles files;
-    EXPECT_EQ(RUN_PROGRAM_ON({&port, &clock, &speaker, nullptr, &files}, line), 1);
+    EXPECT_EQ(RUN_PROGRAM_ON({machine.port.get(), &clock, &speaker, nullptr, &files}, line), 1);
     EXPECT_EQ(files.standard_error,
               "earom: no 8255 answers: every read gives FFh whatever was written; check that the cable is plugged in "
               "at both ends and that the board has power\n");
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(CallLog(log.begin(), log.begin() + 3), (CallLog{"open /dev/parport2", "PPEXCL", "PPCLAIM"}));
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(CallLog(log.begin(), log.begin() + 4),
+              (CallLog{"open /dev/parport2", "open /dev/parport2", "PPEXCL", "PPCLAIM"}));
     const auto count = [&](const char* line) { return std::count(log.begin(), log.end(), line); };
     EXPECT_EQ(count("PPRDATA FF"), 4);  // the four probe reads
     EXPECT_EQ(count("PPDATADIR 1"), 4);

@@ -53,6 +53,22 @@ private:
     simulator::SimulatedProgrammer& board_;
 };
 
+// A backend's port with what its run's start opened for it: the port given
+// back first, then the opening, as a run ends.
+template <typename Opening, typename Claimed>
+class StartedPort final : public platform::PrinterPort {
+public:
+    StartedPort(std::unique_ptr<Opening> opening, std::unique_ptr<Claimed> port)
+        : opening_(std::move(opening)), port_(std::move(port)) {}
+    ~StartedPort() override { port_.reset(); }
+    void write(uint16_t io_address, uint8_t value) override { port_->write(io_address, value); }
+    uint8_t read(uint16_t io_address) override { return port_->read(io_address); }
+
+private:
+    std::unique_ptr<Opening> opening_;
+    std::unique_ptr<Claimed> port_;
+};
+
 struct Backend {
     const char* name;
     // The lines before the program: the claim's 0Ch under ppdev; with direct
@@ -78,16 +94,27 @@ const Backend BACKENDS[] = {
      [](Machine& m, const Lines& found) { m.ppdev.data = found.data, m.ppdev.control = found.control; },
      [](Machine& m) -> std::unique_ptr<platform::PrinterPort> {
          platform::DeviceFailure failure;
-         return platform::PpdevPort::open(m.ppdev, "/dev/parport0", failure);
+         auto opening = platform::PpdevOpening::open(m.ppdev, "/dev/parport0", failure);
+         auto port = opening ? platform::PpdevPort::claim(m.ppdev, *opening, failure) : nullptr;
+         if (!port) return nullptr;
+         return std::make_unique<StartedPort<platform::PpdevOpening, platform::PpdevPort>>(std::move(opening),
+                                                                                           std::move(port));
      },
      [](const Machine& m) { return logged(m, "PPEXCL") && logged(m, "PPCLAIM") && !logged(m, "PPRELEASE"); },
-     [](const Machine& m) { return logged(m, "PPRELEASE") && m.log.back() == "close 7"; },
+     [](const Machine& m) {
+         const size_t n = m.log.size();
+         return n >= 3 && m.log[n - 3] == "PPRELEASE" && m.log[n - 2] == "close 7" && m.log[n - 1] == "close 8";
+     },
      [](Machine& m) { return Lines{m.ppdev.data, m.ppdev.control, m.ppdev.reversed}; }, 0xFF, true},
     {"direct I/O", {0x3C, 0xCC, false},
      [](Machine& m, const Lines& found) { m.io.data = found.data, m.io.control = found.control; },
      [](Machine& m) -> std::unique_ptr<platform::PrinterPort> {
          platform::DeviceFailure failure;
-         return platform::IopermPort::open(m.io, failure);
+         auto grant = platform::IoPortGrant::gain(m.io, 0x378, 0x77A, failure);
+         if (!grant) return nullptr;
+         auto port = platform::IopermPort::take(m.io, *grant);
+         return std::make_unique<StartedPort<platform::IoPortGrant, platform::IopermPort>>(std::move(grant),
+                                                                                           std::move(port));
      },
      [](const Machine& m) { return logged(m, "ioperm 378 3 1") && !logged(m, "ioperm 378 3 0"); },
      [](const Machine& m) { return m.log.back() == "ioperm 378 3 0"; },

@@ -77,7 +77,7 @@ TEST(RunOutputs, ARefusedRunCreatesAndEmptiesNothing) {
         {{"--trace=@/u.tr", "--chip=@/zz.img", "-r", "@/counter.hex"}, 1, "earom-sim: @/counter.hex exists"},
         {{"--trace=@/u.tr", "--chip=@/small.img", "-f", "00"}, 1, "earom-sim: chip image @/small.img: holds 5 bytes"},
         // The trace cannot be made: the image made for the run is taken back.
-        {{"--trace=@/no-folder/t", "--chip=@/zz.img", "-b"}, 1, "earom-sim: cannot write the trace @/no-folder/t: open:"},
+        {{"--trace=@/no-folder/t", "--chip=@/zz.img", "-f", "00"}, 1, "earom-sim: cannot write the trace @/no-folder/t: open:"},
     };
     for (const auto& c : cases) {
         const TempFolder folder;
@@ -98,6 +98,38 @@ TEST(RunOutputs, ARefusedRunCreatesAndEmptiesNothing) {
         EXPECT_EQ(run.error_output.substr(0, expected.size()), expected) << shown;
         EXPECT_EQ(run.output, "") << shown;
         EXPECT_EQ(snapshot(folder), before) << shown;
+    }
+}
+
+// A dry run and a run that only reads store no cell: an image that is not
+// there reads as a new chip, all FF, and none is made.
+TEST(RunOutputs, ARunThatStoresNoCellCreatesNoChipImage) {
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string output;
+    } cases[] = {
+        {{"-n", "-u", "--set=0=00"}, 0, "would set 1 cells from 0x000, 0 already hold their value; about 0.0 s\n"},
+        {{"-n", "-f", "5A"}, 0, "would fill 2048 cells with 5A; about 32.8 s\n"},
+        {{"-n", "-u", "-f", "FF"}, 0, "would write 0 cells with FF, 2048 already hold it; about 10.2 s\n"},
+        {{"-n", "-w", "@/counter.hex"}, 0, ""},
+        {{"-b"}, 0, "blank: all 2048 cells hold FF\n"},
+        {{"--checksum"}, 0, "chip: sum16 f800, crc32 3f55d17f, sha1 e6333e53570fb05a841a7f141872c8bd14143f9c\n"},
+        {{"-v", "@/counter.hex"}, 3, ""},
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        folder.write("counter.hex", fakes::read_file(COUNTER));
+        const auto before = snapshot(folder);
+        std::vector<std::string> words = {"--chip=@/typo.img", "-q"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const fakes::ChildRun run = run_child_signalled(in_folder(folder, words), 0, 0, 60000);
+        const std::string shown = c.words.back();
+        EXPECT_EQ(run.status, c.status) << shown << "\n" << run.error_output;
+        if (!c.output.empty()) EXPECT_EQ(run.output, c.output) << shown;
+        EXPECT_EQ(run.error_output, "") << shown;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "typo.img")) << shown;
+        EXPECT_TRUE(snapshot(folder) == before) << shown;
     }
 }
 
@@ -191,6 +223,7 @@ TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
         {{"-q", "-r", (folder.path() / "back.bin").string()}, 0,
          "read 2048 cells into " + (folder.path() / "back.bin").string() + "\n", ""},
         {{"--self-test"}, 0, "", ""},
+        {{"-n", "-f", "00"}, 0, "would fill 2048 cells with 00; about 32.8 s\n", ""},
         {{"-f", "00"}, 1, "",
          "earom-sim: chip image " + image + ": Permission denied; name a file that can be read and written\n"},
     };

@@ -35,7 +35,7 @@ TEST(SettingsFile, TheCommandLineWinsOverTheUsersFileAndThatOverTheSystems) {
     const SettingsText mine = user("# mine\n\nport = /dev/parport1\r\nformat=srec\n");
     const SettingsText theirs = system_file("port = 0x278\nquiet\ntrace = t.log\n");
     CommandLine line = parsed({"--read=x"}, {mine, theirs});
-    ASSERT_EQ(line.action, app::Action::read) << line.usage_error.text();
+    ASSERT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::read) << line.usage_error.text();
     EXPECT_EQ(line.port.device, "/dev/parport1");
     EXPECT_EQ(line.port.io_base, 0);
     // A default format ranks below a name's extension: it is not -F.
@@ -60,10 +60,42 @@ TEST(SettingsFile, ADefaultThatDoesNotApplyToTheRunIsPassedOver) {
     EXPECT_FALSE(line.settings.quiet);
     EXPECT_EQ(line.port.device, "/dev/parport1");
     line = parsed({"--read=x"}, {file}, Executable::earom_sim);
-    EXPECT_EQ(line.action, app::Action::read) << line.usage_error.text();
+    EXPECT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::read) << line.usage_error.text();
     EXPECT_EQ(line.port.device, "");
     EXPECT_FALSE(line.settings.only_changed);
     EXPECT_TRUE(line.settings.quiet);
+}
+
+TEST(SettingsFile, CommentsAfterBlanksQuotedValuesAndAByteOrderMark) {
+    const struct {
+        std::string text;
+        std::string trace;  // the value taken
+        bool quiet;
+    } cases[] = {
+        {"trace = lot.log  # the lot's trace\n", "lot.log", false},
+        {"trace = lot.log\t# after a tab\n", "lot.log", false},
+        {"trace = lot#1.log\n", "lot#1.log", false},  // not after a blank: part of the name
+        {"trace =#1.log\n", "#1.log", false},
+        {"trace = \"t t.txt\"\n", "t t.txt", false},
+        {"trace = \"a # b\"  # and a comment\n", "a # b", false},
+        {"trace = \"a # b\"# and a comment\n", "a # b", false},
+        {"trace = \" both ends \"\n", " both ends ", false},
+        {"trace = \"say \\\"hi\\\".txt\"\n", "say \"hi\".txt", false},
+        {"trace = \"back\\\\slash\"\n", "back\\slash", false},
+        {"trace = a\"b\n", "a\"b", false},  // a quote inside a value is its own
+        {"quiet  # no progress line\n", "", true},
+        {"quiet # a=b\n", "", true},
+        {"  \t# an indented comment\nquiet\n", "", true},
+        {"\xEF\xBB\xBFquiet\n", "", true},
+        {"\xEF\xBB\xBF# a comment first\ntrace = t\n", "t", false},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parsed({"-b"}, {user(c.text)});
+        ASSERT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::blank_check)
+            << c.text << line.usage_error.text();
+        EXPECT_EQ(line.trace, c.trace) << c.text;
+        EXPECT_EQ(line.settings.quiet, c.quiet) << c.text;
+    }
 }
 
 TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
@@ -81,6 +113,13 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
         {{user("quiet = yes\n")}, {"-b"}, "u.conf:1: setting 'quiet' takes no value"},
         {{user("port\n")}, {"-b"}, "u.conf:1: setting 'port' needs a value (PORT)"},
         {{user("quiet\nquiet\n")}, {"-b"}, "u.conf:2: setting 'quiet' given twice"},
+        {{user("trace = \"t t.txt\n")}, {"-b"}, "u.conf:1: setting 'trace' has a quote that is not closed"},
+        {{user("trace = \"t\\\"\n")}, {"-b"}, "u.conf:1: setting 'trace' has a quote that is not closed"},
+        {{user("trace = \"t\" t.txt\n")}, {"-b"}, "u.conf:1: setting 'trace' has text after its closing quote"},
+        {{user("trace = \"\"\n")}, {"-b"}, "u.conf:1: setting 'trace' needs a value (FILE)"},
+        {{user("quiet\n\xEF\xBB\xBFquiet\n")}, {"-b"},
+         "u.conf:2: unknown setting '\\xEF\\xBB\\xBFquiet' (the settings: only-changed, format, port, trace, log, "
+         "quiet)"},
         {{user(""), system_file("\n\n  trace =  \n")}, {"-b"}, "s.conf:3: setting 'trace' needs a value (FILE)"},
         {{{"u.conf", true, "Permission denied", ""}}, {"-b"}, "u.conf: cannot read the settings: Permission denied"},
         {{{"c.conf", false, "", ""}}, {"--config=c.conf", "-b"},
@@ -99,7 +138,7 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
     EXPECT_TRUE(wrong.settings_files.empty());
     // A file that does not exist is passed over unless --config names it.
     const CommandLine line = parsed({"-b"}, {{"u.conf", false, "", ""}, system_file("quiet")});
-    EXPECT_EQ(line.action, app::Action::blank_check) << line.usage_error.text();
+    EXPECT_TRUE(line.action == app::Action::operation && line.operation == batch::Operation::blank_check) << line.usage_error.text();
     EXPECT_TRUE(line.settings.quiet);
 }
 

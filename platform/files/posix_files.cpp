@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/files/final_path.h"
-#include "platform/process/invoking_user_open.h"
 #include "platform/process/write_fully.h"
 
 namespace platform {
@@ -127,11 +126,8 @@ int PosixFiles::create_replacement(const char* path, REPLACEMENT_FILE& file) {
 }
 
 int PosixFiles::open_for_appending(const char* path, int& handle) {
-    // As the invoking user: a set-user-ID start must not append to a file
-    // that user could not write.
-    DeviceFailure failure;
-    const int file = open_as_invoking_user(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666, failure);
-    if (file < 0) return failure.error;
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file < 0) return errno;
     // A directory cannot be opened for writing; anything but a regular file
     // (a FIFO, a terminal) would not keep the lines, nor take an fsync.
     struct stat status {};

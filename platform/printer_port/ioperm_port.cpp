@@ -39,22 +39,41 @@ IoPortCalls& system_io_port_calls() {
     return calls;
 }
 
-std::unique_ptr<IopermPort> IopermPort::open(IoPortCalls& calls, uint16_t base, DeviceFailure& failure) {
+std::unique_ptr<IoPortGrant> IoPortGrant::gain(IoPortCalls& calls, uint16_t base, uint16_t ecp_control,
+                                               DeviceFailure& failure) {
     const int result = calls.ioperm(base, PRINTER_REGISTER_COUNT, 1);
     if (result < 0) {
         failure = {"ioperm", -result};
         return nullptr;
     }
+    std::unique_ptr<IoPortGrant> grant(new IoPortGrant(calls, base));
+    if (ecp_control != 0 && calls.ioperm(ecp_control, 1, 1) == 0) grant->ecp_control_ = ecp_control;
+    return grant;
+}
+
+void IoPortGrant::give_back_ecp_register() {
+    if (ecp_control_ == 0) return;
+    calls_.ioperm(ecp_control_, 1, 0);
+    ecp_control_ = 0;
+}
+
+IoPortGrant::~IoPortGrant() {
+    give_back_ecp_register();
+    calls_.ioperm(base_, PRINTER_REGISTER_COUNT, 0);
+}
+
+std::unique_ptr<IopermPort> IopermPort::take(IoPortCalls& calls, IoPortGrant& grant) {
+    const uint16_t base = grant.base();
     std::unique_ptr<IopermPort> port(new IopermPort(calls, base));
     port->data_found_ = calls.inb(uint16_t(base + DATA_REGISTER_OFFSET));
     port->control_found_ = calls.inb(uint16_t(base + CONTROL_REGISTER_OFFSET));
-    port->take_ecp_register();
+    port->take_ecp_register(grant);
     return port;
 }
 
-void IopermPort::take_ecp_register() {
-    const uint16_t ecr = uint16_t(base_ + ECP_CONTROL_OFFSET);
-    if (calls_.ioperm(ecr, 1, 1) < 0) return;
+void IopermPort::take_ecp_register(IoPortGrant& grant) {
+    const uint16_t ecr = grant.ecp_control();
+    if (ecr == 0) return;
     // An idle ECP register reads its FIFO empty and not full (bits 1-0 = 01).
     // A port that decodes only ten address lines shows its control register
     // there instead, which it never reads as the same value.
@@ -63,13 +82,13 @@ void IopermPort::take_ecp_register() {
     if (present) {
         calls_.outb(ecr, ECP_PS2_MODE);
         if ((calls_.inb(ecr) & ECP_MODE_BITS) == (ECP_PS2_MODE & ECP_MODE_BITS)) {
-            ecp_taken_ = true;
+            ecp_control_ = ecr;
             ecp_saved_ = old;
             return;
         }
         calls_.outb(ecr, old);
     }
-    calls_.ioperm(ecr, 1, 0);
+    grant.give_back_ecp_register();
 }
 
 IopermPort::~IopermPort() {
@@ -79,12 +98,7 @@ IopermPort::~IopermPort() {
         calls_.outb(uint16_t(base_ + DATA_REGISTER_OFFSET), data_found_);
         calls_.outb(uint16_t(base_ + CONTROL_REGISTER_OFFSET), uint8_t(control_found_ & ~DATA_LINES_RELEASED));
     }
-    if (ecp_taken_) {
-        const uint16_t ecr = uint16_t(base_ + ECP_CONTROL_OFFSET);
-        calls_.outb(ecr, ecp_saved_);
-        calls_.ioperm(ecr, 1, 0);
-    }
-    calls_.ioperm(base_, PRINTER_REGISTER_COUNT, 0);
+    if (ecp_control_ != 0) calls_.outb(ecp_control_, ecp_saved_);
 }
 
 void IopermPort::write(uint16_t io_address, uint8_t value) {

@@ -33,46 +33,60 @@ PpdevCalls& system_ppdev_calls() {
     return calls;
 }
 
+std::unique_ptr<PpdevOpening> PpdevOpening::open(PpdevCalls& calls, const std::string& path, DeviceFailure& failure) {
+    const int exclusive_fd = calls.open_device(path.c_str());
+    if (exclusive_fd < 0) {
+        failure = {"open", -exclusive_fd};
+        return nullptr;
+    }
+    const int shared_fd = calls.open_device(path.c_str());
+    if (shared_fd < 0) {
+        failure = {"open", -shared_fd};
+        calls.close_device(exclusive_fd);
+        return nullptr;
+    }
+    return std::unique_ptr<PpdevOpening>(new PpdevOpening(calls, path, exclusive_fd, shared_fd));
+}
+
+PpdevOpening::~PpdevOpening() {
+    calls_.close_device(exclusive_fd_);
+    calls_.close_device(shared_fd_);
+}
+
 namespace {
 
-// Opens the device and claims the port, exclusively when asked: the descriptor,
-// or minus one with the call that failed. Claiming gives the control register
-// 0Ch: both strobes released, harmless to the 8255.
-int open_and_claim(PpdevCalls& calls, const char* path, bool exclusive, DeviceFailure& failure) {
-    const int fd = calls.open_device(path);
-    if (fd < 0) {
-        failure = {"open", -fd};
-        return -1;
-    }
+// Claims the port on one opening, exclusively when asked: true, or false
+// with the call that failed. Claiming gives the control register 0Ch: both
+// strobes released, harmless to the 8255.
+bool claim_on(PpdevCalls& calls, int fd, bool exclusive, DeviceFailure& failure) {
     // Exclusive access must be asked for before the claim.
     if (exclusive) {
         if (const int result = calls.ioctl(fd, PPEXCL, nullptr); result < 0) {
             failure = {"PPEXCL", -result};
-            calls.close_device(fd);
-            return -1;
+            return false;
         }
     }
     if (const int result = calls.ioctl(fd, PPCLAIM, nullptr); result < 0) {
         failure = {"PPCLAIM", -result};
-        calls.close_device(fd);
-        return -1;
+        return false;
     }
-    return fd;
+    return true;
 }
 
 }  // namespace
 
-std::unique_ptr<PpdevPort> PpdevPort::open(PpdevCalls& calls, const char* path, DeviceFailure& failure) {
-    int fd = open_and_claim(calls, path, true, failure);
+std::unique_ptr<PpdevPort> PpdevPort::claim(PpdevCalls& calls, const PpdevOpening& opening, DeviceFailure& failure) {
+    int fd = opening.exclusive_descriptor();
+    bool claimed = claim_on(calls, fd, true, failure);
     // The kernel refuses an exclusive claim (ENXIO) while another driver is
     // registered on the port, as lp is on many desktops. A shared claim still
     // keeps the port for this process: the others wait until it is released.
-    // The refused request stays with its descriptor, so the device is opened anew.
-    if (fd < 0 && std::strcmp(failure.call, "PPCLAIM") == 0 && failure.error == ENXIO) {
-        fd = open_and_claim(calls, path, false, failure);
+    if (!claimed && std::strcmp(failure.call, "PPCLAIM") == 0 && failure.error == ENXIO) {
+        fd = opening.shared_descriptor();
+        claimed = claim_on(calls, fd, false, failure);
     }
-    if (fd < 0) return nullptr;
-    std::unique_ptr<PpdevPort> port(new PpdevPort(calls, fd, path));
+    if (!claimed) return nullptr;
+    std::unique_ptr<PpdevPort> port(new PpdevPort(calls, fd, opening.path()));
     port->note_lines_found();
     return port;
 }
@@ -96,7 +110,6 @@ PpdevPort::~PpdevPort() {
         calls_.ioctl(fd_, PPWCONTROL, &control);
     }
     calls_.ioctl(fd_, PPRELEASE, nullptr);
-    calls_.close_device(fd_);
 }
 
 void PpdevPort::access(unsigned long request, const char* request_name, unsigned char* byte) {

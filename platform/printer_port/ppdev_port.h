@@ -30,16 +30,42 @@ public:
 
 PpdevCalls& system_ppdev_calls();
 
+// The port of a run that names none: ppdev's first device, else direct I/O at 378h.
 inline constexpr const char* PPDEV_PATH = DEFAULT_PORT_DEVICE;
+
+// The device opened for a run, before any claim, while the process may
+// still open it: two openings of it, because the kernel keeps a refused
+// exclusive request with its opening, so that a shared claim needs one of
+// its own. Both are closed when it goes (a child forked meanwhile keeps its own).
+class PpdevOpening {
+public:
+    // Null, with the failure, where the device cannot be opened.
+    static std::unique_ptr<PpdevOpening> open(PpdevCalls& calls, const std::string& path, DeviceFailure& failure);
+    ~PpdevOpening();
+    PpdevOpening(const PpdevOpening&) = delete;
+    PpdevOpening& operator=(const PpdevOpening&) = delete;
+
+    const std::string& path() const { return path_; }
+    int exclusive_descriptor() const { return exclusive_fd_; }
+    int shared_descriptor() const { return shared_fd_; }
+
+private:
+    PpdevOpening(PpdevCalls& calls, std::string path, int exclusive_fd, int shared_fd)
+        : calls_(calls), path_(std::move(path)), exclusive_fd_(exclusive_fd), shared_fd_(shared_fd) {}
+    PpdevCalls& calls_;
+    std::string path_;
+    int exclusive_fd_;
+    int shared_fd_;
+};
 
 class PpdevPort final : public PrinterPort {
 public:
-    // Opens the device and claims the port: exclusively, or shared where the
-    // kernel refuses that because another driver (lp) is registered on it;
-    // null, with the call that failed, when it cannot be claimed.
-    static std::unique_ptr<PpdevPort> open(PpdevCalls& calls, const char* path, DeviceFailure& failure);
+    // Claims the opened port: exclusively, or shared where the kernel
+    // refuses that because another driver (lp) is registered on it; null,
+    // with the call that failed, when it cannot be claimed.
+    static std::unique_ptr<PpdevPort> claim(PpdevCalls& calls, const PpdevOpening& opening, DeviceFailure& failure);
     // Turns the data lines forward, gives the data and control registers the
-    // values the claim found, releases the port and closes the device.
+    // values the claim found and releases the port.
     ~PpdevPort() override;
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
@@ -50,7 +76,7 @@ public:
     uint8_t read(uint16_t io_address) override;
 
 private:
-    PpdevPort(PpdevCalls& calls, int fd, const char* path) : calls_(calls), fd_(fd), path_(path) {}
+    PpdevPort(PpdevCalls& calls, int fd, const std::string& path) : calls_(calls), fd_(fd), path_(path) {}
     // An access failed after the claim (the port went away): ends the run.
     void access(unsigned long request, const char* request_name, unsigned char* byte);
     void set_direction(bool reverse);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/process/invoking_user_open.h"
 #include "platform/process/write_fully.h"
 
 
@@ -31,7 +30,8 @@ std::unique_ptr<TraceLog> TraceLog::open(const char* path, Clock& clock, DeviceF
         fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) failure = {"fcntl", errno};
     } else {
-        fd = open_as_invoking_user(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644, failure);
+        fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd < 0) failure = {"open", errno};
     }
     if (fd < 0) return nullptr;
     return std::unique_ptr<TraceLog>(new TraceLog(fd, clock.now_us()));

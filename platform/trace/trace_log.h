@@ -22,10 +22,9 @@ namespace platform {
 
 class TraceLog {
 public:
-    // Creates or empties the file with the invoking user's own rights (a
-    // set-user-ID start does not lend its identity to the file), or writes
-    // to standard error for the path "-"; null, with the failure, when that
-    // cannot be done.
+    // Creates or empties the file (by then a set-user-ID start holds only
+    // the invoking user's identity), or writes to standard error for the
+    // path "-"; null, with the failure, when that cannot be done.
     static std::unique_ptr<TraceLog> open(const char* path, Clock& clock, DeviceFailure& failure);
     // Writes what is left.
     ~TraceLog();

@@ -24,6 +24,15 @@
 
 using reference::require;
 
+namespace {
+
+// The line asks for that operation.
+bool is(const app::CommandLine& line, batch::Operation operation) {
+    return line.action == app::Action::operation && line.operation == operation;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const app::Executable executable = data[0] & 1 ? app::Executable::earom : app::Executable::earom_sim;
@@ -51,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::apply_settings(line, settings);
     app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
     app::apply_settings(again, settings);
-    require(line.action == again.action && line.usage_error.text() == again.usage_error.text() && line.file == again.file &&
+    require(line.action == again.action && line.operation == again.operation && line.usage_error.text() == again.usage_error.text() && line.arguments.file == again.arguments.file &&
                 line.operands == again.operands,
             "parsing the same words twice gave two results");
     // A settings file changes no operation and no option given on the command
     // line; its fault names the file and the line.
     if (line.action != app::Action::usage_error) {
-        require(line.action == bare.action && line.file == bare.file && line.operands == bare.operands,
+        require(line.action == bare.action && line.operation == bare.operation && line.arguments.file == bare.arguments.file && line.operands == bare.operands,
                 "a settings file changed the run");
         if (bare.settings.format) require(line.settings.format == bare.settings.format, "a default beat -F");
         if (bare.port.given()) require(line.port.device == bare.port.device && line.port.io_base == bare.port.io_base,
@@ -67,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.usage_error_in_file) require(line.usage_error.text().rfind("u.conf:", 0) == 0, "a settings fault without its place");
     require((line.action == app::Action::usage_error) == !line.usage_error.text().empty(), "a usage error without its line");
     require(line.usage_error.text().find('\n') == std::string::npos, "a usage error of more than one line");
-    if (app::is_batch_operation(line.action)) {
+    if (line.action == app::Action::operation) {
         require(line.operands.empty(), "an operation with an operand left over");
     }
-    if (line.action == app::Action::read || line.action == app::Action::write || line.action == app::Action::verify) {
-        require(!line.file.empty(), "an operation on a file without its name");
+    if (is(line, batch::Operation::read) || is(line, batch::Operation::write) || is(line, batch::Operation::verify)) {
+        require(!line.arguments.file.empty(), "an operation on a file without its name");
     }
     if (executable == app::Executable::earom) require(line.chip.empty(), "--chip taken by earom");
     if (executable == app::Executable::earom_sim) require(!line.port.given(), "--port taken by earom-sim");
@@ -96,41 +105,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             simulator::apply_faults(plan, programmer, line.seed);  // throws for a cell or bit that does not exist
         }
     }
-    if (line.action == app::Action::stability) {
-        require(line.stability_reads >= 2 && line.stability_reads <= 10000, "a stability check outside 2 to 10000 reads");
+    if (is(line, batch::Operation::stability)) {
+        require(line.arguments.stability_reads >= 2 && line.arguments.stability_reads <= 10000, "a stability check outside 2 to 10000 reads");
     }
-    if (line.action == app::Action::checksum_file) {
-        require(!line.file.empty(), "a checksum of a file without its name");
+    if (is(line, batch::Operation::checksum_file)) {
+        require(!line.arguments.file.empty(), "a checksum of a file without its name");
         require(line.trace.empty() && line.chip.empty() && line.chip_faults.empty() && !line.port.given() &&
                     !line.original_pc_port,
                 "a checksum of a file took an option of the port or the chip");
     }
     if (app::reaches_chip(line)) {
         // A run that goes on holds only options that fit it.
-        const app::Action action = line.action;
-        const bool on_file = action == app::Action::read || action == app::Action::write ||
-                             action == app::Action::verify || action == app::Action::checksum_file;
+        const bool on_file = is(line, batch::Operation::read) || is(line, batch::Operation::write) ||
+                             is(line, batch::Operation::verify) || is(line, batch::Operation::checksum_file);
         if (!on_file) require(!line.settings.format && line.settings.offset == 0, "--format or --offset taken without a file");
-        if (action != app::Action::read) require(!line.settings.force, "--force taken without --read");
-        if (action != app::Action::write && action != app::Action::fill && action != app::Action::set) {
+        if (!is(line, batch::Operation::read)) require(!line.settings.force, "--force taken without --read");
+        if (!is(line, batch::Operation::write) && !is(line, batch::Operation::fill) && !is(line, batch::Operation::set)) {
             require(!line.settings.only_changed, "--only-changed taken without a write, a fill or a set");
             require(!line.settings.dry_run, "--dry-run taken without a write, a fill or a set");
         }
-        if (action == app::Action::set) {
-            require(!line.set_values.empty() && line.set_address + line.set_values.size() <= 0x800,
+        if (is(line, batch::Operation::set)) {
+            require(!line.arguments.set_values.empty() && line.arguments.set_address + line.arguments.set_values.size() <= 0x800,
                     "--set past the chip");
         }
-        if (action == app::Action::operator_face || action == app::Action::self_test ||
-            action == app::Action::checksum_file) {
+        if (line.action == app::Action::operator_face || is(line, batch::Operation::self_test) ||
+            is(line, batch::Operation::checksum_file)) {
             require(!line.settings.quiet, "--quiet taken where no progress line is shown");
         }
         if (executable == app::Executable::earom) require(!line.original_pc_port, "--pc-port taken by earom");
         // A bench of chips: several programmers or --repeat only for an
         // operation on the chip, each programmer once, never traced.
         const bool several = line.chips.size() > 1 || line.ports.size() > 1;
-        const bool on_chip = app::is_batch_operation(action) && action != app::Action::self_test;
-        if (several) require(app::is_batch_operation(action) && action != app::Action::read, "several programmers for a run that takes one");
-        if (line.repeat) require(on_chip && action != app::Action::read, "--repeat taken without an operation it repeats");
+        const bool on_chip = line.action == app::Action::operation && !is(line, batch::Operation::self_test);
+        if (several) require(line.action == app::Action::operation && !is(line, batch::Operation::read), "several programmers for a run that takes one");
+        if (line.repeat) require(on_chip && !is(line, batch::Operation::read), "--repeat taken without an operation it repeats");
         if (!line.log.empty()) require(on_chip, "--log taken without an operation on the chip");
         if (several || line.repeat) require(line.trace.empty(), "--trace taken with a bench of chips");
         require(app::runs_a_bench(line) == (several || line.repeat), "a bench of chips where none was asked for");

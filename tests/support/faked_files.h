@@ -30,6 +30,7 @@ public:
     int open_error = 0;
 
     int open_for_reading(const char* path, int& handle) override {
+        if (before_open) before_open(path);
         if (open_error != 0) return open_error;
         const int error = real_.open_for_reading(path, handle);
         if (error == 0) open_handles.insert(handle);
@@ -146,6 +147,8 @@ public:
     int flushes = 0;
     // Called after each flush to disk (a test lets a signal arrive there).
     std::function<void()> after_flush;
+    // Called before each opening for reading (a test notes who opens what).
+    std::function<void(const char* path)> before_open;
 
 private:
     platform::PosixFiles real_;

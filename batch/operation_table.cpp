@@ -1,0 +1,76 @@
+#include "batch/operation_table.h"
+
+#include "batch/cable_check.h"
+#include "batch/chip_operations.h"
+#include "batch/stability_check.h"
+
+namespace batch {
+namespace {
+
+using Arguments = OperationArguments;
+using Settings = OperationSettings;
+
+constexpr OperationRow ROWS[] = {
+    {.operation = Operation::read, .name = "read", .file = OperationFile::read_target, .reaches_port = true,
+     .shows_progress = true, .is_logged = true,
+     .run = [](const Settings& s, const Arguments& a) { return read_chip(s, a.file); }},
+    {.operation = Operation::write, .name = "write", .writes_cells = true, .file = OperationFile::load_file,
+     .reaches_port = true, .shows_progress = true, .may_repeat = true, .is_logged = true, .may_dry_run = true,
+     .runs_on_several_programmers = true, .spared_by_refusal = NOTHING_WRITTEN,
+     .run = [](const Settings& s, const Arguments& a) { return write_chip(s, a.file); }},
+    {.operation = Operation::verify, .name = "verify", .file = OperationFile::load_file, .reaches_port = true,
+     .shows_progress = true, .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true,
+     .spared_by_refusal = NOTHING_COMPARED,
+     .run = [](const Settings& s, const Arguments& a) { return verify_chip(s, a.file); }},
+    {.operation = Operation::blank_check, .name = "blank-check", .reaches_port = true, .shows_progress = true,
+     .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments&) { return blank_check(s); }},
+    {.operation = Operation::fill, .name = "fill", .writes_cells = true, .reaches_port = true,
+     .shows_progress = true, .may_repeat = true, .is_logged = true, .may_dry_run = true,
+     .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments& a) { return fill_chip(s, a.fill_value); }},
+    {.operation = Operation::self_test, .name = "self-test", .reaches_port = true,
+     .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments&) { return cable_check(s); }},
+    {.operation = Operation::set, .name = "set", .writes_cells = true, .reaches_port = true, .shows_progress = true,
+     .may_repeat = true, .is_logged = true, .may_dry_run = true, .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments& a) { return set_cells(s, a.set_address, a.set_values); }},
+    {.operation = Operation::stability, .name = "stability", .reaches_port = true, .shows_progress = true,
+     .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments& a) { return stability_check(s, a.stability_reads); }},
+    {.operation = Operation::checksum, .name = "checksum", .reaches_port = true, .shows_progress = true,
+     .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments&) { return checksum_chip(s); }},
+    {.operation = Operation::checksum_file, .name = "checksum", .file = OperationFile::load_file,
+     .spared_by_refusal = NO_CHECKSUM_MADE,
+     .run = [](const Settings& s, const Arguments& a) { return checksum_file(s, a.file); }},
+    {.operation = Operation::dump, .name = "dump", .reaches_port = true, .shows_progress = true, .may_repeat = true,
+     .is_logged = true, .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments&) { return dump_chip(s); }},
+};
+
+// Each row at the place of its operation, so that operation_row is an index.
+constexpr bool rows_in_their_places() {
+    for (size_t i = 0; i < std::size(ROWS); ++i) {
+        if (static_cast<size_t>(ROWS[i].operation) != i) return false;
+    }
+    return true;
+}
+static_assert(rows_in_their_places(), "each operation's row at the place of its enumerator");
+
+}  // namespace
+
+std::span<const OperationRow> operation_table() { return ROWS; }
+
+const OperationRow& operation_row(Operation operation) { return ROWS[static_cast<size_t>(operation)]; }
+
+bool stores_cells(const OperationRow& row, const OperationSettings& settings) {
+    return row.writes_cells && !settings.dry_run;
+}
+
+void prepare_operation(const OperationRow& row, const OperationSettings& settings,
+                       const OperationArguments& arguments) {
+    if (row.file == OperationFile::load_file) load_file_once(settings, arguments.file, row.spared_by_refusal);
+}
+
+}  // namespace batch
