@@ -30,6 +30,8 @@ std::string parse_pc_port(const std::string& text, bool& original);
 std::string parse_port(const std::string& text, platform::PortRequest& request);
 // --stability=N: the reads of each cell.
 std::string parse_stability_reads(const std::string& text, int& reads);
+// --undo=RUN: a run's number as --history lists it, 1 to 2147483647.
+std::string parse_run_number(const std::string& text, int& run);
 // --seed: 0 to 4294967295.
 std::string parse_seed(const std::string& text, uint32_t& seed);
 

@@ -64,6 +64,12 @@ struct CommandLine {
     std::vector<platform::PortRequest> ports;
     std::vector<std::string> port_words;  // each --port as typed, to name its programmer
 
+    // --no-journal: the old cells are not journaled before a write.
+    bool no_journal = false;
+    // Where the journals are: $XDG_STATE_HOME/earom, else ~/.local/state/earom
+    // (programs/settings_reading.h); empty where neither is set.
+    std::string journal_folder;
+
     bool repeat = false;  // --repeat: the operation again on the next chip until q
     std::string log;      // --log: the JSON Lines file; empty for none
 

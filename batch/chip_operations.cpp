@@ -167,6 +167,11 @@ struct WriteCounts {
 
 }  // namespace
 
+ShownText seconds_text(uint64_t us) {
+    const uint64_t tenths = (us + 50'000) / 100'000;
+    return decimal(static_cast<long long>(tenths / 10)) + "." + decimal(static_cast<long long>(tenths % 10)) + " s";
+}
+
 void write_and_read_back(const OperationSettings& settings, int address, uint8_t value) {
     WRITE_EAROM(static_cast<int16_t>(address), value);
     const int back = READ_EAROM(address);
@@ -174,6 +179,21 @@ void write_and_read_back(const OperationSettings& settings, int address, uint8_t
         fail(settings, ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
                                       hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
     }
+}
+
+int write_journaled_cells(const OperationSettings& settings, JournaledWrite& journal, const JournaledWrite::Run& run,
+                          const std::vector<journal::Cell>& cells, const char* operation, int left) {
+    journal.begin(run, cells);
+    ProgressLine progress(settings, operation, static_cast<int>(cells.size()));
+    int written = 0;
+    for (const journal::Cell& cell : cells) {
+        ACT_ON_BREAK();
+        progress.update(written);
+        write_and_read_back(settings, cell.address, cell.new_value);
+        journal.written(++written);
+    }
+    journal.complete(left);
+    return written;
 }
 
 namespace {
@@ -201,8 +221,10 @@ ShownText held_note(const OperationSettings& settings, const WriteCounts& counts
 // disk before the first write pulse.
 WriteCounts write_given_cells(const OperationSettings& settings, const image::ChipImage& chip, const char* operation,
                               const JournaledWrite::Run& run) {
-    JournaledWrite journal(settings, NOTHING_WRITTEN_BESIDE_JOURNAL);
+    // The port first: a run that cannot reach its chip (its image in use)
+    // leaves the journal's folder as it was.
     prepare_programmer();
+    JournaledWrite journal(settings, NOTHING_WRITTEN_BESIDE_JOURNAL);
     WriteCounts counts;
     if (!journal.kept()) {
         ProgressLine progress(settings, operation, chip.given_count());
@@ -231,16 +253,7 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
             cells.push_back({static_cast<uint16_t>(address), old_value, value});
         }
     }
-    if (cells.empty()) return counts;
-    journal.begin(run, cells);
-    ProgressLine progress(settings, operation, static_cast<int>(cells.size()));
-    for (const journal::Cell& cell : cells) {
-        ACT_ON_BREAK();
-        progress.update(counts.written);
-        write_and_read_back(settings, cell.address, cell.new_value);
-        journal.written(++counts.written);
-    }
-    journal.complete();
+    if (!cells.empty()) counts.written = write_journaled_cells(settings, journal, run, cells, operation);
     return counts;
 }
 
@@ -277,11 +290,6 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
 ShownText held_plan_note(const OperationSettings& settings, const WritePlan& plan) {
     if (!settings.only_changed) return "";
     return ", " + decimal(plan.already_held) + " already hold their value";
-}
-
-ShownText seconds_text(uint64_t us) {
-    const uint64_t tenths = (us + 50'000) / 100'000;
-    return decimal(static_cast<long long>(tenths / 10)) + "." + decimal(static_cast<long long>(tenths % 10)) + " s";
 }
 
 // "; about 4.1 s": the real run's time from the pauses' floor of its cell

@@ -3,6 +3,7 @@
 #include "batch/cable_check.h"
 #include "batch/chip_operations.h"
 #include "batch/stability_check.h"
+#include "batch/undo_run.h"
 
 namespace batch {
 namespace {
@@ -11,8 +12,8 @@ using Arguments = OperationArguments;
 using Settings = OperationSettings;
 
 constexpr OperationRow ROWS[] = {
-    {.operation = Operation::read, .name = "read", .file = OperationFile::read_target, .reaches_port = true,
-     .shows_progress = true, .is_logged = true,
+    {.operation = Operation::read, .name = "read", .may_force = true, .file = OperationFile::read_target,
+     .reaches_port = true, .shows_progress = true, .is_logged = true,
      .run = [](const Settings& s, const Arguments& a) { return read_chip(s, a.file); }},
     {.operation = Operation::write, .name = "write", .writes_cells = true, .file = OperationFile::load_file,
      .reaches_port = true, .shows_progress = true, .may_repeat = true, .is_logged = true, .may_dry_run = true,
@@ -47,6 +48,12 @@ constexpr OperationRow ROWS[] = {
     {.operation = Operation::dump, .name = "dump", .reaches_port = true, .shows_progress = true, .may_repeat = true,
      .is_logged = true, .runs_on_several_programmers = true,
      .run = [](const Settings& s, const Arguments&) { return dump_chip(s); }},
+    {.operation = Operation::undo, .name = "undo", .writes_cells = true, .needs_journal = true, .may_force = true,
+     .reaches_port = true, .shows_progress = true, .is_logged = true, .may_dry_run = true,
+     .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments& a) { return undo_run(s, a.undo_run); }},
+    {.operation = Operation::history, .name = "history", .needs_journal = true,
+     .run = [](const Settings& s, const Arguments&) { return show_history(s); }},
 };
 
 // Each row at the place of its operation, so that operation_row is an index.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ enum class Operation : uint8_t {
     checksum,       // of the chip
     checksum_file,  // of a file's image: the port is not touched
     dump,
+    undo,           // the old cells of a journaled run put back
+    history,        // the journaled runs listed: the port is not touched
 };
 
 // The file an operation names besides the chip image.
@@ -44,12 +47,19 @@ struct OperationArguments {
     uint16_t set_address = 0;         // --set: the first cell
     std::vector<uint8_t> set_values;  // --set: the bytes from set_address on
     int stability_reads = 0;          // --stability: reads of each cell
+    std::optional<int> undo_run;      // --undo=RUN: the run; else the one --undo takes
 };
 
 struct OperationRow {
     Operation operation;
     const char* name;  // as the log names it: "write", "blank-check"
+    // It writes cells: the old ones are journaled first (batch/journaled_write.h),
+    // unless --no-journal.
     bool writes_cells = false;
+    // It works on the programmer's journal, which it cannot go without.
+    bool needs_journal = false;
+    // --force lets it past what it refuses otherwise.
+    bool may_force = false;
     OperationFile file = OperationFile::none;
     bool reaches_port = false;    // it needs a programmer (--checksum=FILE does not)
     bool shows_progress = false;  // a progress line, unless --quiet

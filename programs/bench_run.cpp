@@ -453,6 +453,7 @@ int Bench::run() {
     SET_PROGRAM_NAME(line_.program_name.c_str());
 
     int log_handle = -1;
+    for (const app::CommandLine& one : lines_) REPORT_RUN_CUT_SHORT(one);
     if (const int status = PREPARE_OPERATION(line_, log_handle)) return status;
 
     int worst = batch::DONE_STATUS;

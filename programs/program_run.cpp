@@ -2,11 +2,13 @@
 
 #include <optional>
 
+#include "app/journal_place_of.h"
 #include "app/startup.h"
 #include "batch/chip_operations.h"
 #include "batch/chip_outcome.h"
 #include "batch/output_lines.h"
 #include "batch/run_log.h"
+#include "batch/undo_run.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
@@ -31,9 +33,11 @@ int show(platform::Files& files, const app::CommandLine& line, const ShownText& 
     return 1;
 }
 
-// The operation's row runs it.
+// The operation's row runs it, with the journal of its programmer.
 int run_operation(const app::CommandLine& line) {
-    return batch::operation_row(line.operation).run(line.settings, line.arguments);
+    batch::OperationSettings settings = line.settings;
+    settings.journal = app::journal_place_of(line);
+    return batch::operation_row(line.operation).run(settings, line.arguments);
 }
 
 // A port that cannot be had: its one line, however long (the window wraps it).
@@ -61,6 +65,19 @@ std::optional<std::string> programmer_of(const app::CommandLine& line) {
 }
 
 }  // namespace
+
+void REPORT_RUN_CUT_SHORT(const app::CommandLine& line) {
+    const batch::OperationRow& row = batch::operation_row(line.operation);
+    // --undo and --history say it in their own way.
+    if (!row.reaches_port || row.needs_journal) return;
+    try {
+        batch::OperationSettings settings = line.settings;
+        settings.journal = app::journal_place_of(line);
+        batch::report_run_cut_short(settings);
+    } catch (const platform::ProgramEnd&) {
+        // the break key meanwhile: the operation acts on it
+    }
+}
 
 int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     log_handle = -1;
@@ -134,6 +151,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
             status = 1;
         }
     } else {
+        REPORT_RUN_CUT_SHORT(line);
         int log_handle = -1;
         status = PREPARE_OPERATION(line, log_handle);
         if (status == 0) {

@@ -55,10 +55,17 @@ SettingsPlaces settings_places_of_environment() {
     } else if (home != nullptr && home[0] != '\0') {
         places.config_home = std::string(home) + "/.config";
     }
+    const char* state_home = std::getenv("XDG_STATE_HOME");
+    if (state_home != nullptr && state_home[0] == '/') {
+        places.journal_folder = std::string(state_home) + "/earom";
+    } else if (home != nullptr && home[0] != '\0') {
+        places.journal_folder = std::string(home) + "/.local/state/earom";
+    }
     return places;
 }
 
 void read_settings(app::CommandLine& line, platform::Files& files, const SettingsPlaces& places) {
+    line.journal_folder = places.journal_folder;
     if (line.action == app::Action::usage_error) return;
     std::vector<app::SettingsText> texts;
     for (const std::string& path : app::settings_paths(line, places.config_home, places.system_file)) {

@@ -490,33 +490,37 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {"checksum", {"--checksum"}},
         {"checksum=FILE", {"--checksum=x"}},
         {"dump", {"--dump"}},
+        {"undo", {"--undo"}},
+        {"history", {"--history"}},
     };
     for (const batch::OperationRow& row : batch::operation_table()) {
         const std::string option = app::option_of(row.operation).substr(2);
         EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
-    const std::string on_the_port = "menu burn read write verify blank-check fill self-test set stability checksum dump";
+    const std::string on_the_port =
+        "menu burn read write verify blank-check fill self-test set stability checksum dump undo";
     const struct {
         std::vector<std::string> option;
         Executable executable;
         std::string applies;  // the runs, by the names above
     } cases[] = {
-        {{"-n"}, SIM, "write fill set"},
-        {{"--force"}, SIM, "read"},
+        {{"-n"}, SIM, "write fill set undo"},
+        {{"--force"}, SIM, "read undo"},
         {{"-u"}, REAL, "write fill set"},
+        {{"--no-journal"}, SIM, "write fill set"},
         {{"-F", "bin"}, SIM, "read write verify checksum=FILE"},
         {{"--offset=F800"}, REAL, "read write verify checksum=FILE"},
-        {{"--chip=c.img"}, SIM, on_the_port},
+        {{"--chip=c.img"}, SIM, on_the_port + " history"},
         {{"--pc-port=original"}, SIM, on_the_port},
         {{"--chip-fault=unplugged"}, SIM, on_the_port},
         {{"--seed=3"}, SIM, on_the_port},
-        {{"-p", "0x378"}, REAL, on_the_port},
+        {{"-p", "0x378"}, REAL, on_the_port + " history"},
         {{"--trace=t"}, SIM, on_the_port},
         {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump"},
-        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump"},
-        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump"},
-        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE"},
-        {{"--no-config"}, REAL, on_the_port + " checksum=FILE"},
+        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump undo"},
+        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump undo"},
+        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE history"},
+        {{"--no-config"}, REAL, on_the_port + " checksum=FILE history"},
     };
     for (const auto& c : cases) {
         std::set<std::string> applies;

@@ -1,21 +1,45 @@
 #include "tests/support/program_rig.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "programs/program_run.h"
 #include "app/startup.h"
 
 namespace fakes {
+namespace {
 
-ProgramRig::ProgramRig() {
+std::string new_state_folder() {
+    static int made = 0;
+    return (std::filesystem::temp_directory_path() /
+            ("earom-rig-" + std::to_string(::getpid()) + "-" + std::to_string(++made)))
+        .string();
+}
+
+}  // namespace
+
+ProgramRig::ProgramRig()
+    : journal_folder(new_state_folder() + "/earom"),
+      own_state_folder_(std::filesystem::path(journal_folder).parent_path().string()) {
     programmer.preset_mode(0x80);
     platform::install(backends());
     platform::clear_break();
     RESET_PROGRAM_WIDE_VALUES();
 }
 
+ProgramRig::~ProgramRig() {
+    std::error_code ignored;
+    std::filesystem::remove_all(own_state_folder_, ignored);
+}
+
 int ProgramRig::run(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv{program_name.c_str()};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data(), executable, settings_places);
+    app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    if (settings_places != nullptr) read_settings(line, files, *settings_places);
+    line.journal_folder = journal_folder;
+    return RUN_PROGRAM_ON(backends(), line);
 }
 
 int ProgramRig::call(const std::function<void()>& routine) {

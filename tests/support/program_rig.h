@@ -25,6 +25,9 @@ namespace fakes {
 class ProgramRig {
 public:
     ProgramRig();
+    ~ProgramRig();
+    ProgramRig(const ProgramRig&) = delete;
+    ProgramRig& operator=(const ProgramRig&) = delete;
 
     // Runs the program with these arguments (after its name); returns the exit status.
     int run(const std::vector<std::string>& arguments = {});
@@ -33,6 +36,9 @@ public:
     std::string program_name = "earom-sim";
     // Where run() looks for settings files; none when null.
     const SettingsPlaces* settings_places = nullptr;
+    // Where run()'s journals are kept: a folder of the rig's own, made by
+    // the first run that journals (with --chip) and removed with the rig.
+    std::string journal_folder;
 
     // Runs one routine on the rig's backends; returns the exit status when it
     // ended the program, NOT_ENDED when it returned.
@@ -52,6 +58,9 @@ public:
 
     // The backends above, as the rig installs them.
     platform::Backends backends() { return {&port, &clock, &speaker, &keyboard, &files}; }
+
+private:
+    std::string own_state_folder_;  // what journal_folder is in first, removed with the rig
 };
 
 // Every cell of the rig's chip.
