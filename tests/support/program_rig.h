@@ -18,6 +18,7 @@
 #include "tests/support/recording_port.h"
 #include "tests/support/recording_speaker.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/seam_cut.h"
 #include "tests/support/virtual_clock.h"
 
 namespace fakes {
@@ -56,8 +57,14 @@ public:
     ScriptedTerminal keyboard;
     FakedFiles files;
 
+    // When set, the port and the files pass through it (tests/support/seam_cut.h).
+    SeamCut* seam_cut = nullptr;
+
     // The backends above, as the rig installs them.
-    platform::Backends backends() { return {&port, &clock, &speaker, &keyboard, &files}; }
+    platform::Backends backends() {
+        const platform::Backends own{&port, &clock, &speaker, &keyboard, &files};
+        return seam_cut != nullptr ? seam_cut->wrap(own) : own;
+    }
 
 private:
     std::string own_state_folder_;  // what journal_folder is in first, removed with the rig

@@ -1,0 +1,156 @@
+// A journaled --write of a short file cut at every seam call in turn (each
+// register access, each file call): the k-th call fails, or the run ends
+// there as kill -9 ends it, or as a power cut does (what was not flushed to
+// disk is lost), for every k. Then --undo: the chip
+// holds exactly its old cells again (or nothing had been written, and the
+// journal says so), the journal reads whole, and no file but the journal
+// changed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "batch/journal_record.h"
+#include "tests/support/program_rig.h"
+#include "tests/support/records.h"
+#include "tests/support/seam_cut.h"
+
+using fakes::ProgramRig;
+using fakes::SeamCut;
+using fakes::TempFolder;
+
+namespace {
+
+// What the chip held before the write: the file gives 10h to 13h, 12h the value it holds.
+const std::map<int, uint8_t> OLD_CELLS = {{0x10, 0x11}, {0x11, 0x22}, {0x12, 0xA2}, {0x13, 0x44}, {0x14, 0x55}};
+
+std::string short_file() {
+    return fakes::hex_record(0x10, {0xA0, 0xA1, 0xA2, 0xA3}) + "\n" + fakes::end_record() + "\n";
+}
+
+void give_old_cells(ProgramRig& rig) {
+    for (const auto& [address, value] : OLD_CELLS) rig.programmer.set_cell(address, value);
+}
+
+bool is_journal(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    // The journal, and a replacement of it left by a run cut before its rename.
+    return name.find(".journal") != std::string::npos;
+}
+
+// Every file below the folders but the journal, with its contents.
+std::map<std::string, std::string> other_files(const std::vector<std::filesystem::path>& folders) {
+    std::map<std::string, std::string> files;
+    for (const auto& folder : folders) {
+        std::error_code missing;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, missing);
+             !missing && it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (it->is_regular_file() && !is_journal(it->path())) files[it->path()] = fakes::read_file(it->path());
+        }
+    }
+    return files;
+}
+
+// The journal files in the folder, read.
+std::vector<std::string> journals_in(const std::string& folder) {
+    std::vector<std::string> texts;
+    std::error_code missing;
+    for (auto it = std::filesystem::directory_iterator(folder, missing);
+         !missing && it != std::filesystem::directory_iterator(); ++it) {
+        if (it->path().extension() == ".journal") texts.push_back(fakes::read_file(it->path()));
+    }
+    return texts;
+}
+
+struct Tally {
+    int undone = 0;       // cells had been written, and --undo put them back
+    int not_begun = 0;    // nothing had been written, and the journal held no run to undo
+    int nothing_yet = 0;  // a run journaled, no cell changed yet: the undo wrote nothing
+};
+
+// One cut run and the --undo after it; failures name the cut.
+void cut_and_undo(SeamCut::Kind kind, uint64_t k, Tally& tally) {
+    const char* how = kind == SeamCut::Kind::fails ? "call fails: " : kind == SeamCut::Kind::ends ? "killed at call " : "power cut at call ";
+    SCOPED_TRACE(how + std::to_string(k));
+    const TempFolder folder;
+    const std::string file = folder.write("short.hex", short_file());
+    const std::string chip = "--chip=" + (folder.path() / "c.img").string();
+    ProgramRig rig;
+    give_old_cells(rig);
+    const auto old_chip = fakes::chip_of(rig);
+    const std::vector<std::filesystem::path> watched = {folder.path(),
+                                                        std::filesystem::path(rig.journal_folder).parent_path()};
+    const auto before = other_files(watched);
+
+    SeamCut cut(rig.port, rig.files);
+    cut.cut_at = k;
+    cut.kind = kind;
+    rig.seam_cut = &cut;
+    rig.run({chip, "-q", "-w", file});
+    rig.seam_cut = nullptr;
+    ASSERT_TRUE(cut.reached());
+    const bool changed = fakes::chip_of(rig) != old_chip;
+    for (const std::string& text : journals_in(rig.journal_folder)) {
+        EXPECT_TRUE(batch::journal::read_journal(text).journal) << "the journal after the cut";
+    }
+
+    rig.files.standard_output.clear();
+    rig.files.standard_error.clear();
+    const int status = rig.run({chip, "-q", "--undo"});
+    EXPECT_EQ(fakes::chip_of(rig), old_chip) << rig.files.standard_output << rig.files.standard_error;
+    if (status == 0) {
+        EXPECT_EQ(rig.files.standard_output.rfind("undid --write=" + file + " of ", 0), 0u) << rig.files.standard_output;
+        if (changed) {
+            ++tally.undone;
+        } else {
+            ++tally.nothing_yet;
+        }
+    } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_FALSE(changed) << "cells were written with no run to undo";
+        EXPECT_NE(rig.files.standard_error.find("no run to undo on "), std::string::npos) << rig.files.standard_error;
+        ++tally.not_begun;
+    }
+    const std::vector<std::string> journals = journals_in(rig.journal_folder);
+    EXPECT_LE(journals.size(), 1u);
+    for (const std::string& text : journals) EXPECT_TRUE(batch::journal::read_journal(text).journal);
+    EXPECT_EQ(other_files(watched), before);
+}
+
+// The seam calls of the whole uncut run.
+uint64_t calls_of_a_whole_run() {
+    const TempFolder folder;
+    const std::string file = folder.write("short.hex", short_file());
+    ProgramRig rig;
+    give_old_cells(rig);
+    SeamCut count(rig.port, rig.files);
+    rig.seam_cut = &count;
+    EXPECT_EQ(rig.run({"--chip=" + (folder.path() / "c.img").string(), "-q", "-w", file}), 0)
+        << rig.files.standard_error;
+    return count.calls();
+}
+
+TEST(JournalCrash, AWriteCutAtEverySeamCallIsUndoneToExactlyItsOldCells) {
+    // The cut stands for what a flush to disk guards against: in memory
+    // (tmpfs) each of the thousands of flushes costs nothing.
+    if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+    const uint64_t total = calls_of_a_whole_run();
+    ASSERT_GT(total, 100u);
+    RecordProperty("seam_calls", std::to_string(total));
+    for (const SeamCut::Kind kind : {SeamCut::Kind::fails, SeamCut::Kind::ends, SeamCut::Kind::power_cut}) {
+        Tally tally;
+        for (uint64_t k = 1; k <= total; ++k) {
+            cut_and_undo(kind, k, tally);
+            if (HasFatalFailure()) return;
+        }
+        // Every kind of cut was met: before the record, between it and the
+        // first pulse, and after cells were written.
+        EXPECT_GT(tally.not_begun, 0);
+        EXPECT_GT(tally.nothing_yet, 0);
+        EXPECT_GT(tally.undone, 0);
+    }
+}
+
+}  // namespace
