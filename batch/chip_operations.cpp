@@ -368,8 +368,10 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
                                         shown_name(file) + held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "write",
-                                                 {"write", std::nullopt, file, chip_outcome().file_sha1, std::nullopt});
+    JournaledWrite::Run run = JournaledWrite::Run::named("write");
+    run.file = file;
+    run.file_sha1 = chip_outcome().file_sha1;
+    const WriteCounts counts = write_given_cells(settings, chip, "write", run);
     chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
@@ -461,7 +463,7 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         write_result_line(settings, what + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "fill", {"fill", hex_digits(value, 2)});
+    const WriteCounts counts = write_given_cells(settings, chip, "fill", JournaledWrite::Run::named("fill", hex_digits(value, 2)));
     chip_outcome().cells_written = counts.written;
     chip_outcome().cells.emplace().fill(value);
     ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
@@ -512,7 +514,7 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
     }
     std::string argument = hex_digits(address, 3) + "=";
     for (size_t i = 0; i < values.size(); ++i) argument += (i == 0 ? "" : ",") + hex_digits(values[i], 2);
-    const WriteCounts counts = write_given_cells(settings, chip, "set", {"set", argument});
+    const WriteCounts counts = write_given_cells(settings, chip, "set", JournaledWrite::Run::named("set", argument));
     chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     write_result_line(settings, "set " + decimal(counts.written) + from + ", every byte read back" +

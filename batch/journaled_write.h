@@ -34,6 +34,13 @@ public:
         std::optional<std::string> file;      // the load file, with the SHA-1 of its bytes
         std::optional<std::string> file_sha1;
         std::optional<int> undoes;            // an undo: the run it puts back
+
+        static Run named(std::string operation, std::optional<std::string> argument = std::nullopt) {
+            Run run;
+            run.operation = std::move(operation);
+            run.argument = std::move(argument);
+            return run;
+        }
     };
 
     // The journal opened and locked (see OpenJournal: a fault ends the run

@@ -132,9 +132,9 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
                                         " cells of " + run_words(run) + left_note + "; about " + seconds_text(us));
         return status;
     }
-    const JournaledWrite::Run undo{"undo",
-                                   run_number ? std::optional<std::string>(std::to_string(*run_number)) : std::nullopt,
-                                   std::nullopt, std::nullopt, run.number};
+    JournaledWrite::Run undo = JournaledWrite::Run::named(
+        "undo", run_number ? std::optional<std::string>(std::to_string(*run_number)) : std::nullopt);
+    undo.undoes = run.number;
     const int written = write_journaled_cells(settings, *journal, undo, plan.put_back, "undo", left);
     chip_outcome().cells_written = written;
     ShownText line = "undid " + run_words(run) + ": ";
@@ -162,7 +162,8 @@ int show_history(const OperationSettings& settings) {
         ShownText line = decimal(run.record.number) + "  " + ShownText::own(local_time_text(run.record.utc_seconds)) +
                          "  " + journal::operation_words(run.record);
         if (run.record.undoes) line += " (of run " + decimal(*run.record.undoes) + ")";
-        line += "  " + decimal(static_cast<long long>(run.record.cells.size())) + " cells  " + end_words(run);
+        const auto cells = static_cast<long long>(run.record.cells.size());
+        line += "  " + decimal(cells) + (cells == 1 ? " cell  " : " cells  ") + end_words(run);
         if (undone[i]) line += "  undone";
         write_result_line(settings, line);
     }
