@@ -60,11 +60,15 @@ std::optional<CutShortRun> cut_short_run(const Journal& journal, const std::vect
             const auto target = run_index(journal, *run.record.undoes);
             if (target && undone[*target]) continue;
         }
-        bool superseded = false;
-        for (size_t later = i + 1; later < journal.runs.size() && !superseded; ++later) {
-            superseded = journal.runs[later].end == RunEnd::complete && covers(journal.runs[later].record, run.record);
+        // Written over whole by a later complete run, or undone to the end
+        // (the cells it left named then, and left by the operator's choice).
+        bool settled = false;
+        for (size_t later = i + 1; later < journal.runs.size() && !settled; ++later) {
+            const JournaledRun& next = journal.runs[later];
+            if (next.end != RunEnd::complete) continue;
+            settled = covers(next.record, run.record) || (next.record.undoes == run.record.number && !undone[later]);
         }
-        if (superseded) continue;
+        if (settled) continue;
         bool plain_takes_it = plain == i;
         if (!plain_takes_it && run.record.undoes && plain) {
             plain_takes_it = journal.runs[*plain].record.number == *run.record.undoes;

@@ -28,9 +28,9 @@ std::optional<size_t> undo_target(const Journal& journal, const std::vector<bool
 // The index of the run numbered number, if the journal holds it.
 std::optional<size_t> run_index(const Journal& journal, int number);
 
-// A run that did not end complete, and that neither an undo nor a later
-// complete run over all its cells has settled: what the next run's first
-// line reports. takes_plain_undo: --undo alone puts it back (otherwise
+// A run that did not end complete, and that neither an undo run to its end
+// (whatever cells it left as they were) nor a later complete run over all its
+// cells has settled: what the next run's first line reports. takes_plain_undo: --undo alone puts it back (otherwise
 // --undo=RUN does).
 struct CutShortRun {
     size_t index = 0;

@@ -87,34 +87,42 @@ journal::Journal looked_at(const OperationSettings& settings, const char* what_i
     }
 }
 
+// The run that --undo (or --undo=RUN) takes in the journal, or the run's end with its fault line.
+size_t target_of(const OperationSettings& settings, const journal::Journal& runs, std::optional<int> run_number) {
+    const std::vector<bool> undone = journal::undone_runs(runs);
+    if (!run_number) {
+        const auto target = journal::undo_target(runs, undone);
+        if (!target) fail(settings, "no run to undo on " + programmer_name(settings));
+        return *target;
+    }
+    const auto target = journal::run_index(runs, *run_number);
+    if (!target) {
+        fail(settings, "no run " + decimal(*run_number) + " in the journal of " + programmer_name(settings) + " (" +
+                           ShownName(settings.program_name) + " --history lists them)");
+    }
+    if (undone[*target]) {
+        fail(settings, "run " + decimal(*run_number) + " on " + programmer_name(settings) + " is undone already");
+    }
+    return *target;
+}
+
 }  // namespace
 
 int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
-    const ShownText nothing_to_undo = "no run to undo on " + programmer_name(settings);
-    if (!settings.journal.kept) fail(settings, nothing_to_undo);
+    if (!settings.journal.kept) fail(settings, "no run to undo on " + programmer_name(settings));
     // A look first, which makes nothing: a run with nothing to undo touches
     // neither the journal nor the port. Then the port, as for every write;
     // a real undo then holds the journal locked and reads it again.
-    journal::Journal looked = looked_at(settings, "nothing undone");
-    if (looked.runs.empty()) fail(settings, nothing_to_undo);
+    const journal::Journal looked = looked_at(settings, "nothing undone");
+    size_t target = target_of(settings, looked, run_number);
     WRITE_8255('D', MODE_ALL_OUTPUTS);
     std::optional<JournaledWrite> journal;
-    if (!settings.dry_run) journal.emplace(settings, "nothing undone");
-    const journal::Journal& runs = journal ? journal->journal() : looked;
-    const std::vector<bool> undone = journal::undone_runs(runs);
-    std::optional<size_t> target;
-    if (run_number) {
-        target = journal::run_index(runs, *run_number);
-        if (!target) {
-            fail(settings, "no run " + decimal(*run_number) + " in the journal of " + programmer_name(settings) + " (" +
-                               ShownName(settings.program_name) + " --history lists them)");
-        }
-        if (undone[*target]) fail(settings, "run " + decimal(*run_number) + " on " + programmer_name(settings) + " is undone already");
-    } else {
-        target = journal::undo_target(runs, undone);
-        if (!target) fail(settings, nothing_to_undo);
+    if (!settings.dry_run) {
+        journal.emplace(settings, "nothing undone");
+        target = target_of(settings, journal->journal(), run_number);
     }
-    const journal::RunRecord& run = runs.runs[*target].record;
+    const journal::Journal& runs = journal ? journal->journal() : looked;
+    const journal::RunRecord& run = runs.runs[target].record;
 
     const journal::UndoPlan plan = journal::plan_undo(run, cells_now(settings, run), settings.force);
     for (const journal::ChangedSince& cell : plan.changed_since) {

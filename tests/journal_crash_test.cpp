@@ -9,10 +9,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
+#include "batch/journal_file.h"
 #include "batch/journal_record.h"
+#include "platform/files/final_path.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 #include "tests/support/seam_cut.h"
@@ -150,6 +153,79 @@ TEST(JournalCrash, AWriteCutAtEverySeamCallIsUndoneToExactlyItsOldCells) {
         EXPECT_GT(tally.not_begun, 0);
         EXPECT_GT(tally.nothing_yet, 0);
         EXPECT_GT(tally.undone, 0);
+    }
+}
+
+// A journal of 100 runs is written anew, without its oldest, by the run
+// that finds it full: cut at every seam call, it reads whole, with its old
+// runs or its new ones, and the cut run is undone as ever.
+TEST(JournalCrash, APruneCutAtEverySeamCallLeavesAWholeJournal) {
+    if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+    // 100 runs that changed nothing (cell 7FF: FF for FF), each complete.
+    std::string full;
+    for (int number = 1; number <= 100; ++number) {
+        batch::journal::RunRecord run;
+        run.number = number;
+        run.utc_seconds = 1'797'000'000 + number;
+        run.program = "earom-sim";
+        run.version = "1";
+        run.programmer = "c.img";
+        run.operation = "set";
+        run.argument = "7FF=FF";
+        run.cells = {{0x7FF, 0xFF, 0xFF}};
+        full += batch::journal::run_line(run) + batch::journal::mark_line({batch::journal::MarkKind::complete, number, 0, 0});
+    }
+    const auto run_cut = [&](SeamCut::Kind kind, uint64_t k, uint64_t* calls) {
+        const TempFolder folder;
+        const std::string chip_path = (folder.path() / "c.img").string();
+        ProgramRig rig;
+        give_old_cells(rig);
+        const auto old_chip = fakes::chip_of(rig);
+        std::filesystem::create_directories(rig.journal_folder);
+        const std::string journal = rig.journal_folder + "/" +
+                                    batch::journal_file_name(batch::ProgrammerKind::chip_image,
+                                                             platform::final_path(chip_path));
+        std::ofstream(journal, std::ios::binary) << full;
+        SeamCut cut(rig.port, rig.files);
+        cut.cut_at = k;
+        cut.kind = kind;
+        rig.seam_cut = &cut;
+        // Counting: the calls up to the first write pulse (the journal is
+        // written anew before it; the calls after, the test above cuts).
+        if (calls != nullptr) {
+            rig.port.at_each_access = [&] {
+                if (*calls == 0 && rig.programmer.write_pulses() == 1) *calls = cut.calls();
+            };
+        }
+        rig.run({"--chip=" + chip_path, "-q", "--set=10=01"});
+        rig.seam_cut = nullptr;
+        if (calls != nullptr) return;
+        const auto after_cut = batch::journal::read_journal(fakes::read_file(journal));
+        ASSERT_TRUE(after_cut.journal) << "damaged at " << after_cut.damaged_record;
+        const size_t runs = after_cut.journal->runs.size();
+        // The old journal, or the new one with or without the cut run's record.
+        EXPECT_TRUE(runs == 100 || runs == 99) << runs;
+        EXPECT_EQ(rig.run({"--chip=" + chip_path, "-q", "--undo"}), 0) << rig.files.standard_error;
+        EXPECT_EQ(fakes::chip_of(rig), old_chip);
+        const auto after_undo = batch::journal::read_journal(fakes::read_file(journal));
+        ASSERT_TRUE(after_undo.journal);
+        EXPECT_LE(after_undo.journal->runs.size(), 100u);
+        // Nothing but the journal (and a replacement of it cut before its rename).
+        for (const auto& entry : std::filesystem::directory_iterator(rig.journal_folder)) {
+            EXPECT_NE(entry.path().filename().string().find(std::filesystem::path(journal).filename().string()),
+                      std::string::npos)
+                << entry.path();
+        }
+    };
+    uint64_t total = 0;
+    run_cut(SeamCut::Kind::fails, 0, &total);
+    ASSERT_GT(total, 20u);
+    for (const SeamCut::Kind kind : {SeamCut::Kind::fails, SeamCut::Kind::ends, SeamCut::Kind::power_cut}) {
+        for (uint64_t k = 1; k <= total; ++k) {
+            SCOPED_TRACE("cut kind " + std::to_string(int(kind)) + " at call " + std::to_string(k));
+            run_cut(kind, k, nullptr);
+            if (HasFatalFailure()) return;
+        }
     }
 }
 
