@@ -8,6 +8,7 @@
 
 #include "app/option_documents.h"
 #include "app/option_table.h"
+#include "seam/program_names.h"
 #include "seam/quoted_word.h"
 
 #ifndef EAROM_VERSION
@@ -72,8 +73,10 @@ std::vector<std::string> meanings_of(const std::string& word) {
 }
 
 // The program's name in every line it writes: argv[0] without its folder, shown.
+// The name the program was started as, for its messages; "earom" where
+// argv[0] is missing or empty.
 std::string base_name(const char* path) {
-    if (path == nullptr || *path == '\0') return "earom";
+    if (path == nullptr || *path == '\0') return EAROM_PROGRAM_NAME;
     const char* slash = std::strrchr(path, '/');
     return ShownName(slash == nullptr ? path : slash + 1).text();
 }
@@ -115,7 +118,8 @@ public:
         const std::string name = long_name(row);
         if (!taken_by(row, line_.executable)) {
             return "option '" + name + "' is for " +
-                   (row.programs == Programs::earom_only ? "earom" : "earom-sim") + " only (" + row.program_note + ")";
+                   program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) + " only (" +
+                   row.program_note + ")";
         }
         int& count = counts_[static_cast<size_t>(&row - option_table().data())];
         if (++count > 1 && !row.repeatable) return "option '" + name + "' given twice";
@@ -172,11 +176,10 @@ private:
             return given + " given several times does not apply " + run_phrase(run) + ": " + run.operation->name +
                    " one chip at a time";
         }
-        if (!line_.trace.empty() && several) return "--trace does not apply to several programmers: trace one at a time";
+        if (const std::string misfit = whole_run_misfit(line_, "trace"); !misfit.empty()) return "--trace " + misfit;
         if (line_.chips.size() > 1 && !line_.chip_fault_chips.empty() && line_.chip_fault_chips.front() < 0) {
             return "--chip-fault given before any --chip, with several: give it after the --chip it is for";
         }
-        if (!line_.trace.empty() && line_.repeat) return "--trace does not apply with --repeat: trace one chip at a time";
         return "";
     }
 
@@ -240,9 +243,20 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     return line;
 }
 
+std::string whole_run_misfit(const CommandLine& line, const std::string& option) {
+    if (option != "trace" || line.trace.empty()) return "";
+    if (line.chips.size() > 1 || line.ports.size() > 1) return "does not apply to several programmers: trace one at a time";
+    if (line.repeat) return "does not apply with --repeat: trace one chip at a time";
+    return "";
+}
+
 bool reaches_chip(const CommandLine& line) {
     return line.action != Action::show_help && line.action != Action::show_version &&
            line.action != Action::usage_error;
+}
+
+const char* program_name_of(Executable executable) {
+    return executable == Executable::earom ? EAROM_PROGRAM_NAME : EAROM_SIM_PROGRAM_NAME;
 }
 
 bool stores_cells(const CommandLine& line) {
@@ -279,8 +293,11 @@ std::string usage_text(const CommandLine& line) {
         for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : std::string(HELP_COLUMN, ' ')) + lines[i] + "\n";
     }
     text += "FILE may be - (standard input; standard output for --read); -- ends options.\n";
-    text += "Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (verify,\n";
-    text += "blank check) or reads unstable, 255 the break key, 143 SIGTERM, 129 SIGHUP.\n";
+    std::string statuses = "Exit status:";
+    for (const EXIT_STATUS_MEANING& meaning : EXIT_STATUSES) {
+        statuses += std::string(statuses.back() == ':' ? " " : ", ") + std::to_string(meaning.status) + " " + meaning.words;
+    }
+    for (const std::string& status_line : wrapped_lines(statuses + ".", SCREEN_COLUMNS - 1)) text += status_line + "\n";
     text += "See man earom.\n";
     text += "Settings files, for defaults (see FILES in man earom):";
     if (line.settings_files.empty()) text += line.no_config ? " none (--no-config)" : " none";

@@ -34,6 +34,14 @@ const char* program_version();
 // after another (--repeat): one child process a programmer and a chip.
 bool runs_a_bench(const CommandLine& line);
 
+// "earom" or "earom-sim", as installed.
+const char* program_name_of(Executable executable);
+
+// Why the whole run cannot take the option (its long name), although it fits
+// the run's operation: "does not apply to several programmers: trace one at
+// a time"; empty when it can.
+std::string whole_run_misfit(const CommandLine& line, const std::string& option);
+
 // "Try 'earom --help' for more information."
 std::string try_help_line(const CommandLine& line);
 

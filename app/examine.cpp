@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int LINES_PER_SCREEN = 16;
-constexpr EAROM_ADDRESS HIGHEST_ADDRESS = EAROM_SIZE - 1;
+constexpr EAROM_ADDRESS HIGHEST_ADDRESS = EAROM_LAST_ADDRESS;
 
 enum class MODE { SINGLE_STEP, BLOCKS };
 

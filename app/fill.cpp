@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "batch/progress_line.h"
+#include "batch/progress_text.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hextext/hex_conversions.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 // row's start after each drawing: a report written there covers the text,
 // which is shorter than any report.
 void SHOW_FILL_PROGRESS(int row, int done, uint64_t start_us) {
-    const std::string text = batch::progress_text("fill", done, EAROM_SIZE, PLATFORM_NOW_US() - start_us);
+    const std::string text = batch::progress_text("fill", done, EAROM_CELLS, PLATFORM_NOW_US() - start_us);
     MOVE_CURSOR(1, row);
     WRITE_TEXT(text.c_str());
     MOVE_CURSOR(1, row);
@@ -59,7 +59,7 @@ void FILL_EAROM() {
     const bool show_progress = TERMINAL_IS_FULL_SCREEN();
     const int progress_row = CURRENT_SCREEN().cursor_row;
     const uint64_t start_us = PLATFORM_NOW_US();
-    for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
+    for (EAROM_ADDRESS address = 0; address < EAROM_CELLS; ++address) {
         if (show_progress && address % batch::PROGRESS_STEP == 0) SHOW_FILL_PROGRESS(progress_row, address, start_us);
         WRITE_AND_READ_BACK(address, value);
     }

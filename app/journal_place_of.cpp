@@ -1,18 +1,16 @@
 #include "app/journal_place_of.h"
 
-#include <cerrno>
-
 #include "app/command_line.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "seam/seam.h"
 
 namespace app {
 namespace {
 
-// The path with its links followed; as given where it cannot be resolved.
+// The path with its links followed; as given where it cannot be looked at.
 std::string resolved(const std::string& path) {
-    char final_path[FILE_PATH_CAPACITY];
-    return FILE_FINAL_PATH(path.c_str(), final_path) == 0 ? std::string(final_path) : path;
+    FILE_IDENTITY identity;
+    return FILE_IDENTIFY(path.c_str(), identity) == 0 ? identity.final_path : path;
 }
 
 std::string io_base_name(uint16_t base) { return "0x" + hex_digits(base, 3); }
@@ -48,8 +46,8 @@ batch::JournalPlace journal_place_of(const CommandLine& line) {
         return place;
     }
     // No --port: the ppdev device where its node exists, else direct I/O at 378h.
-    PATH_KIND kind = PATH_KIND::OTHER;
-    if (FILE_PATH_KIND(platform::DEFAULT_PORT_DEVICE, kind) != ENOENT) {
+    FILE_IDENTITY device;
+    if (FILE_IDENTIFY(platform::DEFAULT_PORT_DEVICE, device) != 0 || device.kind != FILE_KIND::NONE) {
         place.programmer = resolved(platform::DEFAULT_PORT_DEVICE);
         place.shown_programmer = platform::DEFAULT_PORT_DEVICE;
         return place;

@@ -55,7 +55,7 @@ void MAIN_MENU() {
             case 'Q':
             case 'q':
                 BEEP(2000, 1);
-                END_PROGRAM(0);
+                END_PROGRAM(DONE_STATUS);
             default:
                 // No Enter is awaited: the menu comes back after the low tone
                 // and a silent second.

@@ -249,9 +249,9 @@ std::string options_of(Programs programs) {
 
 }  // namespace
 
-std::vector<std::string> help_lines(const OptionRow& row, size_t width) {
+std::vector<std::string> wrapped_lines(const std::string& text, size_t width) {
     std::vector<std::string> lines;
-    std::istringstream given(filled_in(row, row.help, help_list));
+    std::istringstream given(text);
     for (std::string given_line; std::getline(given, given_line);) {
         std::string line;
         std::istringstream words(given_line);
@@ -265,6 +265,10 @@ std::vector<std::string> help_lines(const OptionRow& row, size_t width) {
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<std::string> help_lines(const OptionRow& row, size_t width) {
+    return wrapped_lines(filled_in(row, row.help, help_list), width);
 }
 
 std::string manual_part(const std::string& name) {

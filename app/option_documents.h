@@ -12,6 +12,10 @@
 
 namespace app {
 
+// The text in lines of at most width columns (a longer word stands alone);
+// a '\n' starts a line of its own.
+std::vector<std::string> wrapped_lines(const std::string& text, size_t width);
+
 // The option's help text, its words on where it applies filled in, in lines
 // of at most width columns (a longer word stands alone).
 std::vector<std::string> help_lines(const OptionRow& row, size_t width);

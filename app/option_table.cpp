@@ -38,10 +38,8 @@ std::string take_default_format(CommandLine& line, const char* argument) {
 std::string take_offset(CommandLine& line, const char* argument) { return parse_offset(argument, line.settings.offset); }
 
 std::string take_chip(CommandLine& line, const char* argument) {
+    // One image named twice, under any names, is refused with the run's files (app/run_files.h).
     if (*argument == '\0') return "needs a file name";
-    for (const std::string& given : line.chips) {
-        if (given == argument) return "names " + quoted_word(argument) + " twice: one image a chip";
-    }
     if (line.chips.empty()) line.chip = argument;
     line.chips.emplace_back(argument);
     return "";
@@ -185,7 +183,10 @@ An existing
 .I file
 is refused (status 1, the file untouched) unless
 .B \-\-force
-is given.
+is given, and so is a symbolic link to a file that does not exist
+(with
+.BR \-\-force ,
+that file is created).
 )man",
      .completion = Completion::file_names,
      .take = take_file},
@@ -251,9 +252,11 @@ Checks that every cell holds FFh:
      .help = "fill every cell with the hexadecimal byte XX and end", .selects = Operation::fill,
      .manual = R"man(
 Fills every cell with the hexadecimal byte
-.I XX
-(00 to FF), each read back:
-.RI \(dqfilled\~2048\~cells\~with\~ XX \(dq.
+.I xx
+(00 to FF, with or without 0x; leading zeros are allowed, as for
+.BR \-\-set :
+005A is 5A), each read back:
+.RI \(dqfilled\~2048\~cells\~with\~ xx \(dq.
 A full fill takes about 33 seconds.
 )man",
      .take = take_fill},
@@ -276,8 +279,14 @@ into the cells from
 on (0 to 7FF; every byte within the chip), each read back,
 for a patch of a few bytes without a file
 (a high-score table, a serial number):
-.RI \(dqset " N " "cells from 0x" ADDR ", every byte read back\(dq" .
+.RI \(dqset " N " "cells from 0x" ADDR ", every byte read back\(dq" ;
+with
+.B \-\-only\-changed
+and every cell already right,
+.RI \(dqall " N " "cells already held their value; nothing written\(dq" .
 An address or a value out of range is a usage error (status 2).
+A count of one is said in the singular throughout
+(\(dq1 cell\(dq, \(dqthe 1 byte matches\(dq).
 )man",
      .take = take_set},
     {.name = "dry-run", .letter = 'n',
@@ -316,7 +325,10 @@ Each cell is held on the chip as the examine screen holds it
 (four register writes), read in a burst of read cycles (which cost no pause),
 and given back to mode 80h;
 the reads come in two passes over the chip, the first half (rounded up), then the rest,
-so a bit that flickers from read to read and a cell that changes between the passes both show.
+so a bit that flickers from read to read and a cell that changes between the passes both show;
+each pass has its progress line
+.RB ( "stability 1" ", then " "stability 2" ,
+each over the 2048 cells).
 A whole chip takes twice 2048 times 5 ms of pauses, about 20.5 seconds,
 and each read cycle adds its six port accesses (some microseconds on a real port, so
 .B \-\-stability=10000
@@ -592,7 +604,13 @@ a register select line (INIT, the default, or SELECT IN) that does not reach the
 .IP
 A bad
 .I fault
-is a usage error naming it (status 2).
+is a usage error naming it (status 2),
+and so are two that give one bit of a cell, or one data line, different faults
+.RB ( stuck:10:0:0 " and " stuck:10:0:1 ,
+or a bit both stuck and flaky), naming both;
+each
+.B \-\-chip
+of a bench has faults of its own.
 )man",
      .completion = Completion::words,
      .completion_words = "stuck: flaky: fading: slow: unplugged unpowered ready-stuck data-stuck: data-short: "
@@ -664,11 +682,8 @@ A
 of
 .B \-
 is standard error, and no progress line is shown there.
-A trace file that is also a file the run reads, writes or creates,
-the settings file of
-.B \-\-config
-among them
-(by its name, through a link, or under another name), is refused (status 2).
+A trace that is another file of the run, under any of its names, is refused (status 2; see
+.BR DESCRIPTION ).
 A trace that cannot be written whole is a failure:
 the operation goes on to its end, then a line on standard error says that it completed
 and that the trace is incomplete, and the status is 1 (a status other than 0 stays).
@@ -711,6 +726,12 @@ for every chip, with or without
 .BR \-\-repeat ,
 each line flushed to disk before the next chip;
 one line a programmer and chip.
+.I file
+.B \-
+is standard output; a pipe, a FIFO or a terminal takes the lines unsynced,
+and a FIFO that nothing reads is refused at once.
+A log that is another file of the run is refused (status 2; see
+.BR DESCRIPTION ).
 A log that cannot be opened ends the run before any chip is touched (status 1);
 one that cannot be written ends it after the current chip (status 1).
 A load file refused before any chip is touched writes no line.
@@ -744,6 +765,11 @@ the name of the operation's option without its dashes
 .BR write ,
 .BR blank\-check );
 .TP
+.B dry_run
+true for a
+.B \-\-dry\-run
+(nothing was written), else false;
+.TP
 .BR file ", " file_sha1
 the load file (or the file read into) and the SHA-1 of its bytes;
 .TP
@@ -751,7 +777,8 @@ the load file (or the file read into) and the SHA-1 of its bytes;
 the SHA-1 of all 2048 cells after the operation (null when it did not end);
 .TP
 .BR cells_written ", " cells_differing ", " unstable_cells
-the cells written (write, fill, set), the cells that differ (verify, blank check),
+the cells written (write, fill, set; those written before a fault too),
+the cells that differ (verify, blank check),
 the cells that read differently from one read to the next (stability);
 .TP
 .B result

@@ -1,7 +1,8 @@
 #include "app/option_values.h"
 
 #include "batch/stability_check.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
+#include "seam/chip_geometry.h"
 #include "seam/quoted_word.h"
 
 namespace app {
@@ -67,8 +68,10 @@ std::string parse_cells(const std::string& text, uint16_t& address, std::vector<
     const size_t equals = text.find('=');
     if (equals == std::string::npos) return "needs ADDR=XX[,XX...] (such as 1F0=00,3A), not " + quoted_word(text);
     const auto first = hex_number(text.substr(0, equals), 8);
-    if (!first || *first > 0x7FF) {
-        return "needs a hexadecimal cell address from 0 to 7FF before '=', not " + quoted_word(text.substr(0, equals));
+    const std::string last = hex_digits(EAROM_LAST_ADDRESS);
+    if (!first || *first > static_cast<uint64_t>(EAROM_LAST_ADDRESS)) {
+        return "needs a hexadecimal cell address from 0 to " + last + " before '=', not " +
+               quoted_word(text.substr(0, equals));
     }
     std::vector<uint8_t> bytes;
     size_t start = equals + 1;
@@ -81,9 +84,9 @@ std::string parse_cells(const std::string& text, uint16_t& address, std::vector<
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    if (*first + bytes.size() > 0x800) {
+    if (*first + bytes.size() > static_cast<uint64_t>(EAROM_CELLS)) {
         return "writes past the chip: " + std::to_string(bytes.size()) + " bytes from " +
-               quoted_word(text.substr(0, equals)) + " go beyond the last cell, 7FF";
+               quoted_word(text.substr(0, equals)) + " go beyond the last cell, " + last;
     }
     address = static_cast<uint16_t>(*first);
     values = bytes;

@@ -28,6 +28,12 @@ enum class Action {
     usage_error,
 };
 
+// A default that a settings file gave, and the line that gave it.
+struct TakenSetting {
+    std::string name;  // the option's long name: "log"
+    ShownText place;   // "FILE:LINE"
+};
+
 struct CommandLine {
     Executable executable = Executable::earom_sim;
     std::string program_name;  // argv[0] without its folder, for messages: shown (ShownName)
@@ -80,6 +86,9 @@ struct CommandLine {
     bool no_config = false;   // --no-config: no settings file
     // For --help: each settings file sought, "PATH (read)" or "PATH (not found)".
     std::vector<std::string> settings_files;
+    // Each settings file read, and each default taken from one (for the run's files, app/run_files.h).
+    std::vector<std::string> settings_read;
+    std::vector<TakenSetting> taken_settings;
 
     ShownText usage_error;  // with Action::usage_error: the line naming the fault
     // The fault is a settings file's ("FILE:LINE: ..."): it stands without

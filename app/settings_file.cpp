@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/command_line.h"
 #include "app/option_table.h"
 #include "seam/quoted_word.h"
 
@@ -67,7 +68,8 @@ std::string quoted_value(const std::string& text, size_t at, std::string& fault)
 }
 
 // The fault of one line ("" when it is good); takes its default when it applies.
-std::string take_line(CommandLine& line, const std::string& text, std::vector<std::string>& named_here) {
+std::string take_line(CommandLine& line, const std::string& text, const ShownText& place,
+                      std::vector<std::string>& named_here) {
     const size_t comment = comment_start(text, 0);
     const size_t equals = text.find('=');
     const bool has_value = equals != std::string::npos && equals < comment;
@@ -100,8 +102,12 @@ std::string take_line(CommandLine& line, const std::string& text, std::vector<st
     }
     const bool applies = taken_by(*row, line.executable) && fits(*row, run_of_line(line));
     if (applies && !given(line.given_options, row->name)) {
+        // What the whole run cannot take is refused, as on the command line.
+        const std::string misfit = whole_run_misfit(checked, row->name);
+        if (!misfit.empty()) return setting + misfit;
         line = checked;
         line.given_options.emplace_back(row->name);
+        line.taken_settings.push_back({row->name, place});
     }
     return "";
 }
@@ -136,6 +142,7 @@ void apply_settings(CommandLine& line, const std::vector<SettingsText>& files) {
                              (file.found ? file.failure.c_str() : "No such file or directory"));
             return;
         }
+        line.settings_read.push_back(file.path);
         std::vector<std::string> named_here;
         size_t start = 0;
         for (int number = 1; start < file.text.size(); ++number) {
@@ -146,10 +153,11 @@ void apply_settings(CommandLine& line, const std::vector<SettingsText>& files) {
             if (number == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text = trimmed(text.substr(3));
             start = end + 1;
             if (text.empty() || text[0] == '#') continue;
-            const std::string fault = take_line(line, text, named_here);
+            const ShownText place = ShownName(file.path) + ":" + decimal(number);
+            const std::string fault = take_line(line, text, place, named_here);
             if (!fault.empty()) {
                 // The fault shows the line's words through quoted_word.
-                refuse(line, ShownName(file.path) + ":" + decimal(number) + ": " + ShownText::own(fault));
+                refuse(line, place + ": " + ShownText::own(fault));
                 return;
             }
         }

@@ -4,10 +4,10 @@
 
 #include "app/main_menu.h"
 #include "batch/chip_operations.h"
-#include "batch/chip_outcome.h"
-#include "batch/progress_line.h"
+#include "batch/report_lines.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
+#include "seam/program_names.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
@@ -25,16 +25,17 @@ TEXT79 FILE_NAME;
 void RESET_PROGRAM_WIDE_VALUES() {
     INITIALIZE_CONSOLE();
     RESET_KEYBOARD();
-    SET_PROGRAM_NAME("earom");
+    SET_PROGRAM_NAME(EAROM_PROGRAM_NAME);
     RESET_CELL_ACCESS();
     RESET_READY_WAIT();
     START_RECORD_PASS();
     RESET_RECORD_SOURCE();
-    batch::reset_progress_line();
+    static batch::LinesReport plain_lines(EAROM_PROGRAM_NAME);
+    plain_lines = batch::LinesReport(EAROM_PROGRAM_NAME);  // no progress line drawn
+    batch::install_report(&plain_lines);
     NOTE_PROGRESS_ROW(0);
     FILE_NAME = TEXT79();
     batch::forget_loaded_file();
-    batch::reset_chip_outcome();
 }
 
 void START_UP(int argument_count, const char* first_argument) {
@@ -56,16 +57,16 @@ void START_UP(int argument_count, const char* first_argument) {
         WRITE_LINE_END();
         RESTORE_NORMAL_ATTRIBUTE();
         WAIT_FOR_ENTER();
-        END_PROGRAM(TOO_MANY_PARAMETERS_STATUS);
+        END_PROGRAM(USAGE_STATUS);
     }
     if (argument_count == 0) MAIN_MENU();
 
     // "-" is standard input, read as the keyboard's records are ("./-" names a file called -).
     if (std::strcmp(first_argument, "-") == 0) {
         BURN_OPERATOR_RECORDS();
-        END_PROGRAM(0);
+        END_PROGRAM(DONE_STATUS);
     }
     FILE_NAME = TEXT79(first_argument);
     const bool name_was_cut = std::strlen(first_argument) > TEXT79::CAPACITY;
-    END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? 0 : 1);
+    END_PROGRAM(BURN_FILE(FILE_NAME, name_was_cut) ? DONE_STATUS : FAULT_STATUS);
 }

@@ -7,8 +7,6 @@
 // The record file named on the command line (empty when there is none).
 extern TEXT79 FILE_NAME;
 
-inline constexpr int TOO_MANY_PARAMETERS_STATUS = 2;
-
 // argument_count counts the arguments after the program's name; first_argument
 // is the first of them (ignored when there is none). Never returns: the run ends
 // through END_PROGRAM.

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "batch/output_lines.h"
+#include "batch/report.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -100,8 +100,6 @@ std::vector<std::string> data_line_diagnoses(const std::vector<Reading>& reading
 
 class CableCheck {
 public:
-    explicit CableCheck(const OperationSettings& settings) : settings_(settings) {}
-
     int run() {
         WRITE_8255('D', MODE_ALL_OUTPUTS);
         const bool answers = check_answer();
@@ -122,10 +120,10 @@ public:
 
 private:
     // The check's lines hold its own words and the cable's line names only.
-    void result(const std::string& text) { write_result_line(settings_, ShownText::own(text)); }
+    void result(const std::string& text) { report_result(ShownText::own(text)); }
     void fault(const std::string& text) {
         failed_ = true;
-        write_fault_line(settings_, ShownText::own(text));
+        report_fault(ShownText::own(text));
     }
 
     bool check_answer() {
@@ -205,7 +203,6 @@ private:
               " is stuck busy; check that line and the chip in its socket");
     }
 
-    const OperationSettings& settings_;
     bool failed_ = false;
     struct {
         uint8_t a1, b1, a2, b2;
@@ -215,6 +212,6 @@ private:
 
 }  // namespace
 
-int cable_check(const OperationSettings& settings) { return CableCheck(settings).run(); }
+int cable_check(const OperationSettings&) { return CableCheck().run(); }
 
 }  // namespace batch

@@ -5,20 +5,19 @@
 #include <optional>
 #include <string_view>
 
-#include "batch/chip_outcome.h"
 #include "batch/journaled_write.h"
-#include "batch/output_lines.h"
-#include "batch/progress_line.h"
+#include "batch/report.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/checksums.h"
 #include "image/hex_dump.h"
 #include "image/load_file.h"
 #include "image/sha1_text.h"
 #include "seam/seam.h"
+#include "seam/whole_file.h"
 
 namespace batch {
 namespace {
@@ -26,16 +25,6 @@ namespace {
 // No load file for a 2 KiB chip comes near this; a larger one (a device, a
 // wrong name) is refused before it fills the memory.
 constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
-
-// A file of the run as its lines name it: "-" is standard input.
-ShownText shown_name(const std::string& file) {
-    return file == "-" ? ShownText("standard input") : ShownText(ShownName(file));
-}
-
-[[noreturn]] void fail(const OperationSettings& settings, const ShownText& text) {
-    write_fault_line(settings, text);
-    END_PROGRAM(FAULT_STATUS);
-}
 
 // A file open for reading, closed on every way out (standard input stays open).
 struct OpenForReading {
@@ -46,7 +35,7 @@ struct OpenForReading {
 };
 
 // The whole file, or the end of the run with a fault line.
-std::string read_whole_file(const OperationSettings& settings, const std::string& file) {
+std::string read_whole_file(const std::string& file) {
     OpenForReading source;
     if (file != "-") {
         int handle = STANDARD_INPUT_HANDLE;
@@ -54,26 +43,20 @@ std::string read_whole_file(const OperationSettings& settings, const std::string
         // Opening a FIFO waits for its writer: the break key and the ending
         // signals end that wait with their own statuses.
         while ((error = FILE_OPEN_FOR_READING(file.c_str(), handle)) == EINTR) ACT_ON_BREAK();
-        if (error != 0) fail(settings, "cannot open " + shown_name(file) + ": " + ERROR_NUMBER_TEXT(error));
+        if (error != 0) end_with_fault("cannot open " + shown_file(file) + ": " + ERROR_NUMBER_TEXT(error));
         source.handle = handle;
     }
     std::string content;
-    char buffer[65536];
-    for (;;) {
-        uint32_t count = 0;
-        const int error = FILE_READ(source.handle, buffer, sizeof buffer, count);
-        if (error == EINTR) {
-            // Nothing was read: the break key ends the run, anything else reads on.
-            ACT_ON_BREAK();
-            continue;
-        }
-        if (error != 0) fail(settings, "cannot read " + shown_name(file) + ": " + ERROR_NUMBER_TEXT(error));
-        if (count == 0) break;
-        content.append(buffer, count);
-        if (content.size() > LARGEST_LOAD_FILE) {
-            fail(settings, shown_name(file) + " is larger than 16 MiB: no load file for a 2048-byte chip is");
-        }
+    const int error = read_to_end(
+        [&](char* bytes, uint32_t capacity, uint32_t& count) {
+            return FILE_READ(source.handle, bytes, capacity, count);
+        },
+        // Nothing was read: the break key ends the run, anything else reads on.
+        [] { ACT_ON_BREAK(); }, LARGEST_LOAD_FILE, content);
+    if (error == EFBIG) {
+        end_with_fault(shown_file(file) + " is larger than 16 MiB, too large for a load file of a " + decimal(EAROM_CELLS) + "-byte chip");
     }
+    if (error != 0) end_with_fault("cannot read " + shown_file(file) + ": " + ERROR_NUMBER_TEXT(error));
     return content;
 }
 
@@ -88,6 +71,15 @@ bool may_be_a_raw_image(std::string_view content) {
     return false;
 }
 
+// For the hint of a refusal: what decided that a file was read as text.
+const char* decided_by(image::FormatSource source) {
+    switch (source) {
+        case image::FormatSource::extension: return "its name";
+        case image::FormatSource::settings_default: return "the settings' format";
+        default: return "its first bytes";
+    }
+}
+
 // The load file of the run, read and checked once for all its chips.
 struct LoadedFile {
     std::string file;
@@ -100,40 +92,28 @@ std::optional<LoadedFile> loaded_file;
 // what_is_spared ends the fault line: "nothing was written", "nothing was compared".
 image::ChipImage load_image(const OperationSettings& settings, const std::string& file, const char* what_is_spared) {
     if (loaded_file && loaded_file->file == file) {
-        chip_outcome().file = file;
-        chip_outcome().file_sha1 = loaded_file->sha1;
+        report(FileUsed{file, loaded_file->sha1});
         return loaded_file->image;
     }
-    const std::string content = read_whole_file(settings, file);
-    // -F, else the name's extension (as --read chose it, so that a backup
-    // whose first cell holds ':' restores), else a settings file's default,
-    // else the content; for the hint of a refusal, what decided.
-    std::optional<image::FileFormat> format = settings.format;
-    const char* decided_by = "its name";
-    if (!format && file != "-") format = image::format_of_extension(file);
-    if (!format && settings.default_format) {
-        format = settings.default_format;
-        decided_by = "the settings' format";
-    }
-    if (!format) {
-        format = image::format_of_content(content);
-        decided_by = "its first bytes";
-    }
-    image::LoadResult result = image::read_load_file(content, *format, settings.offset);
+    const std::string content = read_whole_file(file);
+    const image::ChosenFormat chosen =
+        image::format_to_read(settings.format, file, settings.default_format, content);
+    const image::FileFormat format = chosen.format;
+    image::LoadResult result = image::read_load_file(content, format, settings.offset);
     // A file of nothing but an end record burns nothing: refused like an empty one.
     if (!result.fault && result.image.given_count() == 0) result.fault = image::LoadFault{0, "no data record"};
     if (result.fault) {
         // The load file's fault shows the file's own bytes through quoted_word.
         ShownText text = ShownText::own(result.fault->message) + "; " + what_is_spared;
-        if (!settings.format && *format != image::FileFormat::raw_binary && may_be_a_raw_image(content)) {
-            text += ShownText(" (read as text from ") + decided_by + "; give -F bin for a raw image)";
+        if (chosen.source != image::FormatSource::given && format != image::FileFormat::raw_binary &&
+            may_be_a_raw_image(content)) {
+            text += ShownText(" (read as text from ") + decided_by(chosen.source) + "; give -F bin for a raw image)";
         }
-        write_file_fault_line(file, result.fault->line, text);
+        report_file_fault(file, result.fault->line, text);
         END_PROGRAM(FAULT_STATUS);
     }
     loaded_file = LoadedFile{file, image::sha1_text(content), result.image};
-    chip_outcome().file = file;
-    chip_outcome().file_sha1 = loaded_file->sha1;
+    report(FileUsed{file, loaded_file->sha1});
     return result.image;
 }
 
@@ -141,21 +121,21 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
 // log has the whole chip; known holds the others.
 void learn_every_cell(const OperationSettings& settings, const image::ChipImage& known) {
     if (!settings.learn_every_cell) return;
-    std::array<uint8_t, image::chip_cells> cells = known.cells;
+    std::array<uint8_t, EAROM_CELLS> cells = known.cells;
     {
-        ProgressLine progress(settings, "log read", image::chip_cells - known.given_count());
+        ProgressReport progress(settings, "log read", EAROM_CELLS - known.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (known.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
             cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
         }
     }
-    chip_outcome().cells = cells;
+    report(CellsKnown{cells});
 }
 
-void learned_every_cell(const image::ChipImage& chip) { chip_outcome().cells = chip.cells; }
+void learned_every_cell(const image::ChipImage& chip) { report(CellsKnown{chip.cells}); }
 
 // The 8255 in mode 80h, as start-up leaves it for the menu.
 void prepare_programmer() { WRITE_8255('D', MODE_ALL_OUTPUTS); }
@@ -172,11 +152,11 @@ ShownText seconds_text(uint64_t us) {
     return decimal(static_cast<long long>(tenths / 10)) + "." + decimal(static_cast<long long>(tenths % 10)) + " s";
 }
 
-void write_and_read_back(const OperationSettings& settings, int address, uint8_t value) {
+void write_and_read_back(int address, uint8_t value) {
     WRITE_EAROM(static_cast<int16_t>(address), value);
     const int back = READ_EAROM(address);
     if (back != value) {
-        fail(settings, ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
+        end_with_fault(ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
                                       hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
     }
 }
@@ -184,13 +164,15 @@ void write_and_read_back(const OperationSettings& settings, int address, uint8_t
 int write_journaled_cells(const OperationSettings& settings, JournaledWrite& journal, const JournaledWrite::Run& run,
                           const std::vector<journal::Cell>& cells, const char* operation, int left) {
     journal.begin(run, cells);
-    ProgressLine progress(settings, operation, static_cast<int>(cells.size()));
+    report(CellsWritten{0});
+    ProgressReport progress(settings, operation, static_cast<int>(cells.size()));
     int written = 0;
     for (const journal::Cell& cell : cells) {
         ACT_ON_BREAK();
         progress.update(written);
-        write_and_read_back(settings, cell.address, cell.new_value);
+        write_and_read_back(cell.address, cell.new_value);
         journal.written(++written);
+        report(CellsWritten{written});
     }
     journal.complete(left);
     return written;
@@ -206,13 +188,21 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
         ++counts.already_held;
         return;
     }
-    write_and_read_back(settings, address, value);
-    ++counts.written;
+    write_and_read_back(address, value);
+    // Reported as it is read back: a fault or the break key later leaves the
+    // log the cells written before it.
+    report(CellsWritten{++counts.written});
 }
 
 ShownText held_note(const OperationSettings& settings, const WriteCounts& counts) {
     if (!settings.only_changed) return "";
-    return "; " + decimal(counts.already_held) + " already held their value";
+    return "; " + counted(counts.already_held, "already held its value", "already held their value");
+}
+
+// A run with --only-changed that found every cell holding its value already:
+// "all 3 cells already held their value; nothing written".
+ShownText nothing_written(int already_held, const char* one, const char* many) {
+    return for_count(already_held, "the ", "all ") + counted(already_held, one, many) + "; nothing written";
 }
 
 // Writes every cell the image gives, in address order, each read back. With
@@ -227,9 +217,10 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
     JournaledWrite journal(settings, NOTHING_WRITTEN_BESIDE_JOURNAL);
     WriteCounts counts;
     if (!journal.kept()) {
-        ProgressLine progress(settings, operation, chip.given_count());
+        report(CellsWritten{0});
+        ProgressReport progress(settings, operation, chip.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (!chip.given[static_cast<size_t>(address)]) continue;
             progress.update(done++);
             write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
@@ -238,9 +229,9 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
     }
     std::vector<journal::Cell> cells;
     {
-        ProgressLine progress(settings, "journal", chip.given_count());
+        ProgressReport progress(settings, "journal", chip.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (!chip.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
@@ -253,7 +244,11 @@ WriteCounts write_given_cells(const OperationSettings& settings, const image::Ch
             cells.push_back({static_cast<uint16_t>(address), old_value, value});
         }
     }
-    if (!cells.empty()) counts.written = write_journaled_cells(settings, journal, run, cells, operation);
+    if (cells.empty()) {
+        report(CellsWritten{0});
+        return counts;
+    }
+    counts.written = write_journaled_cells(settings, journal, run, cells, operation);
     return counts;
 }
 
@@ -272,9 +267,9 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
         return plan;
     }
     prepare_programmer();
-    ProgressLine progress(settings, "dry run", chip.given_count());
+    ProgressReport progress(settings, "dry run", chip.given_count());
     int done = 0;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (!chip.given[static_cast<size_t>(address)]) continue;
         ACT_ON_BREAK();
         progress.update(done++);
@@ -289,7 +284,7 @@ WritePlan plan_writes(const OperationSettings& settings, const image::ChipImage&
 
 ShownText held_plan_note(const OperationSettings& settings, const WritePlan& plan) {
     if (!settings.only_changed) return "";
-    return ", " + decimal(plan.already_held) + " already hold their value";
+    return ", " + counted(plan.already_held, "already holds its value", "already hold their value");
 }
 
 // "; about 4.1 s": the real run's time from the pauses' floor of its cell
@@ -309,8 +304,8 @@ ShownText about(const OperationSettings& settings, const WritePlan& plan) {
 
 image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
     image::ChipImage chip;
-    ProgressLine progress(settings, operation, image::chip_cells);
-    for (int address = 0; address < image::chip_cells; ++address) {
+    ProgressReport progress(settings, operation, EAROM_CELLS);
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         ACT_ON_BREAK();
         progress.update(address);
         chip.cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
@@ -323,9 +318,9 @@ image::ChipImage read_every_cell(const OperationSettings& settings, const char* 
 // replace; removed on every way out unless it was renamed into place.
 class TemporaryFile {
 public:
-    TemporaryFile(const OperationSettings& settings, const std::string& final_name) {
+    explicit TemporaryFile(const std::string& final_name) {
         if (const int error = FILE_CREATE_REPLACEMENT(final_name.c_str(), file_)) {
-            fail(settings, "cannot create a temporary file beside " + shown_name(final_name) + ": " +
+            end_with_fault("cannot create a temporary file beside " + shown_file(final_name) + ": " +
                                ERROR_NUMBER_TEXT(error));
         }
         created_ = true;
@@ -363,23 +358,23 @@ void forget_loaded_file() { loaded_file.reset(); }
 int write_chip(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, NOTHING_WRITTEN);
     if (settings.dry_run) {
+        report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
-        write_result_line(settings, "would write " + decimal(plan.to_write) + " bytes from " +
-                                        shown_name(file) + held_plan_note(settings, plan) + about(settings, plan));
+        report_result("would write " + counted(plan.to_write, "byte", "bytes") + " from " +
+                                        shown_file(file) + held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
     JournaledWrite::Run run = JournaledWrite::Run::named("write");
     run.file = file;
-    run.file_sha1 = chip_outcome().file_sha1;
+    run.file_sha1 = loaded_file->sha1;
     const WriteCounts counts = write_given_cells(settings, chip, "write", run);
-    chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
-        write_result_line(settings, "all " + decimal(counts.already_held) +
-                                        " bytes already held their value; nothing written");
+        report_result(nothing_written(counts.already_held, "byte already held its value",
+                                                    "bytes already held their value"));
         return DONE_STATUS;
     }
-    write_result_line(settings, "wrote " + decimal(counts.written) + " bytes from " + shown_name(file) +
+    report_result("wrote " + counted(counts.written, "byte", "bytes") + " from " + shown_file(file) +
                                     ", every byte read back" + held_note(settings, counts));
     return DONE_STATUS;
 }
@@ -394,9 +389,9 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
     int ones_for_zeros = 0;
     int zeros_for_ones = 0;
     {
-        ProgressLine progress(settings, "verify", chip.given_count());
+        ProgressReport progress(settings, "verify", chip.given_count());
         int done = 0;
-        for (int address = 0; address < image::chip_cells; ++address) {
+        for (int address = 0; address < EAROM_CELLS; ++address) {
             if (!chip.given[static_cast<size_t>(address)]) continue;
             ACT_ON_BREAK();
             progress.update(done++);
@@ -413,19 +408,21 @@ int verify_chip(const OperationSettings& settings, const std::string& file) {
             if (settings.offset != 0) {
                 line += " (file address " + hex_digits(static_cast<unsigned>(settings.offset + static_cast<uint64_t>(address)), 4) + ")";
             }
-            write_result_line(settings, ShownText::own(line));
+            report_result(ShownText::own(line));
         }
     }
-    chip_outcome().cells_differing = differ;
+    report(CellsDiffering{differ});
     learn_every_cell(settings, held_cells);
-    const ShownText total = decimal(chip.given_count());
+    const int given = chip.given_count();
     if (differ == 0) {
-        write_result_line(settings, "all " + total + " bytes match");
+        report_result(for_count(given, "the ", "all ") + counted(given, "byte matches", "bytes match"));
         return DONE_STATUS;
     }
-    write_result_line(settings, decimal(differ) + " of " + total + " bytes differ");
-    write_result_line(settings, "bits: " + decimal(ones_for_zeros) + " read 1 where the file has 0, " +
-                                    decimal(zeros_for_ones) + " read 0 where the file has 1");
+    report_result(decimal(differ) + " of " + counted(given, "byte", "bytes") +
+                                    for_count(differ, " differs", " differ"));
+    report_result("bits: " + decimal(ones_for_zeros) + for_count(ones_for_zeros, " reads", " read") +
+                                    " 1 where the file has 0, " + decimal(zeros_for_ones) +
+                                    for_count(zeros_for_ones, " reads", " read") + " 0 where the file has 1");
     return CHIP_DIFFERS_STATUS;
 }
 
@@ -434,18 +431,19 @@ int blank_check(const OperationSettings& settings) {
     const image::ChipImage chip = read_every_cell(settings, "blank check");
     int differ = 0;
     int first = -1;
-    for (int address = 0; address < image::chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if (chip.cells[static_cast<size_t>(address)] == image::erased_cell) continue;
         if (first < 0) first = address;
         ++differ;
     }
     learned_every_cell(chip);
-    chip_outcome().cells_differing = differ;
+    report(CellsDiffering{differ});
     if (differ == 0) {
-        write_result_line(settings, "blank: all 2048 cells hold FF");
+        report_result("blank: all " + decimal(EAROM_CELLS) + " cells hold FF");
         return DONE_STATUS;
     }
-    write_result_line(settings, "not blank: " + decimal(differ) + " cells differ from FF, the first at 0x" +
+    report_result("not blank: " + counted(differ, "cell differs", "cells differ") + " from FF, " +
+                                    for_count(differ, "at 0x", "the first at 0x") +
                                     ShownText::own(hex_digits(static_cast<unsigned>(first), 3)));
     return CHIP_DIFFERS_STATUS;
 }
@@ -455,22 +453,24 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
     chip.cells.fill(value);
     chip.given.set();
     if (settings.dry_run) {
+        report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
         const ShownText byte = ShownText::own(hex_digits(value, 2));
-        const ShownText what = settings.only_changed ? "would write " + decimal(plan.to_write) + " cells with " + byte +
-                                                           ", " + decimal(plan.already_held) + " already hold it"
-                                                     : "would fill 2048 cells with " + byte;
-        write_result_line(settings, what + about(settings, plan));
+        const ShownText what = settings.only_changed ? "would write " + counted(plan.to_write, "cell", "cells") + " with " +
+                                                           byte + ", " +
+                                                           counted(plan.already_held, "already holds it", "already hold it")
+                                                     : "would fill " + decimal(EAROM_CELLS) + " cells with " + byte;
+        report_result(what + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "fill", JournaledWrite::Run::named("fill", hex_digits(value, 2)));
-    chip_outcome().cells_written = counts.written;
-    chip_outcome().cells.emplace().fill(value);
-    ShownText line = "filled 2048 cells with " + ShownText::own(hex_digits(value, 2));
+    const WriteCounts counts =
+        write_given_cells(settings, chip, "fill", JournaledWrite::Run::named("fill", hex_digits(value, 2)));
+    report(CellsKnown{chip.cells});
+    ShownText line = "filled " + decimal(EAROM_CELLS) + " cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
         line += "; " + decimal(counts.written) + " written, " + decimal(counts.already_held) + " already held it";
     }
-    write_result_line(settings, line);
+    report_result(line);
     return DONE_STATUS;
 }
 
@@ -478,13 +478,13 @@ int checksum_chip(const OperationSettings& settings) {
     prepare_programmer();
     const image::ChipImage chip = read_every_cell(settings, "checksum");
     learned_every_cell(chip);
-    write_result_line(settings, "chip: " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
+    report_result("chip: " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
     return DONE_STATUS;
 }
 
 int checksum_file(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, NO_CHECKSUM_MADE);
-    write_result_line(settings, shown_name(file) + ": " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
+    report_result(shown_file(file) + ": " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
     return DONE_STATUS;
 }
 
@@ -492,10 +492,7 @@ int dump_chip(const OperationSettings& settings) {
     prepare_programmer();
     const image::ChipImage chip = read_every_cell(settings, "dump");
     learned_every_cell(chip);
-    const std::string text = image::canonical_hex_dump(chip.cells.data(), chip.cells.size());
-    if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
-        fail(settings, ShownText("cannot write the dump to standard output: ") + ERROR_NUMBER_TEXT(error));
-    }
+    report(ResultText{image::canonical_hex_dump(chip.cells.data(), chip.cells.size()), "the dump"});
     return DONE_STATUS;
 }
 
@@ -505,78 +502,82 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
         chip.cells[address + i] = values[i];
         chip.given[address + i] = true;
     }
-    const ShownText from = " cells from 0x" + ShownText::own(hex_digits(address, 3));
+    const ShownText from = " from 0x" + ShownText::own(hex_digits(address, 3));
     if (settings.dry_run) {
+        report(DryRun{});
         const WritePlan plan = plan_writes(settings, chip);
-        write_result_line(settings, "would set " + decimal(plan.to_write) + from +
+        report_result("would set " + counted(plan.to_write, "cell", "cells") + from +
                                         held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
     std::string argument = hex_digits(address, 3) + "=";
     for (size_t i = 0; i < values.size(); ++i) argument += (i == 0 ? "" : ",") + hex_digits(values[i], 2);
     const WriteCounts counts = write_given_cells(settings, chip, "set", JournaledWrite::Run::named("set", argument));
-    chip_outcome().cells_written = counts.written;
     learn_every_cell(settings, chip);
-    write_result_line(settings, "set " + decimal(counts.written) + from + ", every byte read back" +
+    if (counts.written == 0) {
+        report_result(nothing_written(counts.already_held, "cell already held its value",
+                                                    "cells already held their value"));
+        return DONE_STATUS;
+    }
+    report_result("set " + counted(counts.written, "cell", "cells") + from + ", every byte read back" +
                                     held_note(settings, counts));
     return DONE_STATUS;
 }
 
 int read_chip(const OperationSettings& settings, const std::string& file) {
-    // -F, else the name's extension, else a settings file's default, else Intel hex.
-    std::optional<image::FileFormat> chosen = settings.format;
-    if (!chosen && file != "-") chosen = image::format_of_extension(file);
-    if (!chosen) chosen = settings.default_format;
-    const image::FileFormat format = chosen ? *chosen : image::format_for_file_name(file);
+    const image::FileFormat format = image::format_to_write(settings.format, file, settings.default_format).format;
     const int address_bytes = image::s_record_address_bytes_for_file_name(file);
     if (file == "-") {
         // A raw image holds escape bytes and control characters that would drive the terminal.
         if (format == image::FileFormat::raw_binary && FILE_IS_TERMINAL(STANDARD_OUTPUT_HANDLE)) {
-            fail(settings, "a raw image is not written to a terminal; redirect standard output, or give -F ihex");
+            end_with_fault("a raw image is not written to a terminal; redirect standard output, or give -F ihex");
         }
         prepare_programmer();
         const image::ChipImage chip = read_every_cell(settings, "read");
         const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
         learned_every_cell(chip);
-        chip_outcome().file = file;
-        chip_outcome().file_sha1 = image::sha1_text(text);
-        if (const int error = FILE_WRITE(STANDARD_OUTPUT_HANDLE, text.data(), static_cast<uint32_t>(text.size()))) {
-            fail(settings, ShownText("cannot write the cells to standard output: ") + ERROR_NUMBER_TEXT(error));
-        }
+        report(FileUsed{file, image::sha1_text(text)});
+        report(ResultText{text, "the cells"});
         return DONE_STATUS;
     }
 
     // Refused before the chip is read: anything but a regular file, and an
     // existing file without --force.
-    PATH_KIND kind = PATH_KIND::OTHER;
-    const int look = FILE_PATH_KIND(file.c_str(), kind);
-    if (look == 0 && kind != PATH_KIND::REGULAR_FILE) fail(settings, shown_name(file) + " is not a regular file; name a file");
-    if (look == 0 && !settings.force) fail(settings, shown_name(file) + " exists; give --force to replace it");
+    FILE_IDENTITY found;
+    const int look = FILE_IDENTIFY(file.c_str(), found);
+    // A link to nothing would put the backup under a name never typed.
+    if (look == 0 && found.kind == FILE_KIND::LINK_TO_NOTHING && !settings.force) {
+        end_with_fault(shown_file(file) +
+                           " is a symbolic link to a file that does not exist; give --force to create that file, or "
+                           "name another");
+    }
+    const bool exists = look == 0 && found.kind != FILE_KIND::NONE && found.kind != FILE_KIND::LINK_TO_NOTHING;
+    if (exists && found.kind != FILE_KIND::REGULAR_FILE) end_with_fault(shown_file(file) + " is not a regular file; name a file");
+    if (exists && !settings.force) end_with_fault(shown_file(file) + " exists; give --force to replace it");
 
-    TemporaryFile temporary(settings, file);
+    TemporaryFile temporary(file);
     prepare_programmer();
     const image::ChipImage chip = read_every_cell(settings, "read");
     const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
     if (const int error = FILE_WRITE(temporary.handle(), text.data(), static_cast<uint32_t>(text.size()))) {
-        fail(settings, "cannot write " + shown_name(temporary.path()) + ": " + ERROR_NUMBER_TEXT(error) + "; " +
-                           shown_name(file) + " is unchanged");
+        end_with_fault("cannot write " + shown_file(temporary.path()) + ": " + ERROR_NUMBER_TEXT(error) + "; " +
+                           shown_file(file) + " is unchanged");
     }
     if (const int error = FILE_FLUSH_TO_DISK(temporary.handle())) {
-        fail(settings, "cannot flush " + shown_name(temporary.path()) + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " +
-                           shown_name(file) + " is unchanged");
+        end_with_fault("cannot flush " + shown_file(temporary.path()) + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " +
+                           shown_file(file) + " is unchanged");
     }
     temporary.close();
     ACT_ON_BREAK();
     if (const int error = FILE_RENAME(temporary.path().c_str(), temporary.target(), settings.force)) {
-        if (error == EEXIST) fail(settings, shown_name(file) + " exists; give --force to replace it");
-        fail(settings, "cannot rename " + shown_name(temporary.path()) + " to " + shown_name(file) + ": " +
+        if (error == EEXIST) end_with_fault(shown_file(file) + " exists; give --force to replace it");
+        end_with_fault("cannot rename " + shown_file(temporary.path()) + " to " + shown_file(file) + ": " +
                            ERROR_NUMBER_TEXT(error));
     }
     temporary.renamed();
     learned_every_cell(chip);
-    chip_outcome().file = file;
-    chip_outcome().file_sha1 = image::sha1_text(text);
-    write_result_line(settings, "read 2048 cells into " + shown_name(file));
+    report(FileUsed{file, image::sha1_text(text)});
+    report_result("read " + decimal(EAROM_CELLS) + " cells into " + shown_file(file));
     return DONE_STATUS;
 }
 

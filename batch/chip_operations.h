@@ -39,7 +39,7 @@ ShownText seconds_text(uint64_t us);
 
 // Writes value into the cell and reads it back; a cell that reads back
 // otherwise ends the run with its fault line.
-void write_and_read_back(const OperationSettings& settings, int address, uint8_t value);
+void write_and_read_back(int address, uint8_t value);
 
 // The cells written in their order, each read back: their record journaled
 // before the first write pulse, each cell marked when it is done, the run

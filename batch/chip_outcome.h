@@ -1,7 +1,7 @@
-// What the operation of this run did to its chip, for the line --log writes:
-// the file it used, the counts it made, the cells as it left them, the first
-// fault line. Each operation fills in what applies to it; the fault lines
-// (output_lines.h and the batch terminal) note their first.
+// What the operation of a run did to its chip, as its events tell it, for
+// the line --log writes: the file it used, the counts it made, the cells as
+// it left them, the first fault line. Each operation reports what applies to
+// it (report.h); a run folds its chip's events into one of these.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/report.h"
 #include "image/chip_image.h"
 
 namespace batch {
@@ -18,18 +19,16 @@ struct ChipOutcome {
     std::optional<std::string> file_sha1;  // of the file's bytes
     // Every cell after the operation; unset where the operation did not end
     // or did not learn them all.
-    std::optional<std::array<uint8_t, image::chip_cells>> cells;
+    std::optional<std::array<uint8_t, EAROM_CELLS>> cells;
     std::optional<int> cells_written;
     std::optional<int> cells_differing;
     std::optional<int> unstable_cells;
+    bool dry_run = false;
     std::string message;  // the first fault line, without the program's name
-};
+    std::optional<ChipEnd> end;  // once the operation has ended
 
-// The outcome of this run's operation.
-ChipOutcome& chip_outcome();
-// A new chip: nothing known yet.
-void reset_chip_outcome();
-// A fault line written: kept when it is the first.
-void note_fault_message(const std::string& text);
+    // Takes what the event tells of the chip; nothing once the operation has ended.
+    void take(const Event& event);
+};
 
 }  // namespace batch

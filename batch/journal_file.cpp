@@ -2,11 +2,12 @@
 
 #include <cerrno>
 
-#include "batch/output_lines.h"
+#include "batch/report.h"
 #include "console/break_key.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/sha1_text.h"
 #include "seam/seam.h"
+#include "seam/whole_file.h"
 
 namespace batch {
 namespace {
@@ -29,27 +30,29 @@ bool kept_as_it_is(char c) {
            c == '+';
 }
 
-[[noreturn]] void fail(const OperationSettings& settings, const ShownText& text) {
-    write_fault_line(settings, text);
-    END_PROGRAM(FAULT_STATUS);
-}
 
 // The whole file at handle into text: 0, or the error that stopped it
 // (EFBIG for a file larger than any journal).
 int read_all(int handle, std::string& text) {
-    char buffer[65536];
-    for (;;) {
-        uint32_t count = 0;
-        const int error = FILE_READ(handle, buffer, sizeof buffer, count);
-        if (error == EINTR) {
-            ACT_ON_BREAK();
-            continue;
-        }
-        if (error != 0) return error;
-        if (count == 0) return 0;
-        text.append(buffer, count);
-        if (text.size() > LARGEST_JOURNAL) return EFBIG;
-    }
+    return read_to_end([&](char* bytes, uint32_t capacity, uint32_t& count) { return FILE_READ(handle, bytes, capacity, count); },
+                       [] { ACT_ON_BREAK(); }, LARGEST_JOURNAL, text);
+}
+
+// Not a regular file where the journal should be (a folder, a FIFO): the
+// reason of its fault line.
+constexpr int NOT_A_REGULAR_FILE = -1;
+
+// Locks the file at handle and checks that path still names it: a writer
+// that replaced the journal (renamed a new one over it) did so holding the
+// lock of the file now gone, which is then of no use (ESTALE: open it again).
+int lock_named_file(int handle, const std::string& path, bool exclusive) {
+    if (const int error = FILE_LOCK(handle, exclusive)) return error;
+    FILE_IDENTITY held;
+    FILE_IDENTITY named;
+    if (const int error = FILE_IDENTIFY_HANDLE(handle, held)) return error;
+    if (const int error = FILE_IDENTIFY(path.c_str(), named)) return error;
+    if (named.kind == FILE_KIND::NONE || named.device != held.device || named.inode != held.inode) return ESTALE;
+    return 0;
 }
 
 // An empty journal made under its name through a replacement file, so that
@@ -109,7 +112,7 @@ JournalLook look_at_journal(const JournalPlace& place) {
             }
             return look;
         }
-        int error = FILE_LOCK(handle, path.c_str(), false);
+        int error = lock_named_file(handle, path, false);
         if (error == 0) error = read_all(handle, text);
         FILE_CLOSE(handle);
         if (error == ESTALE && attempt < 3) continue;
@@ -137,15 +140,15 @@ JournalLook look_at_journal(const JournalPlace& place) {
 
 OpenJournal::OpenJournal(const OperationSettings& settings, const char* what_is_spared) {
     const JournalPlace& place = settings.journal;
-    if (place.folder.empty()) fail(settings, journal_fault(place, "neither XDG_STATE_HOME nor HOME is set"));
+    if (place.folder.empty()) end_with_fault(journal_fault(place, "neither XDG_STATE_HOME nor HOME is set"));
     if (const int error = FILE_MAKE_FOLDERS(place.folder.c_str())) {
-        fail(settings, journal_fault(place, ERROR_NUMBER_TEXT(error)));
+        end_with_fault(journal_fault(place, ERROR_NUMBER_TEXT(error)));
     }
     path_ = journal_path(place);
     // The constructor that ends the run leaves no handle open.
     const auto refuse = [&](const ShownText& text) {
         close();
-        fail(settings, text);
+        end_with_fault(text);
     };
     bool tidied = false;
     int stale = 0;
@@ -161,6 +164,7 @@ OpenJournal::OpenJournal(const OperationSettings& settings, const char* what_is_
             refuse("the journal " + ShownName(path_) + " is in use by another run on " +
                    ShownName(place.shown_programmer) + "; let that run end first");
         }
+        if (error == NOT_A_REGULAR_FILE) refuse(journal_fault(place, ShownName(path_) + " is not a regular file"));
         if (error != 0) refuse(journal_fault(place, ERROR_NUMBER_TEXT(error)));
         std::string text;
         if (const int read_error = read_journal_text(text)) {
@@ -171,7 +175,7 @@ OpenJournal::OpenJournal(const OperationSettings& settings, const char* what_is_
         journal::JournalReading reading = journal::read_journal(text);
         if (!reading.journal) {
             close();
-            write_file_fault_line(path_, 0,
+            report_file_fault(path_, 0,
                                   "record " + decimal(reading.damaged_record) + " is damaged; " + what_is_spared);
             END_PROGRAM(FAULT_STATUS);
         }
@@ -197,18 +201,18 @@ void OpenJournal::close() {
 int OpenJournal::next_run_number() const { return journal_.runs.empty() ? 1 : journal_.runs.back().record.number + 1; }
 
 int OpenJournal::open_and_lock(bool& in_use) {
-    PATH_KIND kind = PATH_KIND::OTHER;
-    const int look = FILE_PATH_KIND(path_.c_str(), kind);
-    if (look == ENOENT) {
+    FILE_IDENTITY identity;
+    if (const int error = FILE_IDENTIFY(path_.c_str(), identity)) return error;
+    if (identity.kind == FILE_KIND::NONE) {
         if (const int error = make_empty_journal(path_)) return error;
-    } else if (look != 0) {
-        return look;
+    } else if (identity.kind != FILE_KIND::REGULAR_FILE) {
+        return NOT_A_REGULAR_FILE;
     }
     if (const int error = FILE_OPEN_FOR_APPENDING(path_.c_str(), handle_)) {
         handle_ = -1;
         return error;
     }
-    const int error = FILE_LOCK(handle_, path_.c_str(), true);
+    const int error = lock_named_file(handle_, path_, true);
     in_use = error == EWOULDBLOCK;
     return error;
 }

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/run_log.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/checksums.h"
-#include "image/chip_image.h"
+#include "seam/chip_geometry.h"
 
 namespace batch::journal {
 namespace {
@@ -70,7 +70,7 @@ std::optional<std::vector<Cell>> cells_of(const std::string& text) {
     if (text.empty()) return cells;
     if ((text.size() + 1) % (CELL_TEXT + 1) != 0) return std::nullopt;
     const size_t count = (text.size() + 1) / (CELL_TEXT + 1);
-    if (count > static_cast<size_t>(image::chip_cells)) return std::nullopt;
+    if (count > static_cast<size_t>(EAROM_CELLS)) return std::nullopt;
     cells.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const std::string_view cell = std::string_view(text).substr(i * (CELL_TEXT + 1), CELL_TEXT);
@@ -79,7 +79,7 @@ std::optional<std::vector<Cell>> cells_of(const std::string& text) {
         const auto address = strict_hex(cell.substr(0, 3));
         const auto old_value = strict_hex(cell.substr(4, 2));
         const auto new_value = strict_hex(cell.substr(7, 2));
-        if (!address || !old_value || !new_value || *address >= static_cast<unsigned>(image::chip_cells)) {
+        if (!address || !old_value || !new_value || *address >= static_cast<unsigned>(EAROM_CELLS)) {
             return std::nullopt;
         }
         if (!cells.empty() && *address <= cells.back().address) return std::nullopt;
@@ -205,7 +205,7 @@ bool take_record(Journal& journal, const Json& record, std::string_view line, in
     if (!number || *number != run.record.number || run.end != RunEnd::cut_short) return false;
     const int total = static_cast<int>(run.record.cells.size());
     if (kind == "complete") {
-        const auto left = count_field(record, "left", 0, image::chip_cells);
+        const auto left = count_field(record, "left", 0, EAROM_CELLS);
         if (!left) return false;
         run.end = RunEnd::complete;
         run.cells_written = total;

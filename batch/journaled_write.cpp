@@ -1,6 +1,6 @@
 #include "batch/journaled_write.h"
 
-#include "batch/output_lines.h"
+#include "batch/report.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -31,8 +31,7 @@ void JournaledWrite::begin(const Run& run, std::vector<journal::Cell> cells) {
     record.undoes = run.undoes;
     record.cells = std::move(cells);
     if (const int error = journal_->append(journal::run_line(record), true)) {
-        write_fault_line(settings_, journal_fault(settings_.journal, ERROR_NUMBER_TEXT(error)));
-        END_PROGRAM(FAULT_STATUS);
+        end_with_fault(journal_fault(settings_.journal, ERROR_NUMBER_TEXT(error)));
     }
     number_ = record.number;
     total_ = static_cast<int>(record.cells.size());
@@ -54,9 +53,8 @@ void JournaledWrite::complete(int left) {
     if (journal_->append(journal::mark_line({journal::MarkKind::complete, number_, 0, left}), true) == 0) return;
     // The cells are written and read back all the same: the next run will
     // take the run for one cut short, and --undo still puts it back.
-    write_fault_line(settings_, "cannot mark the run complete in the journal " + ShownName(journal_->path()) + ": " +
-                                    ERROR_NUMBER_TEXT(journal_->failure()) +
-                                    "; the next run will report it as cut short");
+    report_fault("cannot mark the run complete in the journal " + ShownName(journal_->path()) + ": " +
+                 ERROR_NUMBER_TEXT(journal_->failure()) + "; the next run will report it as cut short");
 }
 
 }  // namespace batch

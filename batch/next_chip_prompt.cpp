@@ -7,8 +7,6 @@
 namespace batch {
 namespace {
 
-constexpr int BREAK_KEY_STATUS = 255;
-
 void put_text(const std::string& text) {
     for (const char c : text) TERMINAL_PUT_CHARACTER(static_cast<uint8_t>(c));
 }
@@ -30,7 +28,8 @@ NextChip ask_for_next_chip(int chips_done) {
         if (key == KEY_CODE_NONE) {
             const int status = TAKE_PENDING_BREAK();
             if (status == 0) continue;
-            if (status == BREAK_KEY_STATUS) put_text("^C");
+            // The question stands on the controlling terminal, whose line
+            // discipline has echoed the key as ^C already: only the line ends.
             TERMINAL_PUT_LINE_END();
             return {false, status == BREAK_KEY_STATUS ? 0 : status};
         }

@@ -8,11 +8,13 @@
 
 #include "batch/journal_place.h"
 #include "image/load_file.h"
+#include "seam/exit_status.h"
+#include "seam/program_names.h"
 
 namespace batch {
 
 struct OperationSettings {
-    std::string program_name = "earom";  // the "PROGRAM: " of fault lines
+    std::string program_name = EAROM_PROGRAM_NAME;  // the "PROGRAM: " of fault lines
     bool quiet = false;                   // no progress line
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file
@@ -26,24 +28,5 @@ struct OperationSettings {
     // The journal of the programmer: the old cells before every write.
     JournalPlace journal;
 };
-
-// The exit statuses of the batch operations.
-inline constexpr int DONE_STATUS = 0;
-inline constexpr int FAULT_STATUS = 1;
-inline constexpr int CHIP_DIFFERS_STATUS = 3;
-
-// The worse of two chips' statuses: a chip that differs (3) is better than a
-// fault (1), and the break key and the ending signals (129 and up) are the worst.
-constexpr int worse_status(int a, int b) {
-    const auto rank = [](int status) {
-        switch (status) {
-            case DONE_STATUS: return 0;
-            case CHIP_DIFFERS_STATUS: return 1;
-            case FAULT_STATUS: return 2;
-            default: return status < 128 ? 3 : 4;
-        }
-    };
-    return rank(b) > rank(a) ? b : a;
-}
 
 }  // namespace batch

@@ -1,13 +1,16 @@
 // --log=FILE: one JSON object a line (JSON Lines) for every chip an
-// operation ran on, appended and flushed to disk before the next chip.
+// operation ran on, appended and flushed to disk before the next chip (where
+// the kernel can: a pipe, a FIFO or a terminal takes the line unsynced).
+// FILE "-" is standard output.
 //
 // The fields, in this order: time (UTC, ISO 8601 to the second), program,
 // version, programmer (the --port or --chip given; null for the default port
-// or a new simulated chip), operation, file and file_sha1 (null where no
-// file is used), chip_sha1 (of all 2048 cells after the operation; null
-// where it did not end), cells_written, cells_differing, unstable_cells
-// (null where the operation does not count them), result ("good",
-// "differs", "failed"), status, message (the fault line, or null).
+// or a new simulated chip), operation, dry_run (true for --dry-run: nothing
+// was written), file and file_sha1 (null where no file is used), chip_sha1
+// (of all 2048 cells after the operation; null where it did not end),
+// cells_written (those written before a fault too), cells_differing,
+// unstable_cells (null where the operation does not count them), result
+// ("good", "differs", "failed"), status, message (the fault line, or null).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 
 #include "batch/chip_outcome.h"
 #include "batch/operation_settings.h"
+#include "seam/shown_text.h"
 
 namespace batch {
 
@@ -38,8 +42,13 @@ std::string utc_time_text(int64_t utc_seconds);
 // "good", "differs" or "failed" for a chip's exit status.
 const char* result_of_status(int status);
 
+// How the lines name the log: "-" is standard output.
+ShownText shown_log_name(const std::string& path);
+
 // Opens FILE to append to: 0, or its fault line written and FAULT_STATUS.
-int open_log(const OperationSettings& settings, const std::string& path, int& handle);
+int open_log(const std::string& path, int& handle);
+// Closes what open_log opened (standard output stays open).
+void close_log(int handle);
 
 // The line written at the end of the log and flushed to disk: 0, or the
 // error number that stopped it.

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "batch/chip_outcome.h"
-#include "batch/output_lines.h"
-#include "batch/progress_line.h"
+#include "batch/report.h"
 #include "console/break_key.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -17,7 +15,7 @@ namespace {
 
 constexpr size_t MOST_VALUES_SHOWN = 4;
 
-std::string times(int count) { return std::to_string(count) + (count == 1 ? " time" : " times"); }
+std::string times(int count) { return counted(count, "time", "times").text(); }
 
 }  // namespace
 
@@ -51,27 +49,26 @@ std::string unstable_cell_line(int address, std::vector<ValueCount> counts) {
 int stability_check(const OperationSettings& settings, int reads) {
     // How often each cell read each value: 2048 x 256 counts of at most
     // MOST_STABILITY_READS.
-    std::vector<std::array<uint16_t, 256>> counts(EAROM_SIZE);
+    std::vector<std::array<uint16_t, 256>> counts(EAROM_CELLS);
     const int first_pass = (reads + 1) / 2;
     WRITE_8255('D', MODE_ALL_OUTPUTS);
-    {
-        ProgressLine progress(settings, "stability", 2 * EAROM_SIZE);
-        for (int pass = 0; pass < 2; ++pass) {
-            const int burst = pass == 0 ? first_pass : reads - first_pass;
-            for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
-                // Between two cells the 8255 is in mode 80h, as a read leaves it.
-                ACT_ON_BREAK();
-                progress.update(pass * EAROM_SIZE + address);
-                HOLD_ON_CHIP(address);
-                std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
-                for (int i = 0; i < burst; ++i) ++cell[static_cast<size_t>(READ_HELD_CELL())];
-                RELEASE_HOLD();
-            }
+    for (int pass = 0; pass < 2; ++pass) {
+        // Each pass over the cells has its own line: "stability 2 1024/2048 cells".
+        ProgressReport progress(settings, pass == 0 ? "stability 1" : "stability 2", EAROM_CELLS);
+        const int burst = pass == 0 ? first_pass : reads - first_pass;
+        for (EAROM_ADDRESS address = 0; address < EAROM_CELLS; ++address) {
+            // Between two cells the 8255 is in mode 80h, as a read leaves it.
+            ACT_ON_BREAK();
+            progress.update(address);
+            HOLD_ON_CHIP(address);
+            std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
+            for (int i = 0; i < burst; ++i) ++cell[static_cast<size_t>(READ_HELD_CELL())];
+            RELEASE_HOLD();
         }
     }
     int unstable = 0;
-    std::array<uint8_t, EAROM_SIZE> held{};
-    for (EAROM_ADDRESS address = 0; address < EAROM_SIZE; ++address) {
+    std::array<uint8_t, EAROM_CELLS> held{};
+    for (EAROM_ADDRESS address = 0; address < EAROM_CELLS; ++address) {
         std::vector<ValueCount> values;
         const std::array<uint16_t, 256>& cell = counts[static_cast<size_t>(address)];
         for (int value = 0; value < 256; ++value) {
@@ -84,17 +81,17 @@ int stability_check(const OperationSettings& settings, int reads) {
             continue;
         }
         ++unstable;
-        write_result_line(settings, ShownText::own(unstable_cell_line(address, values)));
+        report_result(ShownText::own(unstable_cell_line(address, values)));
     }
-    chip_outcome().unstable_cells = unstable;
+    report(UnstableCells{unstable});
     // The chip's contents for the log where every cell held one value.
-    if (unstable == 0) chip_outcome().cells = held;
+    if (unstable == 0) report(CellsKnown{held});
     const ShownText each = decimal(reads);
     if (unstable == 0) {
-        write_result_line(settings, "all 2048 cells read the same " + each + " times each");
+        report_result("all " + decimal(EAROM_CELLS) + " cells read the same " + each + " times each");
         return DONE_STATUS;
     }
-    write_result_line(settings, decimal(unstable) + " of 2048 cells unstable over " + each + " reads each");
+    report_result(decimal(unstable) + " of " + decimal(EAROM_CELLS) + " cells unstable over " + each + " reads each");
     return CHIP_DIFFERS_STATUS;
 }
 

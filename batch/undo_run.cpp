@@ -1,17 +1,15 @@
 #include "batch/undo_run.h"
 
 #include "batch/chip_operations.h"
-#include "batch/chip_outcome.h"
 #include "batch/journal_file.h"
 #include "batch/journal_history.h"
 #include "batch/journaled_write.h"
-#include "batch/output_lines.h"
-#include "batch/progress_line.h"
+#include "batch/report.h"
 #include "batch/run_log.h"
 #include "console/break_key.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "seam/seam.h"
 
 namespace batch {
@@ -35,16 +33,11 @@ ShownText run_words(const journal::RunRecord& run) {
 
 ShownText programmer_name(const OperationSettings& settings) { return ShownName(settings.journal.shown_programmer); }
 
-[[noreturn]] void fail(const OperationSettings& settings, const ShownText& text) {
-    write_fault_line(settings, text);
-    END_PROGRAM(FAULT_STATUS);
-}
-
 // What each cell of the run holds now, read through the cell routines.
 std::vector<uint8_t> cells_now(const OperationSettings& settings, const journal::RunRecord& run) {
     std::vector<uint8_t> holds;
     holds.reserve(run.cells.size());
-    ProgressLine progress(settings, "journal", static_cast<int>(run.cells.size()));
+    ProgressReport progress(settings, "journal", static_cast<int>(run.cells.size()));
     for (const journal::Cell& cell : run.cells) {
         ACT_ON_BREAK();
         progress.update(static_cast<int>(holds.size()));
@@ -75,12 +68,12 @@ journal::Journal looked_at(const OperationSettings& settings, const char* what_i
     const ShownText journal_name = ShownName(journal_path(settings.journal));
     switch (look.state) {
         case JournalLook::State::in_use:
-            fail(settings, "the journal " + journal_name + " is in use by another run on " + programmer_name(settings) +
+            end_with_fault("the journal " + journal_name + " is in use by another run on " + programmer_name(settings) +
                                "; let that run end first");
         case JournalLook::State::unreadable:
-            fail(settings, "cannot read the journal " + journal_name + ": " + ERROR_NUMBER_TEXT(look.error));
+            end_with_fault("cannot read the journal " + journal_name + ": " + ERROR_NUMBER_TEXT(look.error));
         case JournalLook::State::damaged:
-            write_file_fault_line(journal_path(settings.journal), 0,
+            report_file_fault(journal_path(settings.journal), 0,
                                   "record " + decimal(look.damaged_record) + " is damaged; " + what_is_spared);
             END_PROGRAM(FAULT_STATUS);
         default: return std::move(look.journal);
@@ -92,16 +85,16 @@ size_t target_of(const OperationSettings& settings, const journal::Journal& runs
     const std::vector<bool> undone = journal::undone_runs(runs);
     if (!run_number) {
         const auto target = journal::undo_target(runs, undone);
-        if (!target) fail(settings, "no run to undo on " + programmer_name(settings));
+        if (!target) end_with_fault("no run to undo on " + programmer_name(settings));
         return *target;
     }
     const auto target = journal::run_index(runs, *run_number);
     if (!target) {
-        fail(settings, "no run " + decimal(*run_number) + " in the journal of " + programmer_name(settings) + " (" +
+        end_with_fault("no run " + decimal(*run_number) + " in the journal of " + programmer_name(settings) + " (" +
                            ShownName(settings.program_name) + " --history lists them)");
     }
     if (undone[*target]) {
-        fail(settings, "run " + decimal(*run_number) + " on " + programmer_name(settings) + " is undone already");
+        end_with_fault("run " + decimal(*run_number) + " on " + programmer_name(settings) + " is undone already");
     }
     return *target;
 }
@@ -109,7 +102,7 @@ size_t target_of(const OperationSettings& settings, const journal::Journal& runs
 }  // namespace
 
 int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
-    if (!settings.journal.kept) fail(settings, "no run to undo on " + programmer_name(settings));
+    if (!settings.journal.kept) end_with_fault("no run to undo on " + programmer_name(settings));
     // A look first, which makes nothing: a run with nothing to undo touches
     // neither the journal nor the port. Then the port, as for every write;
     // a real undo then holds the journal locked and reads it again.
@@ -126,17 +119,18 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
 
     const journal::UndoPlan plan = journal::plan_undo(run, cells_now(settings, run), settings.force);
     for (const journal::ChangedSince& cell : plan.changed_since) {
-        write_result_line(settings, changed_since_line(cell, settings.force));
+        report_result(changed_since_line(cell, settings.force));
     }
     const int left = settings.force ? 0 : static_cast<int>(plan.changed_since.size());
     const ShownText left_note =
         left == 0 ? ShownText() : "; " + decimal(left) + (left == 1 ? " left as it is" : " left as they are");
     const int status = left == 0 ? DONE_STATUS : CHIP_DIFFERS_STATUS;
-    chip_outcome().cells_differing = left;
+    report(CellsDiffering{left});
     if (settings.dry_run) {
+        report(DryRun{});
         const uint64_t us = run.cells.size() * uint64_t{READ_EAROM_FLOOR_US} +
                             plan.put_back.size() * uint64_t{WRITE_EAROM_FLOOR_US + READ_EAROM_FLOOR_US};
-        write_result_line(settings, "would put back " + decimal(static_cast<long long>(plan.put_back.size())) +
+        report_result("would put back " + decimal(static_cast<long long>(plan.put_back.size())) +
                                         " cells of " + run_words(run) + left_note + "; about " + seconds_text(us));
         return status;
     }
@@ -144,7 +138,7 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
         "undo", run_number ? std::optional<std::string>(std::to_string(*run_number)) : std::nullopt);
     undo.undoes = run.number;
     const int written = write_journaled_cells(settings, *journal, undo, plan.put_back, "undo", left);
-    chip_outcome().cells_written = written;
+    
     ShownText line = "undid " + run_words(run) + ": ";
     if (written == 0 && left == 0) {
         line += "every cell already held its old value; nothing written";
@@ -153,7 +147,7 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
         if (plan.already_old > 0) line += "; " + decimal(plan.already_old) + " already held it";
         line += left_note;
     }
-    write_result_line(settings, line);
+    report_result(line);
     return status;
 }
 
@@ -161,7 +155,7 @@ int show_history(const OperationSettings& settings) {
     JournalLook look;
     look.journal = looked_at(settings, "nothing listed");
     if (look.journal.runs.empty()) {
-        write_result_line(settings, "no journaled run on " + programmer_name(settings));
+        report_result("no journaled run on " + programmer_name(settings));
         return DONE_STATUS;
     }
     const std::vector<bool> undone = journal::undone_runs(look.journal);
@@ -173,7 +167,7 @@ int show_history(const OperationSettings& settings) {
         const auto cells = static_cast<long long>(run.record.cells.size());
         line += "  " + decimal(cells) + (cells == 1 ? " cell  " : " cells  ") + end_words(run);
         if (undone[i]) line += "  undone";
-        write_result_line(settings, line);
+        report_result(line);
     }
     return DONE_STATUS;
 }
@@ -195,7 +189,7 @@ void report_run_cut_short(const OperationSettings& settings) {
     line += ") was cut short after " + decimal(run.cells_written) + " of " +
             decimal(static_cast<long long>(run.record.cells.size())) + " cells; " + undo;
     if (!found->takes_plain_undo) line += "=" + decimal(run.record.number);
-    write_fault_line(settings, line + " puts them back");
+    report_fault(line + " puts them back");
 }
 
 }  // namespace batch

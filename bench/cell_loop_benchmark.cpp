@@ -75,8 +75,8 @@ int never_ready(platform::RealClock& clock) {
 
 int main(int argc, char** argv) {
     const bool no_ready = argc > 1 && std::strcmp(argv[1], "--never-ready") == 0;
-    const int cells = argc > 1 && !no_ready ? std::atoi(argv[1]) : EAROM_SIZE;
-    if (cells <= 0 || cells > EAROM_SIZE) {
+    const int cells = argc > 1 && !no_ready ? std::atoi(argv[1]) : EAROM_CELLS;
+    if (cells <= 0 || cells > EAROM_CELLS) {
         std::fprintf(stderr, "usage: cell-loop-benchmark [cells, 1 to 2048 | --never-ready]\n");
         return 2;
     }

@@ -5,13 +5,9 @@
 
 namespace {
 
-// The status of the break key itself; SIGTERM and SIGHUP end with their own
-// statuses, which say what happened, and write nothing.
-constexpr int BREAK_KEY_STATUS = 255;
-
 int PROGRESS_ROW = 0;
 
-// As wide as any progress text (batch/progress_line.h).
+// As wide as any progress text (batch/progress_text.h).
 constexpr char PROGRESS_BLANKS[] = "                                    ";
 
 }  // namespace
@@ -22,6 +18,8 @@ void ACT_ON_BREAK() {
     const int status = TAKE_PENDING_BREAK();
     if (status == 0) return;
     TERMINAL_DISCARD_TYPEAHEAD();
+    // SIGTERM and SIGHUP end with their own statuses, which say what
+    // happened, and write nothing.
     if (status == BREAK_KEY_STATUS) {
         if (PROGRESS_ROW != 0) {
             MOVE_CURSOR(1, PROGRESS_ROW);

@@ -42,12 +42,12 @@ bool read_typed(bool keep_control_characters, TEXT79& kept) {
             if (keep_control_characters) return true;
             // An operator's input that has ended can answer no prompt again.
             WRITE_LINE("END OF OPERATOR INPUT.");
-            END_PROGRAM(1);
+            END_PROGRAM(FAULT_STATUS);
         }
         if (key == KEY_CODE_LINE_WITHOUT_END) {
             WRITE_LINE_END();
             WRITE_LINE("NO LINE END IN 16 MB OF OPERATOR INPUT.");
-            END_PROGRAM(1);
+            END_PROGRAM(FAULT_STATUS);
         }
         if (data_ended) continue;
         if (keep_control_characters && key == CTRL_Z) {

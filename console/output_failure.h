@@ -11,5 +11,3 @@ void SET_PROGRAM_NAME(const char* invoked_as);
 // that no further cell is written while nobody can read what the program says.
 // Otherwise returns at once.
 void END_IF_OUTPUT_FAILED();
-
-inline constexpr int OUTPUT_FAILURE_STATUS = 1;

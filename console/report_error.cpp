@@ -5,7 +5,7 @@
 
 void REPORT_ERROR(TEXT79 message) {
     WRITE_LINE(message);
-    END_PROGRAM(FATAL_REPORT_STATUS);
+    END_PROGRAM(FAULT_STATUS);
 }
 
 void REPORT_RUNTIME_ERROR(int error_number, TEXT79 place) {

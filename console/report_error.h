@@ -7,8 +7,6 @@
 // is undone first: bytes written stay in the chip, and the 8255 keeps its state.
 [[noreturn]] void REPORT_ERROR(TEXT79 message);
 
-inline constexpr int FATAL_REPORT_STATUS = 1;
-
 // "Runtime error NNN at PLACE" as a line, then the end of the program with the
 // error number as its status. For a failure while reading a record file.
 [[noreturn]] void REPORT_RUNTIME_ERROR(int error_number, TEXT79 place);

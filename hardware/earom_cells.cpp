@@ -14,7 +14,7 @@ bool CHIP_HELD = false;
 void RESET_CELL_ACCESS() { CHIP_HELD = false; }
 
 void SET_ADDRESS(EAROM_ADDRESS address) {
-    if (address < 0 || address >= EAROM_SIZE) {
+    if (address < 0 || address >= EAROM_CELLS) {
         REPORT_ERROR(ADDRESS_BITS_MESSAGE);
     }
     // Port C first: writing it also drops the read enable and the write pulse
@@ -35,7 +35,7 @@ void PULSE_WRITE() {
 void WRITE_EAROM(int16_t address, int16_t value) {
     if (CHIP_HELD) {
         // The address is checked before anything reaches the ports.
-        if (address < 0 || address >= EAROM_SIZE) SET_ADDRESS(address);
+        if (address < 0 || address >= EAROM_CELLS) SET_ADDRESS(address);
         WRITE_8255('D', MODE_ALL_OUTPUTS);
         CHIP_HELD = false;
     }

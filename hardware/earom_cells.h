@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "hardware/ready_wait.h"  // WAIT_READY
+#include "seam/chip_geometry.h"
 
 using EAROM_ADDRESS = int32_t;
 
-inline constexpr EAROM_ADDRESS EAROM_SIZE = 2048;
-// The fatal report for an address outside 0 to EAROM_SIZE - 1.
+// The fatal report for an address outside 0 to EAROM_LAST_ADDRESS.
 inline constexpr const char ADDRESS_BITS_MESSAGE[] = "Current hardware only supports up to 11 address bits.";
 
 // The pauses' floor of the cell routines, for estimates of an operation's
@@ -20,7 +20,7 @@ inline constexpr const char ADDRESS_BITS_MESSAGE[] = "Current hardware only supp
 inline constexpr uint32_t READ_EAROM_FLOOR_US = 5'000;
 inline constexpr uint32_t WRITE_EAROM_FLOOR_US = 6'000 + 5'000;
 
-// Ends the program for an address outside 0 to 2047 (nothing reaches the ports).
+// Ends the program for an address outside 0 to EAROM_LAST_ADDRESS (nothing reaches the ports).
 void SET_ADDRESS(EAROM_ADDRESS address);
 void PULSE_WRITE();
 void WRITE_EAROM(int16_t address, int16_t value);

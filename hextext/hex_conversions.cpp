@@ -4,7 +4,7 @@
 
 #include "console/report_error.h"
 #include "console/screen.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 
 int16_t HEX_FIELD_VALUE(TEXT79 text) {
     // Unsigned arithmetic gives the 32-bit wrap of both the weight (0 from the

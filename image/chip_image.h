@@ -11,14 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "seam/chip_geometry.h"
+
 namespace image {
 
-inline constexpr int chip_cells = 2048;
 inline constexpr uint8_t erased_cell = 0xFF;
 
 struct ChipImage {
-    std::array<uint8_t, chip_cells> cells;
-    std::bitset<chip_cells> given;  // the cells that the file gives a value
+    std::array<uint8_t, EAROM_CELLS> cells;
+    std::bitset<EAROM_CELLS> given;  // the cells that the file gives a value
 
     ChipImage() { cells.fill(erased_cell); }
     int given_count() const { return static_cast<int>(given.count()); }

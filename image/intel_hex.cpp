@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/text_lines.h"
 
 namespace image {
@@ -129,7 +129,7 @@ std::string write_intel_hex(const ChipImage& image, uint64_t offset) {
     };
     uint64_t upper = 0;  // the upper 16 address bits in force (0 until a 04 record says otherwise)
     int cell = 0;
-    while (cell < chip_cells) {
+    while (cell < EAROM_CELLS) {
         const uint64_t address = offset + static_cast<uint64_t>(cell);
         if ((address >> 16) != upper) {
             upper = address >> 16;
@@ -138,7 +138,7 @@ std::string write_intel_hex(const ChipImage& image, uint64_t offset) {
         }
         // 16 bytes, never across a 64 KiB boundary.
         int count = 16;
-        if (chip_cells - cell < count) count = chip_cells - cell;
+        if (EAROM_CELLS - cell < count) count = EAROM_CELLS - cell;
         const uint64_t room = 0x10000 - (address & 0xFFFF);
         if (room < static_cast<uint64_t>(count)) count = static_cast<int>(room);
         put_record(static_cast<unsigned>(address & 0xFFFF), 0, &image.cells[static_cast<size_t>(cell)], count);

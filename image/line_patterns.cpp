@@ -10,9 +10,9 @@ bool holds_one_value(const ChipCells& cells) {
 }
 
 bool address_line_repeats(const ChipCells& cells, int line) {
-    if (line < 0 || line >= address_line_count) return false;
+    if (line < 0 || line >= EAROM_ADDRESS_LINES) return false;
     const int step = 1 << line;
-    for (int address = 0; address < chip_cells; ++address) {
+    for (int address = 0; address < EAROM_CELLS; ++address) {
         if ((address & step) != 0) continue;
         if (cells[static_cast<size_t>(address)] != cells[static_cast<size_t>(address | step)]) return false;
     }
@@ -21,7 +21,7 @@ bool address_line_repeats(const ChipCells& cells, int line) {
 
 uint16_t repeating_address_lines(const ChipCells& cells) {
     uint16_t lines = 0;
-    for (int line = 0; line < address_line_count; ++line) {
+    for (int line = 0; line < EAROM_ADDRESS_LINES; ++line) {
         if (address_line_repeats(cells, line)) lines = static_cast<uint16_t>(lines | 1u << line);
     }
     return lines;

@@ -17,10 +17,7 @@
 
 namespace image {
 
-using ChipCells = std::array<uint8_t, chip_cells>;
-
-inline constexpr int address_line_count = 11;  // A0-A10
-inline constexpr int data_line_count = 8;      // D0-D7
+using ChipCells = std::array<uint8_t, EAROM_CELLS>;
 
 // Whether every cell holds the same byte (an erased or filled chip): such an
 // image shows every pattern below and tells nothing about the lines.

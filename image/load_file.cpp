@@ -65,7 +65,33 @@ std::optional<FileFormat> format_of_extension(std::string_view path) {
     return known->format;
 }
 
-FileFormat format_for_file_name(std::string_view path) { return format_of_extension(path).value_or(FileFormat::intel_hex); }
+namespace {
+
+// The first of the given format, the name's extension and the settings'
+// default that says one; nothing when none does.
+std::optional<ChosenFormat> format_named_for(std::optional<FileFormat> given, std::string_view path,
+                                             std::optional<FileFormat> settings_default) {
+    if (given) return ChosenFormat{*given, FormatSource::given};
+    if (path != "-") {
+        if (const auto extension = format_of_extension(path)) return ChosenFormat{*extension, FormatSource::extension};
+    }
+    if (settings_default) return ChosenFormat{*settings_default, FormatSource::settings_default};
+    return std::nullopt;
+}
+
+}  // namespace
+
+ChosenFormat format_to_read(std::optional<FileFormat> given, std::string_view path,
+                            std::optional<FileFormat> settings_default, std::string_view content) {
+    return format_named_for(given, path, settings_default)
+        .value_or(ChosenFormat{format_of_content(content), FormatSource::last_resort});
+}
+
+ChosenFormat format_to_write(std::optional<FileFormat> given, std::string_view path,
+                             std::optional<FileFormat> settings_default) {
+    return format_named_for(given, path, settings_default)
+        .value_or(ChosenFormat{FileFormat::intel_hex, FormatSource::last_resort});
+}
 
 int s_record_address_bytes_for_file_name(std::string_view path) {
     const Extension* known = extension_of(path);

@@ -27,9 +27,21 @@ FileFormat format_of_content(std::string_view content);
 // .raw raw; .s19 .s28 .s37 .srec .mot .sx S-records; .hex .ihx .ihex Intel
 // hex; nothing for any other name.
 std::optional<FileFormat> format_of_extension(std::string_view path);
-// The format a file of that name is written in: its extension's, Intel hex
-// for any other name.
-FileFormat format_for_file_name(std::string_view path);
+// What decided a load file's format, in the order they are asked: the
+// format given (-F), the name's extension (never for "-", a standard
+// stream; so that a backup whose first cell holds ':' restores as it was
+// written), a settings file's default, and last what the file's use needs:
+// its content for a file read, Intel hex for a file written.
+enum class FormatSource { given, extension, settings_default, last_resort };
+struct ChosenFormat {
+    FileFormat format;
+    FormatSource source;
+};
+ChosenFormat format_to_read(std::optional<FileFormat> given, std::string_view path,
+                            std::optional<FileFormat> settings_default, std::string_view content);
+ChosenFormat format_to_write(std::optional<FileFormat> given, std::string_view path,
+                             std::optional<FileFormat> settings_default);
+
 // The S-records' least address length in bytes that the name asks for: 3 for
 // .s28 (S2 records), 4 for .s37 (S3), 2 for any other (S1 while the
 // addresses fit).

@@ -5,9 +5,9 @@ namespace image {
 // A raw image holds no addresses: its first byte is cell 0 whatever the
 // offset, which only the text formats' addresses are taken relative to.
 LoadResult read_raw_binary(std::string_view content, uint64_t) {
-    if (content.size() > size_t(chip_cells)) {
+    if (content.size() > size_t(EAROM_CELLS)) {
         return {ChipImage(), LoadFault{0, "a raw image of " + std::to_string(content.size()) +
-                                              " bytes is longer than the chip's 2048 (give -F ihex or -F srec "
+                                              " bytes is longer than the chip's " + std::to_string(EAROM_CELLS) + " (give -F ihex or -F srec "
                                               "for a text file)"}};
     }
     if (content.empty()) return {ChipImage(), LoadFault{0, "the file is empty: no byte to burn"}};

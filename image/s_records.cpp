@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 #include "image/text_lines.h"
 
 namespace image {
@@ -138,14 +138,14 @@ std::string record_line(char type, int address_length, uint64_t address, const u
 
 std::string write_s_records(const ChipImage& image, uint64_t offset, int address_bytes) {
     // S1 and S9 while the addresses fit 16 bits, then S2 and S8, then S3 and S7.
-    const uint64_t top = offset + chip_cells - 1;
+    const uint64_t top = offset + EAROM_LAST_ADDRESS;
     const int needed = top <= 0xFFFF ? 2 : top <= 0xFFFFFF ? 3 : 4;
     const int address_length = std::max(needed, std::min(address_bytes, 4));
     const char data_type = char('1' + address_length - 2);
     const char end_type = char('9' - (address_length - 2));
     std::string text = record_line('0', 2, 0, nullptr, 0);
     constexpr int per_record = 16;
-    for (int cell = 0; cell < chip_cells; cell += per_record) {
+    for (int cell = 0; cell < EAROM_CELLS; cell += per_record) {
         text += record_line(data_type, address_length, offset + uint64_t(cell), image.cells.data() + cell, per_record);
     }
     return text + record_line(end_type, address_length, 0, nullptr, 0);

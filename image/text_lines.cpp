@@ -1,6 +1,6 @@
 #include "image/text_lines.h"
 
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 
 namespace image {
 

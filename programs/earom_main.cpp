@@ -21,16 +21,19 @@
 #include "platform/speaker/silent_speaker.h"
 #include "platform/speaker/speaker_choice.h"
 #include "platform/terminal/operator_console.h"
-#include "programs/bench_run.h"
-#include "programs/opening_port.h"
+#include "batch/report_lines.h"
+#include "programs/bench_wiring.h"
 #include "programs/port_opening_start.h"
 #include "programs/program_run.h"
+#include "programs/programmer_wiring.h"
 #include "programs/settings_reading.h"
-#include "programs/traced_run.h"
 
 int main(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed stream's number.
     platform::occupy_closed_standard_descriptors();
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and its
+    // line, as any write that fails does, instead of ending the run by SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::PosixFiles files;
     // Started set-user-ID: the ports opened, and the borrowed identity given
     // up for good, before anything else.
@@ -43,46 +46,33 @@ int main(int argc, char** argv) {
     if (line.trace == "-") line.settings.quiet = true;
     platform::SilentSpeaker silent;
     if (!app::reaches_chip(line)) return RUN_PROGRAM_ON({nullptr, &clock, &silent, nullptr, &files}, line);
-    if (app::runs_a_bench(line)) {
-        platform::install_ending_signals();
-        std::signal(SIGPIPE, SIG_IGN);
-        // Each programmer's child claims the port its parent opened, and releases it as it ends.
-        return RUN_BENCH({nullptr, &clock, &silent, nullptr, &files}, line,
-                         [&start](const app::CommandLine& one, const std::function<int(platform::PrinterPort&)>& run) {
-                             platform::LazyPrinterPort port(*start.ports.port(one.port));
-                             return run(port);
-                         });
-    }
-    RunTrace trace(line, clock, files);
-    if (trace.refusal() != 0) return trace.refusal();
-
-    // --port, or the first printer port; claimed at the first register
-    // access, after the program's first line.
-    platform::LazyPrinterPort port(*start.ports.port(line.port));
-    int status;
-    if (line.action == app::Action::operator_face) {
-        // The trace is made before the terminal takes the screen, so that a refusal is a plain line.
-        if (!trace.create()) {
-            const std::string text = line.program_name + ": " + trace.failure() + "\n";
-            files.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
-            return 1;
-        }
-        platform::OperatorConsole console;
-        const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
-        status = RUN_PROGRAM_ON(trace.wrap({&port, &clock, speaker.get(), &console.terminal(), &files}), line);
-    } else {
+    if (line.action != app::Action::operator_face) {
         platform::install_ending_signals();
         // A closed pipe on standard output is a write that fails (status 1 with
         // its line), not a death by SIGPIPE that a script might not look at.
         std::signal(SIGPIPE, SIG_IGN);
-        platform::Backends backends = trace.wrap({&port, &clock, &silent, nullptr, &files});
-        // The printer port first: a run without one leaves no trace file.
-        OpeningPort opening(*backends.port, [&]() -> std::string {
-            port.claim_now();
-            return trace.create() ? "" : trace.failure();
-        });
-        backends.port = &opening;
-        status = RUN_PROGRAM_ON(backends, line);
     }
-    return trace.finish(status);
+    const platform::Backends quiet{nullptr, &clock, &silent, nullptr, &files};
+    if (app::runs_a_bench(line)) {
+        // Each programmer's child claims the port its parent opened, and releases it as it ends.
+        return RUN_BENCH(quiet, line,
+                         [&](size_t, const app::CommandLine& one, const std::function<int(const platform::Backends&)>& run) {
+                             platform::LazyPrinterPort port(*start.ports.port(one.port));
+                             ProgrammerParts parts{&port};
+                             return RUN_ON_PROGRAMMER(one, parts, quiet, batch::installed_report(), run);
+                         });
+    }
+    // --port, or the first printer port; claimed at the first register
+    // access, after the program's first line.
+    platform::LazyPrinterPort port(*start.ports.port(line.port));
+    ProgrammerParts parts{&port};
+    batch::LinesReport after(line.program_name);
+    return RUN_ON_PROGRAMMER(line, parts, quiet, after, [&](platform::Backends backends) {
+        if (line.action != app::Action::operator_face) return RUN_PROGRAM_ON(backends, line);
+        platform::OperatorConsole console;
+        const auto speaker = platform::open_speaker(console.terminal(), console.interactive());
+        backends.speaker = speaker.get();
+        backends.terminal = &console.terminal();
+        return RUN_PROGRAM_ON(backends, line);
+    });
 }

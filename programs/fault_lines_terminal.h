@@ -1,20 +1,16 @@
 // The terminal of the batch operations: no screen and no keyboard. Whatever
 // the shared routines write (a fatal report from the ready wait, the "^C" of
-// the break key, a port that cannot be opened) goes to standard error as
-// "PROGRAM: line", through the files backend of the run.
+// the break key, a port that cannot be opened) is reported as a fault line of
+// the program's own, a line at a time.
 #pragma once
 
 #include <string>
 
-#include "batch/chip_outcome.h"
-#include "batch/output_lines.h"
-#include "batch/progress_line.h"
+#include "batch/report.h"
 #include "seam/backends.h"
 
 class FaultLinesTerminal final : public platform::Terminal {
 public:
-    FaultLinesTerminal(platform::Files& files, std::string program_name)
-        : files_(files), prefix_(std::move(program_name) + ": ") {}
     ~FaultLinesTerminal() override { flush(); }
 
     void show(const SCREEN_IMAGE&) override {}
@@ -22,11 +18,9 @@ public:
     // every name in a line is shown.
     void put_character(uint8_t character) override { line_ += ShownName(std::string(1, char(character))).text(); }
     void put_line_end() override {
-        const std::string text = prefix_ + line_ + "\n";
-        batch::note_fault_message(line_);
+        const std::string line = std::move(line_);
         line_.clear();
-        batch::clear_progress_line();
-        files_.write(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
+        batch::report_fault(ShownText::own(line));
     }
     // Nothing is ever typed: a batch operation never waits for a key.
     int read_key() override { return KEY_CODE_INPUT_ENDED; }
@@ -38,7 +32,5 @@ public:
     }
 
 private:
-    platform::Files& files_;
-    std::string prefix_;
     std::string line_;
 };

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "seam/backends.h"
+#include "seam/shown_text.h"
 
 class OpeningPort final : public platform::PrinterPort {
 public:
     // open makes the files and returns "", or the line that says what could
     // not be made (without the program's name): every access then ends the
     // run with that line and status 1.
-    OpeningPort(platform::PrinterPort& inner, std::function<std::string()> open)
+    OpeningPort(platform::PrinterPort& inner, std::function<ShownText()> open)
         : inner_(inner), open_(std::move(open)) {}
 
     void write(uint16_t io_address, uint8_t value) override {
@@ -33,11 +34,11 @@ private:
             tried_ = true;
             failure_ = open_();
         }
-        if (!failure_.empty()) throw platform::PlatformUnavailable{failure_.c_str()};
+        if (!failure_.empty()) throw platform::PlatformUnavailable{failure_.text().c_str()};
     }
 
     platform::PrinterPort& inner_;
-    std::function<std::string()> open_;
+    std::function<ShownText()> open_;
     bool tried_ = false;
-    std::string failure_;
+    ShownText failure_;
 };

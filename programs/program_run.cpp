@@ -5,13 +5,14 @@
 #include "app/journal_place_of.h"
 #include "app/startup.h"
 #include "batch/chip_operations.h"
-#include "batch/chip_outcome.h"
-#include "batch/output_lines.h"
+#include "batch/report.h"
+#include "batch/report_lines.h"
 #include "batch/run_log.h"
 #include "batch/undo_run.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "programs/fault_lines_terminal.h"
+#include "programs/run_files_check.h"
 #include "programs/settings_reading.h"
 #include "records/record_source.h"
 #include "seam/seam.h"
@@ -27,10 +28,10 @@ int write_text(platform::Files& files, int handle, const ShownText& line) {
 // fatal fault.
 int show(platform::Files& files, const app::CommandLine& line, const ShownText& text) {
     const int error = write_text(files, STANDARD_OUTPUT_HANDLE, text);
-    if (error == 0) return 0;
+    if (error == 0) return DONE_STATUS;
     write_text(files, STANDARD_ERROR_HANDLE,
                ShownName(line.program_name) + ": cannot write to standard output: " + files.error_text(error) + "\n");
-    return 1;
+    return FAULT_STATUS;
 }
 
 // The operation's row runs it, with the journal of its programmer.
@@ -54,15 +55,21 @@ void write_unavailable_port(const platform::PlatformUnavailable& failure) {
     }
 }
 
-// The programmer that --log names: the --chip or the --port given.
-std::optional<std::string> programmer_of(const app::CommandLine& line) {
-    if (line.executable == app::Executable::earom_sim) {
-        if (line.chip.empty()) return std::nullopt;
-        return line.chip;
+
+// The report of an operation on one chip: each event goes on to the report
+// installed before, and into the chip's outcome for the log.
+class ChipRunReport final : public batch::Report {
+public:
+    explicit ChipRunReport(batch::Report& shown) : shown_(shown) {}
+    void take(const batch::Event& event) override {
+        outcome.take(event);
+        shown_.take(event);
     }
-    if (line.port_words.empty()) return std::nullopt;
-    return line.port_words.front();
-}
+    batch::ChipOutcome outcome;
+
+private:
+    batch::Report& shown_;
+};
 
 }  // namespace
 
@@ -85,16 +92,17 @@ int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
         // The load file first: a run refused for it creates no log.
         batch::prepare_operation(batch::operation_row(line.operation), line.settings, line.arguments);
         if (!line.log.empty()) {
-            if (const int status = batch::open_log(line.settings, line.log, log_handle)) return status;
+            if (const int status = batch::open_log(line.log, log_handle)) return status;
         }
     } catch (const platform::ProgramEnd& end) {
         return end.status;
     }
-    return 0;
+    return DONE_STATUS;
 }
 
 int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log_error) {
-    batch::reset_chip_outcome();
+    ChipRunReport chip_report(batch::installed_report());
+    const batch::ReportInstalled installed(chip_report);
     int status;
     try {
         status = run_operation(line);
@@ -102,18 +110,70 @@ int RUN_OPERATION_ON_CHIP(const app::CommandLine& line, int log_handle, int& log
         status = end.status;
     } catch (const platform::PlatformUnavailable& failure) {
         write_unavailable_port(failure);
-        status = 1;
+        status = FAULT_STATUS;
     }
+    const int64_t ended_at = PLATFORM_UTC_SECONDS();
+    batch::report(batch::ChipEnd{status, ended_at});
     log_error = 0;
     if (log_handle < 0) return status;
-    batch::LogEntry entry{line.program_name, app::program_version(), programmer_of(line),
-                          batch::operation_row(line.operation).name, status, PLATFORM_UTC_SECONDS()};
-    log_error = batch::append_log_line(log_handle, batch::log_line(entry, batch::chip_outcome()));
+    log_error = batch::append_log_line(log_handle, batch::log_line(log_entry_of(line, status, ended_at), chip_report.outcome));
     if (log_error != 0) {
-        batch::write_fault_line(line.settings, "cannot write the log " + ShownName(line.log) + ": " +
-                                                   ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
+        batch::report_fault("cannot write the log " + batch::shown_log_name(line.log) + ": " +
+                            ERROR_NUMBER_TEXT(log_error) + "; the run ends after this chip");
     }
     return status;
+}
+
+std::optional<std::string> programmer_of(const app::CommandLine& line) {
+    if (line.executable == app::Executable::earom_sim) {
+        if (line.chip.empty()) return std::nullopt;
+        return line.chip;
+    }
+    if (line.port_words.empty()) return std::nullopt;
+    return line.port_words.front();
+}
+
+std::vector<app::CommandLine> lines_of_programmers(const app::CommandLine& line) {
+    app::CommandLine one = line;
+    one.repeat = false;
+    std::vector<app::CommandLine> lines;
+    if (line.executable == app::Executable::earom_sim && line.chips.size() > 1) {
+        for (size_t i = 0; i < line.chips.size(); ++i) {
+            one.chip = line.chips[i];
+            one.chips = {line.chips[i]};
+            // A --chip-fault belongs to the --chip given just before it.
+            one.chip_faults.clear();
+            one.chip_fault_chips.clear();
+            for (size_t f = 0; f < line.chip_faults.size(); ++f) {
+                if (line.chip_fault_chips[f] != static_cast<int>(i)) continue;
+                one.chip_faults.push_back(line.chip_faults[f]);
+                one.chip_fault_chips.push_back(0);
+            }
+            lines.push_back(one);
+        }
+    } else if (line.executable == app::Executable::earom && line.ports.size() > 1) {
+        for (size_t i = 0; i < line.ports.size(); ++i) {
+            one.port = line.ports[i];
+            one.ports = {line.ports[i]};
+            one.port_words = {line.port_words[i]};
+            lines.push_back(one);
+        }
+    } else {
+        lines.push_back(one);
+    }
+    return lines;
+}
+
+batch::LogEntry log_entry_of(const app::CommandLine& line, int status, int64_t utc_seconds) {
+    return {line.program_name, app::program_version(), programmer_of(line), batch::operation_row(line.operation).name,
+            status, utc_seconds};
+}
+
+void START_RUN(const platform::Backends& backends, const app::CommandLine& line) {
+    platform::install(backends);
+    platform::clear_break();
+    RESET_PROGRAM_WIDE_VALUES();
+    SET_PROGRAM_NAME(line.program_name.c_str());
 }
 
 int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& line) {
@@ -123,7 +183,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
             write_text(files, STANDARD_ERROR_HANDLE,
                        (line.usage_error_in_file ? ShownText() : ShownName(line.program_name) + ": ") +
                            line.usage_error + "\n" + ShownText::own(app::try_help_line(line)));
-            return 2;
+            return USAGE_STATUS;
         // Their names (the program's, the settings files') are shown.
         case app::Action::show_help: return show(files, line, ShownText::own(app::usage_text(line)));
         case app::Action::show_version: return show(files, line, ShownText::own(app::version_text(line)));
@@ -133,13 +193,12 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
     platform::Backends run_backends = backends;
     std::optional<FaultLinesTerminal> fault_lines;
     if (line.action != app::Action::operator_face) {
-        fault_lines.emplace(files, line.program_name);
+        fault_lines.emplace();
         run_backends.terminal = &*fault_lines;
     }
-    platform::install(run_backends);
-    platform::clear_break();
-    RESET_PROGRAM_WIDE_VALUES();
-    SET_PROGRAM_NAME(line.program_name.c_str());
+    START_RUN(run_backends, line);
+    batch::LinesReport lines(line.program_name);
+    const batch::ReportInstalled installed(lines);
     int status = 0;
     if (line.action == app::Action::operator_face) {
         try {
@@ -148,7 +207,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
             status = end.status;
         } catch (const platform::PlatformUnavailable& failure) {
             write_unavailable_port(failure);
-            status = 1;
+            status = FAULT_STATUS;
         }
     } else {
         REPORT_RUN_CUT_SHORT(line);
@@ -157,9 +216,9 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
         if (status == 0) {
             int log_error = 0;
             status = RUN_OPERATION_ON_CHIP(line, log_handle, log_error);
-            if (log_error != 0) status = batch::worse_status(status, batch::FAULT_STATUS);
+            if (log_error != 0) status = worse_status(status, FAULT_STATUS);
         }
-        if (log_handle >= 0) FILE_CLOSE(log_handle);
+        batch::close_log(log_handle);
     }
     CLOSE_RECORD_FILE_LEFT_OPEN();
     if (fault_lines) fault_lines->flush();
@@ -171,5 +230,6 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
                    const SettingsPlaces* settings_places) {
     app::CommandLine line = app::parse_command_line(argc, argv, executable);
     if (settings_places != nullptr) read_settings(line, *backends.files, *settings_places);
+    check_run_files(line, *backends.files);
     return RUN_PROGRAM_ON(backends, line);
 }

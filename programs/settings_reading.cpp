@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/settings_file.h"
+#include "seam/whole_file.h"
 
 namespace {
 
@@ -23,21 +24,13 @@ app::SettingsText read_text(platform::Files& files, const std::string& path) {
         file.failure = files.error_text(error);
         return file;
     }
-    char buffer[4096];
-    for (;;) {
-        uint32_t count = 0;
-        const int failure = files.read(handle, buffer, sizeof buffer, count);
-        if (failure == EINTR) continue;
-        if (failure != 0) {
-            file.failure = files.error_text(failure);
-            break;
-        }
-        if (count == 0) break;
-        file.text.append(buffer, count);
-        if (file.text.size() > LARGEST_SETTINGS_FILE) {
-            file.failure = "larger than 1 MiB, not a settings file";
-            break;
-        }
+    const int failure = read_to_end(
+        [&](char* bytes, uint32_t capacity, uint32_t& count) { return files.read(handle, bytes, capacity, count); },
+        [] {}, LARGEST_SETTINGS_FILE, file.text);
+    if (failure == EFBIG) {
+        file.failure = "larger than 1 MiB, not a settings file";
+    } else if (failure != 0) {
+        file.failure = files.error_text(failure);
     }
     files.close(handle);
     return file;

@@ -12,7 +12,7 @@
 struct SettingsPlaces {
     std::string config_home;  // $XDG_CONFIG_HOME, else $HOME/.config; empty for none
     std::string system_file = "/etc/earom.conf";
-    std::string journal_folder;  // $XDG_STATE_HOME/earom, else $HOME/.local/state/earom; empty for none
+    std::string journal_folder = {};  // $XDG_STATE_HOME/earom, else $HOME/.local/state/earom; empty for none
 };
 
 // From the environment of the process.

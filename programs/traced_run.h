@@ -1,7 +1,7 @@
 // --trace: the port and the clock wrapped so that every register access and
 // pause goes to the trace file (or to standard error for "-"). The trace is
-// checked before anything runs (it must not be a file that the run reads or
-// writes), created only when the run goes on, and finished after the run.
+// created only when the run goes on, and finished after the run; that it is
+// no other file of the run is checked with the run's files (app/run_files.h).
 #pragma once
 
 #include <memory>
@@ -13,20 +13,17 @@
 
 class RunTrace {
 public:
-    // Checks the trace named by --trace against the run's own files; nothing without it.
+    // Nothing is opened yet; nothing happens without --trace.
     RunTrace(const app::CommandLine& line, platform::Clock& clock, platform::Files& files);
     // Writes what is left, as finish() does, where the run ended without it.
     ~RunTrace();
     RunTrace(const RunTrace&) = delete;
     RunTrace& operator=(const RunTrace&) = delete;
 
-    // 0 when the run may go on; otherwise 2, its line written: the trace
-    // names a file that the run reads or writes (or may create).
-    int refusal() const { return refusal_; }
     // Creates or empties the trace file; false when it cannot be written,
     // failure() then being the line that says so (without the program's name).
     bool create();
-    const std::string& failure() const { return failure_; }
+    const ShownText& failure() const { return failure_; }
     // The backends with the port and the clock traced from the moment the
     // trace is created (unchanged without --trace).
     platform::Backends wrap(platform::Backends backends);
@@ -60,9 +57,8 @@ private:
     const app::CommandLine& line_;
     platform::Clock& inner_clock_;
     platform::Files& files_;
-    int refusal_ = 0;
     bool finished_ = false;
-    std::string failure_;
+    ShownText failure_;
     platform::PrinterPort* inner_port_ = nullptr;
     Port port_{*this};
     Clock clock_{*this};

@@ -5,7 +5,7 @@
 #include "console/screen.h"
 #include "hardware/earom_cells.h"
 #include "hextext/hex_conversions.h"
-#include "hextext/hex_digits.h"
+#include "seam/hex_digits.h"
 
 namespace {
 
@@ -127,11 +127,11 @@ bool take_record_kind(TEXT79 record, RECORD_FIELDS fields) {
 
 // The chip address of data byte i. Without a base the 16-bit load address
 // wraps to a negative one past 7FFFh, which is refused just the same; with one,
-// any address past the chip is given as EAROM_SIZE, refused as well.
+// any address past the chip is given as EAROM_CELLS, refused as well.
 EAROM_ADDRESS byte_address(RECORD_FIELDS fields, int i) {
     if (ADDRESS_BASE == 0) return static_cast<int16_t>(fields.address + i);
     const uint32_t address = ADDRESS_BASE + uint16_t(fields.address + i);  // at most FFFFFFFFh
-    return address < uint32_t(EAROM_SIZE) ? EAROM_ADDRESS(address) : EAROM_SIZE;
+    return address < uint32_t(EAROM_CELLS) ? EAROM_ADDRESS(address) : EAROM_CELLS;
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ void CHECK_RECORD_FOR_BURN(TEXT79 record, RECORD_FAULT& fault) {
     if (fault.FOUND || !take_record_kind(record, fields)) return;
     for (int i = 0; i < fields.count; ++i) {
         const EAROM_ADDRESS address = byte_address(fields, i);
-        if (address < 0 || address >= EAROM_SIZE) {
+        if (address < 0 || address >= EAROM_CELLS) {
             fault = FAULT(false, ADDRESS_BITS_MESSAGE);
             return;
         }
@@ -166,7 +166,7 @@ void BURN_RECORD(TEXT79 record) {
     if (!take_record_kind(record, fields)) return;
     for (int i = 0; i < fields.count; ++i) {
         const EAROM_ADDRESS address = byte_address(fields, i);
-        if (address < 0 || address >= EAROM_SIZE) SET_ADDRESS(address);  // ends the program
+        if (address < 0 || address >= EAROM_CELLS) SET_ADDRESS(address);  // ends the program
         WRITE_AND_READ_BACK(address, data_byte(record, i));
     }
 }

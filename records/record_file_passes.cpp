@@ -91,7 +91,7 @@ void WRITE_NOTHING_WRITTEN_AND_END(bool records_too_long) {
         WRITE_TEXT(".");
     }
     WRITE_LINE_END();
-    END_PROGRAM(FATAL_REPORT_STATUS);
+    END_PROGRAM(FAULT_STATUS);
 }
 
 // Reads a named file through with the burn's own rules before the first

@@ -66,11 +66,14 @@ public:
     virtual int flush_to_disk(int handle) = 0;
     virtual int rename(const char* from, const char* to, bool replace) = 0;
     virtual int remove(const char* path) = 0;
-    virtual int path_kind(const char* path, PATH_KIND& kind) = 0;
+    virtual int identify(const char* path, FILE_IDENTITY& identity) = 0;
+    virtual int identify_handle(int handle, FILE_IDENTITY& identity) = 0;
     virtual int make_folders(const char* path) = 0;
-    virtual int lock(int handle, const char* path, bool exclusive) = 0;
-    virtual int final_path(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) = 0;
+    virtual int lock(int handle, bool exclusive) = 0;
     virtual bool is_terminal(int handle) = 0;
+    // The width in columns of the terminal's window behind the handle; 0 where
+    // it is no terminal or its width cannot be told.
+    virtual int terminal_columns(int) { return 0; }
 };
 
 struct Backends {

@@ -28,6 +28,8 @@
 
 #include <cstdint>
 
+#include "seam/chip_geometry.h"
+
 // ---- the printer port's registers ----
 // The first printer port's base: the program addresses its registers there,
 // and a backend moves them to the port it opened.
@@ -113,5 +115,7 @@ static_assert(LINE_ACTIVE(READY_LINE, 0) && !LINE_ACTIVE(READY_LINE, STATUS_CHIP
 
 // ---- the chip socket on the 8255's port C ----
 inline constexpr uint8_t PORT_C_HIGH_ADDRESS = 0x07;  // A8-A10 on bits 0-2
+// Port B's eight lines and port C's low ones carry every address line.
+static_assert(8 + __builtin_popcount(PORT_C_HIGH_ADDRESS) == EAROM_ADDRESS_LINES);
 inline constexpr uint8_t PORT_C_READ_ENABLE_BIT = 5;
 inline constexpr uint8_t PORT_C_WRITE_PULSE_BIT = 6;

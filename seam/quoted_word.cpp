@@ -1,7 +1,8 @@
 #include "seam/quoted_word.h"
 
+#include "seam/hex_digits.h"
+
 std::string escaped_bytes(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string shown;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -9,8 +10,8 @@ std::string escaped_bytes(const std::string& bytes) {
             shown += c;
         } else {
             shown += "\\x";
-            shown += digits[byte >> 4];
-            shown += digits[byte & 15];
+            shown += hex_digit(byte >> 4);
+            shown += hex_digit(byte);
         }
     }
     return shown;

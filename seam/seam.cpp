@@ -57,13 +57,14 @@ int FILE_OPEN_FOR_APPENDING(const char* path, int& handle) {
 int FILE_FLUSH_TO_DISK(int handle) { return installed().files->flush_to_disk(handle); }
 int FILE_RENAME(const char* from, const char* to, bool replace) { return installed().files->rename(from, to, replace); }
 int FILE_REMOVE(const char* path) { return installed().files->remove(path); }
-int FILE_PATH_KIND(const char* path, PATH_KIND& kind) { return installed().files->path_kind(path, kind); }
 int FILE_MAKE_FOLDERS(const char* path) { return installed().files->make_folders(path); }
-int FILE_LOCK(int handle, const char* path, bool exclusive) { return installed().files->lock(handle, path, exclusive); }
-int FILE_FINAL_PATH(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) {
-    return installed().files->final_path(path, final_path);
+int FILE_LOCK(int handle, bool exclusive) { return installed().files->lock(handle, exclusive); }
+int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity) { return installed().files->identify(path, identity); }
+int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity) {
+    return installed().files->identify_handle(handle, identity);
 }
 bool FILE_IS_TERMINAL(int handle) { return installed().files->is_terminal(handle); }
+int FILE_TERMINAL_COLUMNS(int handle) { return installed().files->terminal_columns(handle); }
 
 int TAKE_PENDING_BREAK() {
     const int status = platform::pending_break_status;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "seam/exit_status.h"
 #include "seam/seam_types.h"
 
 // ---- printer-port registers, by I/O address ----
@@ -69,31 +70,35 @@ void FILE_CLOSE(int handle);
 // left by a process that is gone is removed first.
 int FILE_CREATE_REPLACEMENT(const char* path, REPLACEMENT_FILE& file);
 // Opens a file for writing at its end (created, 0666 less the umask, where
-// it does not exist): every write lands after what is there.
+// it does not exist): every write lands after what is there. A FIFO or a
+// terminal is taken as it is; the open never waits, and a FIFO that nothing
+// reads is refused with ENXIO.
 int FILE_OPEN_FOR_APPENDING(const char* path, int& handle);
-// Everything written to the file reaches the disk (fsync).
+// Everything written to the file reaches the disk (fsync); EINVAL for a
+// pipe, a FIFO or a terminal, which the kernel does not sync.
 int FILE_FLUSH_TO_DISK(int handle);
 // Gives the file at from the name to, in one step. With replace false an
 // existing file under to is refused with EEXIST and stays as it is. The
 // folder is flushed afterwards, so that the new name survives a power cut.
 int FILE_RENAME(const char* from, const char* to, bool replace);
 int FILE_REMOVE(const char* path);
-// What a path names (a symbolic link is followed); ENOENT when nothing is there.
-int FILE_PATH_KIND(const char* path, PATH_KIND& kind);
+// What a path names, its links followed: 0 (kind NONE when nothing is
+// there), or the error that kept it from being looked at (EACCES).
+int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity);
+// The same for the file behind an open handle (a standard stream).
+int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity);
 // Makes the folder at path and each missing folder above it, each for its
 // owner only (0700), each flushed into the folder above; 0 when path names
 // a folder already (ENOTDIR when it names something else).
 int FILE_MAKE_FOLDERS(const char* path);
 // Locks the file open at handle, without waiting: shared (several readers)
-// or exclusive (one writer), until the handle is closed. EWOULDBLOCK while
-// another process holds a lock that excludes it; ESTALE when path names
-// another file by now (it was replaced meanwhile: open path again).
-int FILE_LOCK(int handle, const char* path, bool exclusive);
-// The path made absolute, the links of its folders and of its end followed,
-// also to a file not yet made (two names of one file give one final path).
-int FILE_FINAL_PATH(const char* path, char (&final_path)[FILE_PATH_CAPACITY]);
+// or exclusive (one writer), until the handle is closed; EWOULDBLOCK while
+// another process holds a lock that excludes it.
+int FILE_LOCK(int handle, bool exclusive);
 // Whether the handle is a terminal (a progress line is drawn only there).
 bool FILE_IS_TERMINAL(int handle);
+// The width of that terminal's window now, in columns; 0 where not known.
+int FILE_TERMINAL_COLUMNS(int handle);
 // The system's own words for an error number ("Permission denied").
 const char* ERROR_NUMBER_TEXT(int error_number);
 

@@ -65,8 +65,20 @@ struct TYPED_TEXT {
 inline constexpr int STANDARD_INPUT_HANDLE = 0;
 inline constexpr int STANDARD_OUTPUT_HANDLE = 1;
 inline constexpr int STANDARD_ERROR_HANDLE = 2;
-// What FILE_PATH_KIND finds at a path.
-enum class PATH_KIND { REGULAR_FILE, OTHER };
+// What FILE_IDENTIFY finds at a path or behind a handle: NONE where nothing
+// is there (yet); LINK_TO_NOTHING where a symbolic link leads to no file (its
+// target is missing, or the links loop); a terminal is a CHARACTER_DEVICE,
+// and so is /dev/null; a pipe is a FIFO.
+enum class FILE_KIND { NONE, LINK_TO_NOTHING, REGULAR_FILE, DIRECTORY, FIFO, CHARACTER_DEVICE, OTHER };
+// A name as FILE_IDENTIFY finds it: the path it ends up at and the file that
+// is there now, so that two names of one file can be told from two files,
+// also before the file is made.
+struct FILE_IDENTITY {
+    std::string final_path;  // absolute, its links followed (to a file not made yet too); empty for a handle
+    FILE_KIND kind = FILE_KIND::NONE;
+    uint64_t device = 0;  // with the inode, the file itself where one is there
+    uint64_t inode = 0;
+};
 // The longest path the file calls give back, its NUL included (PATH_MAX).
 inline constexpr int FILE_PATH_CAPACITY = 4096;
 // A file being written to replace another once it is complete

@@ -11,3 +11,9 @@ ShownText ShownText::own(std::string words) {
 }
 
 ShownText decimal(long long number) { return ShownText::own(std::to_string(number)); }
+
+ShownText for_count(long long number, const char* one, const char* many) { return number == 1 ? one : many; }
+
+ShownText counted(long long number, const char* one, const char* many) {
+    return decimal(number) + " " + for_count(number, one, many);
+}

@@ -48,3 +48,10 @@ inline ShownText operator+(ShownText first, const ShownText& second) {
 
 // A number in decimal: "2048".
 ShownText decimal(long long number);
+
+// Words that agree with a count: one for exactly 1, many for any other
+// number (0 too). for_count(n, "differs", "differ").
+ShownText for_count(long long number, const char* one, const char* many);
+// The count and its words: counted(1, "cell", "cells") is "1 cell",
+// counted(3, "byte matches", "bytes match") "3 bytes match".
+ShownText counted(long long number, const char* one, const char* many);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/temporary_files.h"
 #include "platform/process/write_fully.h"
 #include "simulator/chip_faults.h"
 
@@ -17,6 +18,13 @@ namespace simulator {
 namespace {
 
 constexpr const char* NOT_REGULAR = "not a regular file; name a file of 2048 bytes, or a new name";
+
+// The file's blocks for all its cells, had now: a store into a mapped page
+// that has none would end the run with SIGBUS. errno names a failure.
+bool have_blocks(int descriptor) {
+    errno = ::posix_fallocate(descriptor, 0, EAROM_CELLS);
+    return errno == 0;
+}
 
 bool write_erased_cells(int descriptor) {
     uint8_t erased[EAROM_CELLS];
@@ -33,6 +41,25 @@ bool put_in_place(const std::string& temporary, const std::string& path) {
     return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+// Every cell of the file into cells; errno names a failure.
+bool read_cells(int descriptor, uint8_t* cells) {
+    size_t done = 0;
+    while (done < EAROM_CELLS) {
+        const ssize_t got = ::pread(descriptor, cells + done, EAROM_CELLS - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// The disk cannot give the blocks: another advice than for a file that
+// cannot be opened.
+bool is_lack_of_space(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 }  // namespace
 
 // The existing file, opened (not yet locked); -1 with errno (ENOENT: nothing there).
@@ -46,14 +73,13 @@ int ChipCellsFile::open_existing(const std::string& path, CellAccess access) {
 // into place with its lock held, so that another run never sees it half
 // written; -1 with errno (EEXIST: another run made one meanwhile).
 int ChipCellsFile::create_new(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "." +
-                                  std::to_string(::getpid()) + ".part";
-    ::unlink(temporary.c_str());  // one left by an earlier process of this id
+    // One left by a run that was killed while it made the image goes first.
+    platform::remove_abandoned_temporaries(path);
+    const std::string temporary = platform::temporary_path_for(path);
     const int descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (descriptor < 0) return -1;
-    const bool made = write_erased_cells(descriptor) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-                      put_in_place(temporary, path);
+    const bool made = have_blocks(descriptor) && write_erased_cells(descriptor) &&
+                      ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && put_in_place(temporary, path);
     const int error = errno;
     ::unlink(temporary.c_str());
     if (!made) {
@@ -66,7 +92,8 @@ int ChipCellsFile::create_new(const std::string& path) {
 }
 
 ChipCellsFile::ChipCellsFile(const std::string& path, CellAccess access) : path_(path) {
-    auto fail = [&](const std::string& why) { failure_ = "chip image " + path + ": " + why; };
+    const ShownText name = "chip image " + ShownName(path);
+    auto fail = [&](const ShownText& why) { failure_ = name + ": " + why; };
     int descriptor = -1;
     // Twice at most: a new image that another run put in place first is opened as it is.
     for (int attempt = 0; attempt < 2 && descriptor < 0; ++attempt) {
@@ -74,13 +101,8 @@ ChipCellsFile::ChipCellsFile(const std::string& path, CellAccess access) : path_
         if (descriptor < 0 && errno == ENOENT && access == CellAccess::read_only) {
             // A run that stores no cell (a dry run, a read) makes no image:
             // it sees the new chip that the first writing run would make.
-            void* erased = ::mmap(nullptr, EAROM_CELLS, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (erased == MAP_FAILED) {
-                fail(std::string("cannot be mapped: ") + std::strerror(errno));
-                return;
-            }
-            cells_ = static_cast<uint8_t*>(erased);
-            std::memset(cells_, 0xFF, EAROM_CELLS);
+            copy_.fill(0xFF);
+            cells_ = copy_.data();
             return;
         }
         if (descriptor < 0 && errno == ENOENT) descriptor = create_new(path);
@@ -90,8 +112,12 @@ ChipCellsFile::ChipCellsFile(const std::string& path, CellAccess access) : path_
         fail(NOT_REGULAR);
         return;
     }
+    if (descriptor < 0 && is_lack_of_space(errno)) {
+        fail(ShownText(std::strerror(errno)) + "; free some space, or name an image on another file system");
+        return;
+    }
     if (descriptor < 0) {
-        fail(std::string(std::strerror(errno)) + "; name a file that can be read and written");
+        fail(ShownText(std::strerror(errno)) + "; name a file that can be read and written");
         return;
     }
     descriptor_ = descriptor;
@@ -101,36 +127,51 @@ ChipCellsFile::ChipCellsFile(const std::string& path, CellAccess access) : path_
         return;
     }
     if (!created_ && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        failure_ = errno == EWOULDBLOCK ? "chip image " + path + " is in use by another run"
-                                        : "chip image " + path + ": cannot be locked: " + std::strerror(errno);
+        failure_ = errno == EWOULDBLOCK ? name + " is in use by another run"
+                                        : name + ": cannot be locked: " + std::strerror(errno);
         return;
     }
     if (status.st_size != EAROM_CELLS) {
-        fail("holds " + std::to_string(static_cast<long long>(status.st_size)) +
+        fail("holds " + decimal(static_cast<long long>(status.st_size)) +
              " bytes, not 2048; name a file of 2048 bytes, or a new name for a blank chip");
         return;
     }
-    // Read only: a cell stored by mistake would stay in this process.
-    void* mapping = access == CellAccess::read_only
-                        ? ::mmap(nullptr, EAROM_CELLS, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0)
-                        : ::mmap(nullptr, EAROM_CELLS, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    // Read only: a copy, so that a cell stored by mistake stays in this
+    // process, and a sparse image on a full disk reads as it is.
+    if (access == CellAccess::read_only) {
+        if (!read_cells(descriptor, copy_.data())) {
+            fail(ShownText("cannot be read: ") + std::strerror(errno));
+            return;
+        }
+        cells_ = copy_.data();
+        return;
+    }
+    // An image made elsewhere may be sparse (truncate -s 2048).
+    if (!created_ && !have_blocks(descriptor)) {
+        fail(ShownText("cannot have the blocks of its cells: ") + std::strerror(errno) +
+             "; free some space, or name an image on another file system");
+        return;
+    }
+    void* mapping = ::mmap(nullptr, EAROM_CELLS, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
     if (mapping == MAP_FAILED) {
-        fail(std::string("cannot be mapped: ") + std::strerror(errno));
+        fail(ShownText("cannot be mapped: ") + std::strerror(errno));
         return;
     }
     cells_ = static_cast<uint8_t*>(mapping);
+    mapped_ = true;
 }
 
 void ChipCellsFile::remove_if_created() {
     if (!created_) return;
-    if (cells_ != nullptr) ::munmap(cells_, EAROM_CELLS);
+    if (mapped_) ::munmap(cells_, EAROM_CELLS);
+    mapped_ = false;
     cells_ = nullptr;
     ::unlink(path_.c_str());
     created_ = false;
 }
 
 ChipCellsFile::~ChipCellsFile() {
-    if (cells_ != nullptr) {
+    if (mapped_) {
         ::msync(cells_, EAROM_CELLS, MS_SYNC);
         ::munmap(cells_, EAROM_CELLS);
     }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "seam/hex_digits.h"
 #include "seam/quoted_word.h"
 #include "simulator/simulated_programmer.h"
 
@@ -23,23 +24,15 @@ std::optional<long> number(std::string_view text, int base, long least, long mos
     if (text.empty() || text.size() > 8) return std::nullopt;
     long value = 0;
     for (const char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            return std::nullopt;
-        }
+        const int digit = hex_digit_value(c);
+        if (digit < 0 || digit >= base) return std::nullopt;
         value = value * base + digit;
     }
     if (value < least || value > most) return std::nullopt;
     return value;
 }
 
-std::optional<long> address(std::string_view text) { return number(text, 16, 0, EAROM_CELLS - 1); }
+std::optional<long> address(std::string_view text) { return number(text, 16, 0, EAROM_LAST_ADDRESS); }
 std::optional<long> bit(std::string_view text) { return number(text, 10, 0, 7); }
 std::optional<long> level(std::string_view text) { return number(text, 10, 0, 1); }
 std::optional<long> data_line(std::string_view text) {
@@ -49,6 +42,22 @@ std::optional<long> data_line(std::string_view text) {
 
 std::string needs(const char* form, const std::string& given) {
     return std::string("option '--chip-fault' needs ") + form + ", not " + quoted_word(given);
+}
+
+// Records that given makes what mean meaning: "" when nothing said
+// otherwise before, else the usage error naming both.
+std::string claim(FaultPlan& plan, const std::string& what, const std::string& meaning, const std::string& given) {
+    for (const FaultPlan::Claim& earlier : plan.claims) {
+        if (earlier.what != what || earlier.meaning == meaning) continue;
+        return "option '--chip-fault' gives " + what + " two faults, " + quoted_word(earlier.given) + " and " +
+               quoted_word(given) + "; give one";
+    }
+    plan.claims.push_back({what, meaning, given});
+    return "";
+}
+
+std::string cell_bit(long address, long bit) {
+    return "bit " + std::to_string(bit) + " of cell " + hex_digits(static_cast<uint64_t>(address), 3);
 }
 
 }  // namespace
@@ -62,6 +71,9 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto b = values == 3 ? bit(f[2]) : std::nullopt;
         const auto l = values == 3 ? level(f[3]) : std::nullopt;
         if (!a || !b || !l) return needs("stuck:ADDR:BIT:0|1 (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "stuck at " + std::to_string(*l), given); !fault.empty()) {
+            return fault;
+        }
         plan.stuck.push_back({int(*a), int(*b), int(*l)});
         return "";
     }
@@ -73,6 +85,10 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         if (!a || !b || !p) {
             return needs("flaky:ADDR:BIT[:PERCENT] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, PERCENT 1 to 100)", given);
         }
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "flaky " + std::to_string(*p) + " %", given);
+            !fault.empty()) {
+            return fault;
+        }
         plan.flaky.push_back({int(*a), int(*b), int(*p)});
         return "";
     }
@@ -80,6 +96,7 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto a = values == 2 ? address(f[1]) : std::nullopt;
         const auto b = values == 2 ? bit(f[2]) : std::nullopt;
         if (!a || !b) return needs("fading:ADDR:BIT (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
+        if (std::string fault = claim(plan, cell_bit(*a, *b), "fading", given); !fault.empty()) return fault;
         plan.fading.push_back({int(*a), int(*b), 0});
         return "";
     }
@@ -100,6 +117,10 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         const auto line = values == 2 ? data_line(f[1]) : std::nullopt;
         const auto l = values == 2 ? level(f[2]) : std::nullopt;
         if (!line || !l) return needs("data-stuck:LINE:0|1 (LINE 0 to 7)", given);
+        if (std::string fault = claim(plan, "data line D" + std::to_string(*line), "stuck at " + std::to_string(*l), given);
+            !fault.empty()) {
+            return fault;
+        }
         (*l == 0 ? plan.cable.data_stuck_at_zero : plan.cable.data_stuck_at_one) |= uint8_t(1u << *line);
         return "";
     }

@@ -34,13 +34,22 @@ struct FaultPlan {
     std::vector<BitFault> fading;
     std::optional<uint32_t> write_time_us;
     CableFaults cable;
+    // What each bit of a cell and each data line has been given, and by which
+    // FAULT: a second FAULT that says otherwise contradicts it.
+    struct Claim {
+        std::string what;     // "bit 0 of cell 010", "data line D3"
+        std::string meaning;  // "stuck at 1", "flaky 10 %"
+        std::string given;
+    };
+    std::vector<Claim> claims;
 };
 
 inline constexpr int DEFAULT_FLAKY_PERCENT = 10;
 inline constexpr uint32_t SLOWEST_WRITE_MS = 60'000;
 
 // Adds the fault that text names to plan: the empty string when it was
-// taken, otherwise the one-line usage error naming text.
+// taken, otherwise the one-line usage error naming text (and the FAULT it
+// contradicts: a bit stuck at 0 and at 1, stuck and flaky).
 std::string add_fault(FaultPlan& plan, const std::string& text);
 
 // Gives the programmer every fault of the plan; the flaky bits draw their

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "seam/chip_geometry.h"
+
 namespace simulator {
 
-inline constexpr int EAROM_CELLS = 2048;
 // How long the chip stays busy after the end of a write pulse. EEPROMs of this
 // size take a few milliseconds for their internal write cycle.
 inline constexpr uint32_t EAROM_WRITE_TIME_US = 5000;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/progress_line.h"
+#include "batch/progress_text.h"
 #include "image/intel_hex.h"
 #include "simulator/chip_cells_file.h"
 #include "tests/support/program_rig.h"
@@ -46,10 +46,8 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     const std::string image_path = (folder.path() / "chip.img").string();
     const std::string backup = (folder.path() / "backup.hex").string();
     {
-        simulator::ChipCellsFile cells(image_path);
-        ASSERT_TRUE(cells.open()) << cells.failure();
+        // --chip on the rig: earom-sim's own path makes the image.
         ProgramRig rig;
-        rig.programmer.keep_cells_in(cells.cells());
         EXPECT_EQ(rig.run({"--chip=" + image_path, "--write=" + COUNTER}), 0);
         EXPECT_EQ(rig.files.standard_output, "wrote 256 bytes from " + COUNTER + ", every byte read back\n");
         EXPECT_EQ(rig.files.standard_error, "");
@@ -58,7 +56,7 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     }
     // A later run: the cells are still in the file.
     simulator::ChipCellsFile cells(image_path);
-    ASSERT_TRUE(cells.open()) << cells.failure();
+    ASSERT_TRUE(cells.open()) << cells.failure().text();
     ProgramRig rig;
     rig.programmer.keep_cells_in(cells.cells());
     EXPECT_EQ(rig.run({"-v", COUNTER}), 0);
@@ -69,7 +67,7 @@ TEST(BatchOperations, WriteThenVerifyThenReadRoundTripOnAChipKeptInAFile) {
     EXPECT_EQ(rig.run({"--read", backup}), 0);
     EXPECT_EQ(rig.files.standard_output, "read 2048 cells into " + backup + "\n");
     image::ChipImage chip;
-    for (int cell = 0; cell < image::chip_cells; ++cell) chip.cells[size_t(cell)] = rig.programmer.cell(cell);
+    for (int cell = 0; cell < EAROM_CELLS; ++cell) chip.cells[size_t(cell)] = rig.programmer.cell(cell);
     EXPECT_EQ(fakes::read_file(backup), image::write_intel_hex(chip, 0));
     EXPECT_EQ(files_in(folder), (std::vector<std::string>{"backup.hex", "chip.img"}));
     EXPECT_GE(rig.files.flushes, 1);
@@ -124,7 +122,7 @@ TEST(BatchOperations, ALoadFileOf16MiBIsReadAndOneByteMoreIsRefused) {
     ProgramRig refused;
     EXPECT_EQ(refused.run({"--write", larger}), 1);
     EXPECT_EQ(refused.files.standard_error,
-              "earom-sim: " + larger + " is larger than 16 MiB: no load file for a 2048-byte chip is\n");
+              "earom-sim: " + larger + " is larger than 16 MiB, too large for a load file of a 2048-byte chip\n");
     EXPECT_TRUE(refused.port.trace.empty());
 }
 
@@ -205,6 +203,31 @@ TEST(BatchOperations, ReadRefusesWhatIsNotARegularFileWithOrWithoutForce) {
         EXPECT_TRUE(rig.port.trace.empty()) << force;
         EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "sub"));
     }
+}
+
+// A link to nothing is no file to replace, nor a new name: the backup would
+// land under a name the operator never typed. --force creates that file.
+TEST(BatchOperations, ReadRefusesALinkToAMissingFileWithoutForce) {
+    const TempFolder folder;
+    std::filesystem::create_symlink("missing.hex", folder.path() / "link.hex");
+    std::filesystem::create_symlink("loop.hex", folder.path() / "loop.hex");
+    for (const char* name : {"link.hex", "loop.hex"}) {
+        const std::string path = (folder.path() / name).string();
+        ProgramRig rig;
+        rig.clear_records();
+        EXPECT_EQ(rig.run({"-r", path}), 1) << name;
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + path +
+                                                " is a symbolic link to a file that does not exist; give --force to "
+                                                "create that file, or name another\n")
+            << name;
+        EXPECT_TRUE(rig.port.trace.empty()) << name;
+    }
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"link.hex", "loop.hex"}));
+
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-q", "-r", (folder.path() / "link.hex").string(), "--force"}), 0);
+    EXPECT_EQ(fakes::read_file((folder.path() / "missing.hex").string()), image::write_intel_hex(image::ChipImage(), 0));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.hex"));
 }
 
 // A backup named through a symbolic link replaces the file the link names,
@@ -575,8 +598,8 @@ TEST(BatchOperations, AVerifyAtAnOffsetGivesTheFilesAddressToo) {
     ProgramRig rig;
     rig.programmer.set_cell(0x101, 0x00);
     EXPECT_EQ(rig.run({"--offset=F800", "-v", path}), 3);
-    EXPECT_EQ(rig.files.standard_output, "101: chip 00, file 01 (file address F901)\n1 of 2048 bytes differ\n"
-                                         "bits: 0 read 1 where the file has 0, 1 read 0 where the file has 1\n");
+    EXPECT_EQ(rig.files.standard_output, "101: chip 00, file 01 (file address F901)\n1 of 2048 bytes differs\n"
+                                         "bits: 0 read 1 where the file has 0, 1 reads 0 where the file has 1\n");
 }
 
 // A raw image is never sent to a terminal; the text formats are.
@@ -648,6 +671,36 @@ TEST(BatchOperations, ProgressOnlyOnATerminalAndNotWhenQuiet) {
     ProgramRig piped;
     EXPECT_EQ(piped.run({"-f", "00"}), 0);
     EXPECT_EQ(piped.files.standard_error, "");
+}
+
+// In a window narrower than the line, the line is cut one column short of
+// the width: a line that wrapped would leave its first row behind each time.
+TEST(BatchOperations, TheProgressLineIsCutToTheWindowsWidth) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    rig.files.standard_error_columns = 20;
+    EXPECT_EQ(rig.run({"-f", "00"}), 0);
+    const std::string& progress = rig.files.standard_error;
+    EXPECT_NE(progress.find("\rfill 1024/2048 cell\r"), std::string::npos) << progress.substr(0, 200);
+    for (size_t at = progress.find('\r'); at != std::string::npos;) {
+        const size_t next = progress.find('\r', at + 1);
+        const size_t length = (next == std::string::npos ? progress.size() : next) - at - 1;
+        EXPECT_LE(length, 19u) << progress.substr(at, 40);
+        at = next;
+    }
+}
+
+// The stability check reads every cell in two passes: each pass counts its cells.
+TEST(BatchOperations, TheStabilityProgressCountsTheCellsOfEachPass) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    EXPECT_EQ(rig.run({"--stability=2"}), 0);
+    const std::string& progress = rig.files.standard_error;
+    EXPECT_EQ(progress.find("\rstability 1 0/2048 cells 0% -:-- left"), 0u) << progress.substr(0, 80);
+    EXPECT_NE(progress.find("\rstability 1 1984/2048 cells 96% "), std::string::npos);
+    EXPECT_NE(progress.find("\rstability 2 0/2048 cells 0% -:-- left"), std::string::npos);
+    EXPECT_NE(progress.find("\rstability 2 1024/2048 cells 50% "), std::string::npos);
+    EXPECT_EQ(progress.find("4096"), std::string::npos);
 }
 
 TEST(BatchOperations, ProgressGivesWayToAFaultLine) {

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,6 +69,85 @@ int processes_naming(const std::string& text) {
     }
     closedir(proc);
     return count;
+}
+
+// Each process whose command line holds the text, with its parent.
+std::vector<std::pair<pid_t, pid_t>> processes_and_parents(const std::string& text) {
+    std::vector<std::pair<pid_t, pid_t>> processes;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return processes;
+    while (const dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        std::ifstream file(folder + "/cmdline");
+        std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (command.find(text) == std::string::npos) continue;
+        // "PID (NAME) STATE PPID ...": the name ends at the last parenthesis.
+        const std::string stat = fakes::read_file(folder + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        processes.emplace_back(static_cast<pid_t>(std::stol(entry->d_name)), parent);
+    }
+    closedir(proc);
+    std::sort(processes.begin(), processes.end());
+    return processes;
+}
+
+// The processes naming the text whose parent is that process, by their ids.
+std::vector<pid_t> children_of(pid_t parent, const std::string& text) {
+    std::vector<pid_t> children;
+    for (const auto& [pid, its_parent] : processes_and_parents(text)) {
+        if (its_parent == parent) children.push_back(pid);
+    }
+    return children;
+}
+
+// Waits (at most limit_ms) until the condition holds; whether it did.
+template <class Condition> bool within_ms(int limit_ms, Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A run started in the background, its standard output and error in files.
+struct Started {
+    pid_t pid = -1;
+    std::string output;
+    std::string errors;
+    int wait() const {
+        int raw = 0;
+        if (waitpid(pid, &raw, 0) != pid) return -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+};
+
+Started start(const std::vector<std::string>& arguments, const std::string& folder) {
+    Started run{-1, folder + "/stdout", folder + "/stderr"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) run.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// Every cell a fill of 00 left is 00 or still FF: no cell half written.
+bool holds_whole_cells_of_a_fill(const std::string& image) {
+    const std::string cells = fakes::read_file(image);
+    if (cells.size() != 2048) return false;
+    return std::all_of(cells.begin(), cells.end(), [](char c) { return c == '\0' || c == '\xFF'; });
 }
 
 struct Bench {
@@ -234,6 +320,9 @@ TEST(BenchExecutable, TheBreakKeyAtTheQuestionEndsWithTheCountAndTheChipsStatus)
     pane.press({"C-c"});
     ASSERT_TRUE(pane.wait_for("status=3")) << pane.picture();
     EXPECT_TRUE(pane.wait_for("2 chips: 1 good, 1 not", 0)) << pane.picture();
+    // The terminal echoes the key as ^C itself: once, not twice.
+    EXPECT_TRUE(pane.wait_for("or q and Enter to end ^C", 0)) << pane.picture();
+    EXPECT_FALSE(pane.wait_for("^C^C", 0)) << pane.picture();
 }
 
 TEST(BenchExecutable, EachProgrammerHasItsProgressLineOnATerminal) {
@@ -242,12 +331,118 @@ TEST(BenchExecutable, EachProgrammerHasItsProgressLineOnATerminal) {
     fakes::TmuxPane pane(100, 12);
     ASSERT_TRUE(pane.started());
     pane.run(sim() + " --chip=" + bench.chip(1) + " --chip=" + bench.chip(2) + " --fill=00; echo status=$?");
-    ASSERT_TRUE(pane.wait_for(bench.chip(2) + ": fill ")) << pane.picture();
-    EXPECT_TRUE(pane.wait_for(bench.chip(1) + ": fill ", 0)) << pane.picture();
+    // The journal's read of the old cells comes first.
+    ASSERT_TRUE(pane.wait_for(bench.chip(2) + ": journal ")) << pane.picture();
+    EXPECT_TRUE(pane.wait_for(bench.chip(1) + ": journal ", 0)) << pane.picture();
     pane.press({"C-c"});
     ASSERT_TRUE(pane.wait_for("status=255")) << pane.picture();
     EXPECT_FALSE(pane.wait_for(" cells ", 0)) << pane.picture();
     EXPECT_EQ(processes_naming(bench.folder.path().string()), 0);
+}
+
+// On a terminal, a chip's fault line goes above the progress rows and stays
+// there, however the other chips go on.
+TEST(BenchExecutable, AFailingChipsFaultLineStaysAboveTheProgressRows) {
+    NEEDS_TMUX();
+    const Bench bench;
+    fakes::TmuxPane pane(120, 12);
+    ASSERT_TRUE(pane.started());
+    pane.run(sim() + " --chip=" + bench.chip(1) + " --chip=" + bench.chip(2) + " --chip-fault=stuck:80:1:1 --fill=00" +
+             "; echo status=$?");
+    const std::string fault = bench.chip(2) + ": earom-sim: cell 0x080 reads back 0x02, wrote 0x00";
+    ASSERT_TRUE(pane.wait_for(fault, 30000)) << pane.picture();
+    // Chip 2's progress row is gone, chip 1's goes on below the line.
+    ASSERT_TRUE(within_ms(5000, [&] {
+        const std::vector<std::string> rows = pane.rows();
+        const auto line = std::find(rows.begin(), rows.end(), fault);
+        return line != rows.end() && std::find_if(line, rows.end(), [&](const std::string& row) {
+                                         return row.rfind(bench.chip(1) + ": fill ", 0) == 0;
+                                     }) != rows.end();
+    })) << pane.picture();
+    pane.press({"C-c"});
+    ASSERT_TRUE(pane.wait_for("status=255")) << pane.picture();
+    EXPECT_TRUE(pane.wait_for(fault, 0)) << pane.picture();
+    EXPECT_FALSE(pane.wait_for(" cells ", 0)) << pane.picture();
+}
+
+// A programmer's child ended by a signal that the bench did not send: its
+// line says so, its log line too, and the run fails (status 1, not 137).
+TEST(BenchExecutable, AChildEndedByASignalHasItsLineAndItsLogLine) {
+    const Bench bench;
+    const Started run = start(bench.with_chips(2, {"-q", "-b", "--log=" + bench.log}), bench.folder.path().string());
+    ASSERT_GT(run.pid, 0);
+    std::vector<pid_t> children;
+    ASSERT_TRUE(within_ms(5000, [&] { return (children = children_of(run.pid, bench.chip(1))).size() == 2; }));
+    kill(children.front(), SIGKILL);
+    EXPECT_EQ(run.wait(), 1);
+    const std::string errors = fakes::read_file(run.errors);
+    const std::vector<json> lines = log_lines(bench.log);
+    ASSERT_EQ(lines.size(), 2u);
+    int killed = 0;
+    for (int n = 1; n <= 2; ++n) {
+        const json& line = lines[static_cast<size_t>(n - 1)];
+        if (line["message"] != "ended by signal 9 (KILL)") continue;
+        ++killed;
+        EXPECT_EQ(errors, bench.chip(n) + ": ended by signal 9 (KILL)\n");
+        EXPECT_EQ(line["status"], 1);
+        EXPECT_EQ(line["result"], "failed");
+        EXPECT_EQ(line["chip_sha1"], nullptr);
+    }
+    EXPECT_EQ(killed, 1) << errors;
+    EXPECT_EQ(sorted_lines(fakes::read_file(run.output)).size(), 1u);
+}
+
+// kill -9 of a bench's parent: every child ends within a second, its chip
+// image holding whole cells and free for the next run at once.
+TEST(BenchExecutable, TheChildrenEndWithAParentKilledBySigkill) {
+    const Bench bench;
+    // No journal: the writes begin at once.
+    const Started run = start(bench.with_chips(4, {"-q", "--no-journal", "--fill=00"}), bench.folder.path().string());
+    ASSERT_GT(run.pid, 0);
+    // Every chip started: its image made, its first cells written.
+    ASSERT_TRUE(within_ms(10000, [&] {
+        for (int n = 1; n <= 4; ++n) {
+            const std::string cells = fakes::read_file(bench.chip(n));
+            if (cells.size() != 2048 || cells[0] != '\0') return false;
+        }
+        return true;
+    }));
+    kill(run.pid, SIGKILL);
+    EXPECT_EQ(run.wait(), 128 + SIGKILL);
+    EXPECT_TRUE(within_ms(1000, [&] { return processes_naming(bench.folder.path().string()) == 0; }));
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_TRUE(holds_whole_cells_of_a_fill(bench.chip(n))) << n;
+        const fakes::ChildRun next = run_child_signalled({sim(), "--chip=" + bench.chip(n), "--set=0=00"}, 0, 0, 30000);
+        EXPECT_EQ(next.status, 0) << next.error_output;
+        EXPECT_EQ(next.error_output, "");
+    }
+}
+
+TEST(BenchExecutable, TheChildOfARepeatRunEndsWithAParentKilledBySigkill) {
+    NEEDS_TMUX();
+    const Bench bench;
+    fakes::TmuxPane pane(120, 12);
+    ASSERT_TRUE(pane.started());
+    pane.run(sim() + " --chip=" + bench.chip(1) + " --repeat --fill=00; echo status=$?");
+    ASSERT_TRUE(pane.wait_for("fill ", 30000)) << pane.picture();
+    // The run's parent is the one of its processes whose own parent (the shell) is none of them.
+    const std::vector<std::pair<pid_t, pid_t>> run = processes_and_parents(bench.chip(1));
+    ASSERT_EQ(run.size(), 2u);
+    const auto parent = std::find_if(run.begin(), run.end(), [&](const std::pair<pid_t, pid_t>& process) {
+        return std::none_of(run.begin(), run.end(), [&](const auto& other) { return other.first == process.second; });
+    });
+    ASSERT_NE(parent, run.end());
+    kill(parent->first, SIGKILL);
+    ASSERT_TRUE(pane.wait_for("status=137")) << pane.picture();
+    EXPECT_TRUE(within_ms(1000, [&] { return processes_naming(bench.folder.path().string()) == 0; }));
+    EXPECT_TRUE(holds_whole_cells_of_a_fill(bench.chip(1)));
+    const fakes::ChildRun next = run_child_signalled({sim(), "--chip=" + bench.chip(1), "--set=0=00"}, 0, 0, 30000);
+    EXPECT_EQ(next.status, 0) << next.error_output;
+    // The child's fill, ended as on SIGTERM, is the next run's first line.
+    EXPECT_EQ(next.error_output.rfind("earom-sim: the last run on " + bench.chip(1) + " (--fill=00 of ", 0), 0u)
+        << next.error_output;
+    EXPECT_NE(next.error_output.find(" of 2048 cells; earom-sim --undo puts them back\n"), std::string::npos)
+        << next.error_output;
 }
 
 }  // namespace

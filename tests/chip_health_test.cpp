@@ -127,7 +127,7 @@ TEST(Verify, EndsWithTheDirectionOfEachWrongBit) {
               "005: chip 2E, file 26\n"
               "006: chip 28, file 2D\n"
               "2 of 256 bytes differ\n"
-              "bits: 1 read 1 where the file has 0, 2 read 0 where the file has 1\n");
+              "bits: 1 reads 1 where the file has 0, 2 read 0 where the file has 1\n");
 }
 
 TEST(Checksums, EqualSha1sumZlibsCrc32AndTheByteSumOfARawBackup) {
@@ -254,6 +254,36 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
     }
 }
 
+// A bit, or a data line, with two faults that say different things: the
+// chip cannot be both, so the second is refused naming the first.
+TEST(ChipFaultTexts, TwoFaultsThatContradictEachOtherOnOneBitAreRefusedNamingBoth) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* message;  // nullptr: both taken
+    } cases[] = {
+        {"stuck:10:0:0", "stuck:10:0:1",
+         "option '--chip-fault' gives bit 0 of cell 010 two faults, 'stuck:10:0:0' and 'stuck:10:0:1'; give one"},
+        {"stuck:10:0:1", "flaky:0x10:0",
+         "option '--chip-fault' gives bit 0 of cell 010 two faults, 'stuck:10:0:1' and 'flaky:0x10:0'; give one"},
+        {"fading:7FF:7", "flaky:7ff:7:50",
+         "option '--chip-fault' gives bit 7 of cell 7FF two faults, 'fading:7FF:7' and 'flaky:7ff:7:50'; give one"},
+        {"flaky:1:1:5", "flaky:1:1:6",
+         "option '--chip-fault' gives bit 1 of cell 001 two faults, 'flaky:1:1:5' and 'flaky:1:1:6'; give one"},
+        {"data-stuck:3:0", "data-stuck:D3:1",
+         "option '--chip-fault' gives data line D3 two faults, 'data-stuck:3:0' and 'data-stuck:D3:1'; give one"},
+        {"stuck:10:0:1", "stuck:0x10:0:1", nullptr},  // the same fault twice
+        {"stuck:10:0:1", "stuck:10:1:0", nullptr},
+        {"stuck:10:0:1", "stuck:11:0:0", nullptr},
+        {"data-stuck:3:0", "data-stuck:4:1", nullptr},
+    };
+    for (const auto& c : cases) {
+        simulator::FaultPlan plan;
+        ASSERT_EQ(simulator::add_fault(plan, c.first), "") << c.first;
+        EXPECT_EQ(simulator::add_fault(plan, c.second), c.message == nullptr ? "" : c.message) << c.second;
+    }
+}
+
 TEST(ChipFaultTexts, CableFaultsAreWhatTheSelfTestDiagnoses) {
     struct Case {
         const char* fault;
@@ -320,7 +350,21 @@ TEST(ChipHealthRuns, EaromSimTakesItsFaultsFromTheCommandLineAndRefusesABadOne) 
               "earom-sim: option '--chip-fault' needs flaky:ADDR:BIT[:PERCENT] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, "
               "PERCENT 1 to 100), not 'flaky:800:1'\nTry 'earom-sim --help' for more information.\n");
 
+    // Two that contradict each other on one chip; on two chips each has its own.
+    const fakes::ChildRun both =
+        fakes::run_child({sim, "--chip-fault=stuck:5:3:1", "--chip-fault=stuck:5:3:0", "-b"}, "", 5000, {}, true);
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.output,
+              "earom-sim: option '--chip-fault' gives bit 3 of cell 005 two faults, 'stuck:5:3:1' and 'stuck:5:3:0'; "
+              "give one\nTry 'earom-sim --help' for more information.\n");
     const fakes::TempFolder folder;
+    const fakes::ChildRun two_chips = fakes::run_child(
+        {sim, "--chip=" + (folder.path() / "a.img").string(), "--chip-fault=stuck:5:3:1",
+         "--chip=" + (folder.path() / "b.img").string(), "--chip-fault=stuck:5:3:0", "-q", "-b"},
+        "", 60000, {}, true);
+    EXPECT_EQ(two_chips.status, 3) << two_chips.output;
+    EXPECT_EQ(two_chips.output.find("two faults"), std::string::npos) << two_chips.output;
+
     const std::string file = folder.write("ff.hex", fakes::hex_record(0, std::vector<uint8_t>(16, 0xFF)) +
                                                          "\n:00000001FF\n");
     const fakes::ChildRun stuck =

@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "--chip given several times applies only to an operation (such as --write)"},
         Refused{{"-p", "0x378", "--port=/dev/parport0", "x.hex"}, REAL,
                 "--port given several times applies only to an operation (such as --write)"},
-        Refused{{"--chip=a.img", "-b", "--chip=a.img"}, SIM, "option '--chip' names 'a.img' twice: one image a chip"},
+        Refused{{"--chip=a.img", "-b", "--chip=a.img"}, SIM, "--chip names a.img twice"},
         Refused{{"-p", "0x378", "-b", "-p", "378"}, REAL, "option '--port' names '378' twice: one programmer a port"},
         Refused{{"--chip=a", "--chip=b", "-r", "x"}, SIM,
                 "--chip given several times does not apply to --read: read one chip at a time"},

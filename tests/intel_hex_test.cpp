@@ -132,7 +132,7 @@ TEST(IntelHex, TheSameValueTwiceIsNoFault) {
 
 TEST(IntelHex, TheWriterGivesSixteenByteRecordsInCrLfAndAnEndRecordThatReadBack) {
     ChipImage chip;
-    for (int cell = 0; cell < image::chip_cells; ++cell) chip.cells[size_t(cell)] = uint8_t(cell * 7 + 3);
+    for (int cell = 0; cell < EAROM_CELLS; ++cell) chip.cells[size_t(cell)] = uint8_t(cell * 7 + 3);
     const std::string text = image::write_intel_hex(chip, 0);
     EXPECT_EQ(text.substr(0, 13), ":10000000030A");
     EXPECT_EQ(text.rfind(":00000001FF\r\n"), text.size() - 13);
@@ -144,7 +144,7 @@ TEST(IntelHex, TheWriterGivesSixteenByteRecordsInCrLfAndAnEndRecordThatReadBack)
     const LoadResult back = read(text);
     ASSERT_FALSE(back.fault) << back.fault->message;
     EXPECT_EQ(back.image.cells, chip.cells);
-    EXPECT_EQ(back.image.given_count(), image::chip_cells);
+    EXPECT_EQ(back.image.given_count(), EAROM_CELLS);
 }
 
 TEST(IntelHex, OffsetsAcrossA64KiBoundaryGetAddressRecordsAndReadBack) {
@@ -156,7 +156,7 @@ TEST(IntelHex, OffsetsAcrossA64KiBoundaryGetAddressRecordsAndReadBack) {
         const LoadResult back = read(text, offset);
         ASSERT_FALSE(back.fault) << std::hex << offset << ": " << back.fault->message;
         EXPECT_EQ(back.image.cells, chip.cells);
-        EXPECT_EQ(back.image.given_count(), image::chip_cells);
+        EXPECT_EQ(back.image.given_count(), EAROM_CELLS);
         EXPECT_TRUE(read(text, 0).fault) << "read without the offset, the addresses lie past the chip";
     }
 }

@@ -33,24 +33,29 @@ std::string short_file() {
     return fakes::hex_record(0x10, {0xA0, 0xA1, 0xA2, 0xA3}) + "\n" + fakes::end_record() + "\n";
 }
 
-void give_old_cells(ProgramRig& rig) {
-    for (const auto& [address, value] : OLD_CELLS) rig.programmer.set_cell(address, value);
+// In the image the run's --chip names, and on the rig's board, which shows them.
+void give_old_cells(ProgramRig& rig, const std::string& image) {
+    for (const auto& [address, value] : OLD_CELLS) {
+        fakes::set_image_cell(image, address, value);
+        rig.programmer.set_cell(address, value);
+    }
 }
 
-bool is_journal(const std::filesystem::path& path) {
+// The run's own files: the chip image (its cells are checked apart), the
+// journal, and a replacement of the journal left by a run cut before its rename.
+bool is_the_runs_own(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
-    // The journal, and a replacement of it left by a run cut before its rename.
-    return name.find(".journal") != std::string::npos;
+    return name == "c.img" || name.find(".journal") != std::string::npos;
 }
 
-// Every file below the folders but the journal, with its contents.
+// Every file below the folders but the run's own, with its contents.
 std::map<std::string, std::string> other_files(const std::vector<std::filesystem::path>& folders) {
     std::map<std::string, std::string> files;
     for (const auto& folder : folders) {
         std::error_code missing;
         for (auto it = std::filesystem::recursive_directory_iterator(folder, missing);
              !missing && it != std::filesystem::recursive_directory_iterator(); ++it) {
-            if (it->is_regular_file() && !is_journal(it->path())) files[it->path()] = fakes::read_file(it->path());
+            if (it->is_regular_file() && !is_the_runs_own(it->path())) files[it->path()] = fakes::read_file(it->path());
         }
     }
     return files;
@@ -81,7 +86,7 @@ void cut_and_undo(SeamCut::Kind kind, uint64_t k, Tally& tally) {
     const std::string file = folder.write("short.hex", short_file());
     const std::string chip = "--chip=" + (folder.path() / "c.img").string();
     ProgramRig rig;
-    give_old_cells(rig);
+    give_old_cells(rig, (folder.path() / "c.img").string());
     const auto old_chip = fakes::chip_of(rig);
     const std::vector<std::filesystem::path> watched = {folder.path(),
                                                         std::filesystem::path(rig.journal_folder).parent_path()};
@@ -127,7 +132,7 @@ uint64_t calls_of_a_whole_run() {
     const TempFolder folder;
     const std::string file = folder.write("short.hex", short_file());
     ProgramRig rig;
-    give_old_cells(rig);
+    give_old_cells(rig, (folder.path() / "c.img").string());
     SeamCut count(rig.port, rig.files);
     rig.seam_cut = &count;
     EXPECT_EQ(rig.run({"--chip=" + (folder.path() / "c.img").string(), "-q", "-w", file}), 0)
@@ -179,7 +184,7 @@ TEST(JournalCrash, APruneCutAtEverySeamCallLeavesAWholeJournal) {
         const TempFolder folder;
         const std::string chip_path = (folder.path() / "c.img").string();
         ProgramRig rig;
-        give_old_cells(rig);
+        give_old_cells(rig, chip_path);
         const auto old_chip = fakes::chip_of(rig);
         std::filesystem::create_directories(rig.journal_folder);
         const std::string journal = rig.journal_folder + "/" +

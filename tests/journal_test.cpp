@@ -101,7 +101,7 @@ TEST(Journal, AFillByMistakeThenUndoLeavesTheChipAsTheBurnLeftIt) {
 TEST(Journal, TheRecordIsOnTheDiskBeforeTheFirstWritePulseAndCompleteAfterTheLastReadBack) {
     const Chip chip;
     ProgramRig rig;
-    rig.programmer.set_cell(0x10, 0x5A);
+    fakes::set_image_cell(chip.path, 0x10, 0x5A);
     const TempFolder folder;
     const std::string bytes = fakes::hex_record(0x10, {1, 2, 3}) + "\n" + fakes::end_record() + "\n";
     const std::string file = folder.write("a.hex", bytes);
@@ -141,6 +141,7 @@ TEST(Journal, TheRecordIsOnTheDiskBeforeTheFirstWritePulseAndCompleteAfterTheLas
 
 TEST(Journal, ItCostsOneReadACellToBeWrittenAndNothingMoreWithOnlyChanged) {
     const Chip chip;
+    const Chip other;
     ProgramRig with;
     ProgramRig without;
     const auto time_of = [](ProgramRig& rig, const std::vector<std::string>& words) {
@@ -149,7 +150,7 @@ TEST(Journal, ItCostsOneReadACellToBeWrittenAndNothingMoreWithOnlyChanged) {
         return rig.clock.now_us() - start;
     };
     const uint64_t journaled = time_of(with, {chip.option, "-q", "-w", COUNTER});
-    const uint64_t plain = time_of(without, {chip.option, "--no-journal", "-q", "-w", COUNTER});
+    const uint64_t plain = time_of(without, {other.option, "--no-journal", "-q", "-w", COUNTER});
     EXPECT_NEAR(double(journaled - plain), 256.0 * READ_EAROM_FLOOR_US, 256.0 * READ_EAROM_FLOOR_US * 0.01);
     EXPECT_EQ(fakes::chip_of(with), fakes::chip_of(without));
 
@@ -157,33 +158,35 @@ TEST(Journal, ItCostsOneReadACellToBeWrittenAndNothingMoreWithOnlyChanged) {
     with.clear_records();
     without.clear_records();
     const uint64_t journaled_u = time_of(with, {chip.option, "-q", "-u", "--write=" + std::string("examples/counter-patched.hex")});
-    const uint64_t plain_u = time_of(without, {chip.option, "-q", "-u", "--no-journal", "--write=examples/counter-patched.hex"});
+    const uint64_t plain_u = time_of(without, {other.option, "-q", "-u", "--no-journal", "--write=examples/counter-patched.hex"});
     EXPECT_EQ(with.port.trace.size(), without.port.trace.size());
     EXPECT_NEAR(double(journaled_u), double(plain_u), 1000.0);
 }
 
 TEST(Journal, NoJournalAndTheMenuWriteExactlyAsWithoutOne) {
-    const Chip chip;
     const struct {
-        std::vector<std::string> journal_free;  // with --chip
+        std::vector<std::string> journal_free;  // after --chip
         std::vector<std::string> words;         // the same run on a new chip, never journaled
         std::vector<std::string> lines;         // typed
     } cases[] = {
-        {{chip.option, "--no-journal", "-q", "--fill=5A"}, {"-q", "--fill=5A"}, {}},
-        {{chip.option, "--no-journal", "-q", "-w", COUNTER}, {"-q", "-w", COUNTER}, {}},
-        {{chip.option, "--no-journal", "-q", "-u", "--set=10=00"}, {"-q", "-u", "--set=10=00"}, {}},
-        {{chip.option}, {}, {"D", "5A", "Q"}},      // the menu's fill
-        {{chip.option, COUNTER}, {COUNTER}, {}},   // the burn of FILE
+        {{"--no-journal", "-q", "--fill=5A"}, {"-q", "--fill=5A"}, {}},
+        {{"--no-journal", "-q", "-w", COUNTER}, {"-q", "-w", COUNTER}, {}},
+        {{"--no-journal", "-q", "-u", "--set=10=00"}, {"-q", "-u", "--set=10=00"}, {}},
+        {{}, {}, {"D", "5A", "Q"}},      // the menu's fill
+        {{COUNTER}, {COUNTER}, {}},      // the burn of FILE
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.journal_free.back());
+        SCOPED_TRACE(c.words.empty() ? "the menu" : c.words.back());
+        const Chip chip;
+        std::vector<std::string> journal_free_words = {chip.option};
+        journal_free_words.insert(journal_free_words.end(), c.journal_free.begin(), c.journal_free.end());
         ProgramRig journal_free;
         ProgramRig plain;
         for (const std::string& typed : c.lines) {
             journal_free.keyboard.line(typed);
             plain.keyboard.line(typed);
         }
-        journal_free.run(c.journal_free);
+        journal_free.run(journal_free_words);
         plain.run(c.words);
         EXPECT_EQ(journal_free.writes_to(0x378), plain.writes_to(0x378));
         EXPECT_EQ(journal_free.writes_to(0x37A), plain.writes_to(0x37A));
@@ -198,7 +201,7 @@ TEST(Journal, CellsChangedSinceTheRunAreNamedAndLeftAsTheyAreUnlessForced) {
     ASSERT_EQ(rig.run({chip.option, "-q", "-w", COUNTER}), 0);
     const auto burned = fakes::chip_of(rig);
     ASSERT_EQ(rig.run({chip.option, "-q", "-f", "00"}), 0);
-    rig.programmer.set_cell(0x1A3, 0x12);  // another program's write meanwhile
+    fakes::set_image_cell(chip.path, 0x1A3, 0x12);  // another program's write meanwhile
     clear_output(rig);
     EXPECT_EQ(rig.run({chip.option, "-q", "--undo"}), 3);
     EXPECT_EQ(rig.files.standard_output,
@@ -274,11 +277,11 @@ TEST(Journal, NothingToUndoIsOneLineAndStatus1WithoutTouchingThePort) {
 // The journal of two runs, each line changed in a way its CRC-32 or its
 // fields catch.
 TEST(Journal, ADamagedJournalIsRefusedWholeAndNothingIsWritten) {
-    const Chip chip;
+    const Chip made;
     ProgramRig maker;
-    ASSERT_EQ(maker.run({chip.option, "-q", "--set=10=01"}), 0);
-    ASSERT_EQ(maker.run({chip.option, "-q", "--set=11=02"}), 0);
-    const std::string good = fakes::read_file(journal_path(maker, chip));
+    ASSERT_EQ(maker.run({made.option, "-q", "--set=10=01"}), 0);
+    ASSERT_EQ(maker.run({made.option, "-q", "--set=11=02"}), 0);
+    const std::string good = fakes::read_file(journal_path(maker, made));
     std::vector<std::string> lines;
     std::istringstream text(good);
     for (std::string line; std::getline(text, line);) lines.push_back(line + "\n");
@@ -308,6 +311,7 @@ TEST(Journal, ADamagedJournalIsRefusedWholeAndNothingIsWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const Chip chip;
         ProgramRig rig;
         std::filesystem::create_directories(rig.journal_folder);
         const std::string path = journal_path(rig, chip);
@@ -335,7 +339,6 @@ TEST(Journal, ADamagedJournalIsRefusedWholeAndNothingIsWritten) {
 }
 
 TEST(Journal, AJournalThatCannotBeKeptIsAFaultBeforeAnyCellIsWritten) {
-    const Chip chip;
     const TempFolder files;
     const std::string not_a_folder = files.write("plain", "x");
     const struct {
@@ -353,6 +356,7 @@ TEST(Journal, AJournalThatCannotBeKeptIsAFaultBeforeAnyCellIsWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const Chip chip;
         ProgramRig rig;
         if (c.folder == "-") {
             rig.journal_folder.clear();

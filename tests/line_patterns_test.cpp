@@ -34,7 +34,7 @@ ChipCells read_through_stuck_address(const ChipCells& chip, int line, int level)
 TEST(LinePatterns, EachStuckAddressLineShowsAsThatLineRepeatingAndNoOther) {
     const ChipCells chip = varied();
     ASSERT_EQ(image::repeating_address_lines(chip), 0);
-    for (int line = 0; line < image::address_line_count; ++line) {
+    for (int line = 0; line < EAROM_ADDRESS_LINES; ++line) {
         for (int level = 0; level <= 1; ++level) {
             SCOPED_TRACE(testing::Message() << "A" << line << " stuck at " << level);
             const ChipCells read = read_through_stuck_address(chip, line, level);
@@ -58,7 +58,7 @@ TEST(LinePatterns, TheUpperHalfACopyOfTheLowerIsA10AndOneCellOffIsNot) {
 }
 
 TEST(LinePatterns, ADataBitAtOneLevelIsNamedWithItsLevel) {
-    for (int bit = 0; bit < image::data_line_count; ++bit) {
+    for (int bit = 0; bit < EAROM_DATA_LINES; ++bit) {
         for (int level = 0; level <= 1; ++level) {
             ChipCells cells = varied();
             for (uint8_t& cell : cells) cell = static_cast<uint8_t>(level ? cell | 1u << bit : cell & ~(1u << bit));

@@ -239,6 +239,42 @@ TEST(FormatDetection, FromTheFirstCharactersThatAreNotBlank) {
     for (const auto& c : cases) EXPECT_EQ(image::format_of_content(c.content), c.format) << c.content;
 }
 
+// One precedence for a file read and a file written: -F, else the name's
+// extension (not for "-"), else the settings' default, else the content or
+// Intel hex.
+TEST(FormatNames, TheGivenFormatThenTheExtensionThenTheDefaultThenTheLastResort) {
+    using image::FormatSource;
+    const auto srec = std::optional<FileFormat>(FileFormat::s_records);
+    const auto bin = std::optional<FileFormat>(FileFormat::raw_binary);
+    const std::string hex_text = ":00000001FF\r\n";
+    const struct {
+        std::optional<FileFormat> given;
+        const char* path;
+        std::optional<FileFormat> settings_default;
+        FileFormat read;  // from hex_text's content at last
+        FileFormat written;
+        FormatSource source;
+    } cases[] = {
+        {srec, "a.bin", bin, FileFormat::s_records, FileFormat::s_records, FormatSource::given},
+        {std::nullopt, "a.bin", srec, FileFormat::raw_binary, FileFormat::raw_binary, FormatSource::extension},
+        {std::nullopt, "a.dat", srec, FileFormat::s_records, FileFormat::s_records, FormatSource::settings_default},
+        {std::nullopt, "-", bin, FileFormat::raw_binary, FileFormat::raw_binary, FormatSource::settings_default},
+        {std::nullopt, "a.dat", std::nullopt, FileFormat::intel_hex, FileFormat::intel_hex, FormatSource::last_resort},
+        {std::nullopt, "-", std::nullopt, FileFormat::intel_hex, FileFormat::intel_hex, FormatSource::last_resort},
+    };
+    for (const auto& c : cases) {
+        const image::ChosenFormat read = image::format_to_read(c.given, c.path, c.settings_default, hex_text);
+        const image::ChosenFormat written = image::format_to_write(c.given, c.path, c.settings_default);
+        EXPECT_EQ(read.format, c.read) << c.path;
+        EXPECT_EQ(written.format, c.written) << c.path;
+        EXPECT_EQ(read.source, c.source) << c.path;
+        EXPECT_EQ(written.source, c.source) << c.path;
+    }
+    // The last resort of a file read is its content; of a file written, Intel hex.
+    EXPECT_EQ(image::format_to_read(std::nullopt, "a.dat", std::nullopt, "S0030000FC\n").format, FileFormat::s_records);
+    EXPECT_EQ(image::format_to_write(std::nullopt, "a.dat", std::nullopt).format, FileFormat::intel_hex);
+}
+
 TEST(FormatNames, OptionNamesAndFileExtensions) {
     EXPECT_EQ(image::format_named("ihex"), FileFormat::intel_hex);
     EXPECT_EQ(image::format_named("srec"), FileFormat::s_records);
@@ -255,7 +291,9 @@ TEST(FormatNames, OptionNamesAndFileExtensions) {
         {"a.bin/backup", FileFormat::intel_hex}, {"-", FileFormat::intel_hex},
         {"bin", FileFormat::intel_hex},          {"backups/img", FileFormat::intel_hex},  // no extension
     };
-    for (const auto& c : cases) EXPECT_EQ(image::format_for_file_name(c.name), c.format) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(image::format_to_write(std::nullopt, c.name, std::nullopt).format, c.format) << c.name;
+    }
 
     // The extensions that name a format for --write and --verify too; any
     // other name leaves it to the content.

@@ -53,17 +53,33 @@ std::string quoted_after(const std::string& text, const std::string& marker) {
     return text.substr(begin, text.find('\'', begin) - begin);
 }
 
+// The first line where the committed text and the made one part, or "" where they are equal.
+std::string first_difference(const std::string& committed, const std::string& made) {
+    if (committed == made) return "";
+    std::istringstream a(committed), b(made);
+    std::string line_a, line_b;
+    for (int number = 1;; ++number) {
+        const bool more_a = static_cast<bool>(std::getline(a, line_a));
+        const bool more_b = static_cast<bool>(std::getline(b, line_b));
+        if (!more_a && !more_b) return "they differ in their last line end";
+        if (more_a != more_b || line_a != line_b) {
+            return "line " + std::to_string(number) + " is\n  " + (more_a ? line_a : "(the end)") +
+                   "\nand the table makes\n  " + (more_b ? line_b : "(the end)");
+        }
+    }
+}
+
 TEST(OptionLists, TheCommittedManualPageAndCompletionHoldWhatTheTableMakes) {
     const std::string page = contents_of("man/earom.1");
     std::string fault;
-    EXPECT_EQ(page, app::with_parts_made_anew(page, fault))
+    EXPECT_EQ(first_difference(page, app::with_parts_made_anew(page, fault)), "")
         << "man/earom.1 differs from the option table: run scripts/update-option-documents";
     EXPECT_EQ(fault, "");
     for (const char* part : {"operations", "options"}) {
         EXPECT_NE(page.find(std::string(".\\\" BEGIN ") + part + " "), std::string::npos) << part;
         EXPECT_NE(app::manual_part(part), "") << part;
     }
-    EXPECT_EQ(contents_of("packaging/earom.bash-completion"), app::bash_completion())
+    EXPECT_EQ(first_difference(contents_of("packaging/earom.bash-completion"), app::bash_completion()), "")
         << "packaging/earom.bash-completion differs from the option table: run scripts/update-option-documents";
 }
 

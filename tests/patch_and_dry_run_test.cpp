@@ -33,7 +33,7 @@ TEST(PatchAndDryRun, SetWritesTheBytesFromTheAddressOnThatAVerifyThenFinds) {
     rig.files.standard_output.clear();
     const int pulses = rig.programmer.write_pulses();
     EXPECT_EQ(rig.run({"-u", "--set=0x1F0=00,3B"}), 0);
-    EXPECT_EQ(rig.files.standard_output, "set 1 cells from 0x1F0, every byte read back; 1 already held their value\n");
+    EXPECT_EQ(rig.files.standard_output, "set 1 cell from 0x1F0, every byte read back; 1 already held its value\n");
     EXPECT_EQ(rig.programmer.write_pulses(), pulses + 1);
     EXPECT_EQ(rig.run({"--set=7FF=12"}), 0);
     EXPECT_EQ(rig.programmer.cell(0x7FF), 0x12);
@@ -54,8 +54,8 @@ TEST(PatchAndDryRun, ADryRunPulsesNoWriteAndCountsWhatTheRealRunThenWrites) {
          "wrote 3 bytes from " + PATCHED + ", every byte read back; 253 already held their value"},
         {{"--dry-run", "--write=" + COUNTER}, "would write 256 bytes from " + COUNTER + "; about 4.1 s",
          "wrote 256 bytes from " + COUNTER + ", every byte read back"},
-        {{"-n", "-u", "--set=005=26,00"}, "would set 1 cells from 0x005, 1 already hold their value; about 0.0 s",
-         "set 1 cells from 0x005, every byte read back; 1 already held their value"},
+        {{"-n", "-u", "--set=005=26,00"}, "would set 1 cell from 0x005, 1 already holds its value; about 0.0 s",
+         "set 1 cell from 0x005, every byte read back; 1 already held its value"},
         {{"-n", "--fill=5A"}, "would fill 2048 cells with 5A; about 32.8 s", "filled 2048 cells with 5A"},
         {{"-n", "-u", "--fill=5A"}, "would write 0 cells with 5A, 2048 already hold it; about 10.2 s",
          "filled 2048 cells with 5A; 0 written, 2048 already held it"},
@@ -145,6 +145,51 @@ TEST(PatchAndDryRun, ADryRunCountsTheJournalsReadsAndSaysWhatAnUndoWouldPutBack)
         EXPECT_NEAR(seconds, said, 0.051 + said * 0.01) << c.said;
     }
     EXPECT_TRUE(rig.programmer.violations().empty());
+}
+
+// A count of 1 takes the singular, and a -u run that changes nothing says so.
+TEST(PatchAndDryRun, EveryCountSaysItsNumber) {
+    const fakes::TempFolder folder;
+    const std::string one = folder.write("one.hex", fakes::hex_record(5, {0x26}) + "\n" + fakes::end_record() + "\n");
+    const std::string two = folder.write("two.hex", fakes::hex_record(5, {0x26, 0x2D}) + "\n" + fakes::end_record() + "\n");
+    const std::string off = folder.write("off.hex", fakes::hex_record(5, {0x27}) + "\n" + fakes::end_record() + "\n");
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string said;
+    } cases[] = {
+        {{"-n", "-w", one}, 0, "would write 1 byte from " + one + "; about 0.0 s"},
+        {{"-n", "-u", "-w", one}, 0, "would write 0 bytes from " + one + ", 1 already holds its value; about 0.0 s"},
+        {{"-n", "-u", "-w", off}, 0, "would write 1 byte from " + off + ", 0 already hold their value; about 0.0 s"},
+        {{"-u", "-w", one}, 0, "the 1 byte already held its value; nothing written"},
+        {{"-u", "-w", two}, 0, "all 2 bytes already held their value; nothing written"},
+        {{"-v", one}, 0, "the 1 byte matches"},
+        {{"-v", two}, 0, "all 2 bytes match"},
+        {{"-v", off}, 3, "1 of 1 byte differs\nbits: 0 read 1 where the file has 0, 1 reads 0 where the file has 1"},
+        {{"-n", "--set=005=26"}, 0, "would set 1 cell from 0x005; about 0.0 s"},
+        {{"-u", "--set=005=26"}, 0, "the 1 cell already held its value; nothing written"},
+        {{"-u", "--set=005=26,2D"}, 0, "all 2 cells already held their value; nothing written"},
+        {{"-n", "-u", "--fill=03"}, 0, "would write 2047 cells with 03, 1 already holds it; about 43.0 s"},
+    };
+    for (const auto& c : cases) {
+        ProgramRig rig;
+        ASSERT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
+        rig.files.standard_output.clear();
+        const int pulses = rig.programmer.write_pulses();
+        EXPECT_EQ(rig.run(c.words), c.status) << c.said;
+        const std::string out = rig.files.standard_output;
+        ASSERT_GE(out.size(), c.said.size() + 1) << out;
+        EXPECT_EQ(out.substr(out.size() - c.said.size() - 1), c.said + "\n") << out;
+        if (c.said.find("nothing written") != std::string::npos) EXPECT_EQ(rig.programmer.write_pulses(), pulses);
+    }
+
+    // The blank check's one cell, and a patch of one.
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({"--set=005=26"}), 0);
+    EXPECT_EQ(rig.files.standard_output, "set 1 cell from 0x005, every byte read back\n");
+    rig.files.standard_output.clear();
+    EXPECT_EQ(rig.run({"-q", "-b"}), 3);
+    EXPECT_EQ(rig.files.standard_output, "not blank: 1 cell differs from FF, at 0x005\n");
 }
 
 TEST(PatchAndDryRun, WithoutOnlyChangedADryRunNeverTouchesThePort) {

@@ -71,10 +71,10 @@ TEST(PlainMode, TheEndOfInputAtAPromptEndsWithItsMessageAndStatus1) {
 
 TEST(PlainMode, TypedBytesCannotDriveTheTerminal) {
     // ESC, BEL and DEL never enter the line; the high bytes do (9Bh is the
-    // 8-bit CSI) and are written as the PC's glyphs.
+    // 8-bit CSI), and, being no UTF-8, are written as "?".
     const ChildRun run = run_sim({"a", "b"}, "\x1b[2J\x07\x9b" "31m\x7f\x80\xdb\xff\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, std::string(ERROR_SCREEN) + "[2J\u00A231m\u00C7\u2588\u00A0\n");
+    EXPECT_EQ(run.output, std::string(ERROR_SCREEN) + "[2J?31m???\n");
     expect_plain(run.output);
 }
 
@@ -162,7 +162,7 @@ TEST(PlainMode, TextIsWrittenInTheLocalesTerms) {
         const char* language;
         std::string echo;
     } cases[] = {
-        {"C.UTF-8", name + "[2J\u00A231m"},  // ESC never enters the line; the lone 9Bh is a glyph
+        {"C.UTF-8", name + "[2J?31m"},  // ESC never enters the line; the lone 9Bh is no UTF-8
         {"C", "??n??c??d??-???.hex[2J?31m"},
     };
     for (const auto& c : cases) {
@@ -182,7 +182,7 @@ TEST(PlainMode, ARecordFileEchoIsPlainTextInEveryLocale) {
         const ChildRun run = run_sim({path}, "", language);
         expect_plain(run.output);
         EXPECT_EQ(run.output.find("\xc2\x9b"), std::string::npos) << run.output;
-        const std::string echo = std::string(language) == "C" ? ">>???[2J??1m<<" : ">>\u00E9\u2190[2J\u252C\u00A21m<<";
+        const std::string echo = std::string(language) == "C" ? ">>???[2J??1m<<" : ">>\u00E9\u2190[2J??1m<<";
         EXPECT_NE(run.output.find(echo), std::string::npos) << run.output;
     }
 }

@@ -3,6 +3,9 @@
 // that cannot be opened or written.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -32,10 +35,10 @@ std::string chip_sha1(const ProgramRig& rig) {
     return image::sha1_text(std::string_view(reinterpret_cast<const char*>(cells.data()), cells.size()));
 }
 
-const std::vector<std::string> FIELDS = {"time",     "program",       "version",         "programmer",
-                                         "operation", "file",          "file_sha1",       "chip_sha1",
-                                         "cells_written", "cells_differing", "unstable_cells", "result",
-                                         "status",   "message"};
+const std::vector<std::string> FIELDS = {"time",          "program",         "version",        "programmer",
+                                         "operation",     "dry_run",         "file",           "file_sha1",
+                                         "chip_sha1",     "cells_written",   "cells_differing", "unstable_cells",
+                                         "result",        "status",          "message"};
 
 TEST(RunLog, EachOperationAppendsOneLineWithItsFieldsInOrder) {
     const TempFolder folder;
@@ -73,6 +76,7 @@ TEST(RunLog, EachOperationAppendsOneLineWithItsFieldsInOrder) {
     EXPECT_EQ(write["program"], "earom-sim");
     EXPECT_EQ(write["programmer"], nullptr);
     EXPECT_EQ(write["operation"], "write");
+    EXPECT_EQ(write["dry_run"], false);
     EXPECT_EQ(write["file"], file);
     EXPECT_EQ(write["file_sha1"], image::sha1_text(contents));
     EXPECT_EQ(write["chip_sha1"], after_write);
@@ -101,6 +105,7 @@ TEST(RunLog, EachOperationAppendsOneLineWithItsFieldsInOrder) {
     EXPECT_EQ(fill["status"], 1);
     EXPECT_EQ(fill["chip_sha1"], nullptr);
     EXPECT_EQ(fill["message"], "cell 0x011 reads back 0x58, wrote 0x5A");
+    EXPECT_EQ(fill["cells_written"], 0x11);  // 0 to 10h, before the cell that failed
     EXPECT_GT(rig.files.flushes, 0);
 }
 
@@ -134,6 +139,52 @@ TEST(RunLog, AWriteOfSomeCellsReadsTheOthersForTheChipsSha1) {
     EXPECT_EQ(lines[0]["chip_sha1"], image::sha1_text(cells));
 }
 
+// A write that ends part-way, by a fault or the break key, logs the cells it
+// wrote before it ended.
+TEST(RunLog, AWriteThatEndsPartWayLogsTheCellsWrittenBeforeItEnded) {
+    const TempFolder folder;
+    const std::string file =
+        folder.write("a.hex", fakes::hex_record(0x10, {1, 2, 3}) + "\n" + fakes::end_record() + "\n");
+    const struct {
+        std::vector<std::string> words;
+        int written;
+    } cases[] = {
+        {{"-w", file}, 1},
+        {{"--set=10=01,02,03"}, 1},
+        {{"-f", "02"}, 0x11},
+        {{"-u", "-f", "02"}, 0x11},
+    };
+    for (const auto& c : cases) {
+        const std::string log = (folder.path() / "run.jsonl").string();
+        std::filesystem::remove(log);
+        ProgramRig rig;
+        rig.programmer.stick_bits(0x11, 0x02, 0);  // cell 11h does not take a 1 in bit 1
+        std::vector<std::string> words{"--log=" + log};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(rig.run(words), 1) << c.words[0];
+        const std::vector<json> lines = lines_of(log);
+        ASSERT_EQ(lines.size(), 1u) << c.words[0];
+        EXPECT_EQ(lines[0]["cells_written"], c.written) << c.words[0];
+    }
+}
+
+// A dry run's line says that it was one: nothing written, and a script can
+// tell it from a burn.
+TEST(RunLog, ADryRunsLineSaysSo) {
+    const TempFolder folder;
+    const std::string log = (folder.path() / "run.jsonl").string();
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"--log=" + log, "-n", "-f", "00"}), 0);
+    EXPECT_EQ(rig.run({"--log=" + log, "-f", "00"}), 0);
+    const std::vector<json> lines = lines_of(log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["operation"], "fill");
+    EXPECT_EQ(lines[0]["dry_run"], true);
+    EXPECT_EQ(lines[0]["cells_written"], nullptr);
+    EXPECT_EQ(lines[1]["dry_run"], false);
+    EXPECT_EQ(lines[1]["cells_written"], 2048);
+}
+
 TEST(RunLog, ALogThatCannotBeOpenedEndsTheRunBeforeTheChipIsTouched) {
     const TempFolder folder;
     ProgramRig rig;
@@ -142,8 +193,32 @@ TEST(RunLog, ALogThatCannotBeOpenedEndsTheRunBeforeTheChipIsTouched) {
     EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot open the log " + folder.path().string() +
                                             ": Is a directory; no chip was touched (name a regular file)\n");
     EXPECT_TRUE(rig.port.trace.empty());
+    rig.files.standard_error.clear();
     EXPECT_EQ(rig.run({"--log=" + (folder.path() / "missing" / "x").string(), "-b"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot open the log " + (folder.path() / "missing" / "x").string() +
+                                            ": No such file or directory; no chip was touched (name a file in a "
+                                            "folder that exists)\n");
     EXPECT_TRUE(rig.port.trace.empty());
+    // The hint fits the reason.
+    const struct {
+        int error;
+        const char* hint;
+    } reasons[] = {
+        {EACCES, "(name a file you may write, or give yourself the right to write it)"},
+        {EPERM, "(name a file you may write, or give yourself the right to write it)"},
+        {EROFS, "(name a file on a file system that can be written)"},
+        {ENOTDIR, "(name a file in a folder that exists)"},
+        {ELOOP, "(name a regular file)"},
+        {ENOSPC, "(name a file where there is room)"},
+    };
+    for (const auto& r : reasons) {
+        ProgramRig denied;
+        denied.files.open_error = r.error;
+        EXPECT_EQ(denied.run({"--log=run.jsonl", "-b"}), 1) << r.error;
+        EXPECT_EQ(denied.files.standard_error, std::string("earom-sim: cannot open the log run.jsonl: ") +
+                                                   std::strerror(r.error) + "; no chip was touched " + r.hint + "\n");
+        EXPECT_TRUE(denied.port.trace.empty());
+    }
 }
 
 TEST(RunLog, ALogThatCannotBeWrittenEndsTheRunWithStatus1AfterTheChip) {
@@ -208,7 +283,7 @@ TEST(BenchStatus, TheWorstOfTheChipsIsAFaultBeforeADifferenceAndASignalBeforeBot
     };
     const Case cases[] = {{0, 0, 0}, {0, 3, 3}, {3, 1, 1}, {1, 3, 1}, {1, 2, 2}, {2, 255, 255},
                           {143, 1, 143}, {3, 129, 129}, {0, 1, 1}, {255, 0, 255}};
-    for (const Case& c : cases) EXPECT_EQ(batch::worse_status(c.a, c.b), c.worst) << c.a << " " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(worse_status(c.a, c.b), c.worst) << c.a << " " << c.b;
 }
 
 }  // namespace

@@ -62,15 +62,13 @@ TEST(RunOutputs, ARefusedRunCreatesAndEmptiesNothing) {
     } cases[] = {
         // The trace would take the place of a file of the run, new or old,
         // under the same name or another one.
-        {{"--chip=@/nn.img", "--trace=@/nn.img", "-b"}, 2, "earom-sim: --trace=@/nn.img names a file this run reads or writes"},
-        {{"--trace=@/o2.hex", "-r", "@/o2.hex"}, 2, "earom-sim: --trace=@/o2.hex names a file this run reads or writes"},
-        {{"--trace=@/sub/../o2.hex", "--force", "-r", "@/./o2.hex"}, 2,
-         "earom-sim: --trace=@/sub/../o2.hex names a file this run reads or writes"},
-        {{"--trace=@/dangling", "--chip=@/new.img", "-b"}, 2, "earom-sim: --trace=@/dangling names a file this run reads or writes"},
+        {{"--chip=@/nn.img", "--trace=@/nn.img", "-b"}, 2, "earom-sim: --trace names the chip image @/nn.img"},
+        {{"--trace=@/o2.hex", "-r", "@/o2.hex"}, 2, "earom-sim: --trace names the backup @/o2.hex"},
+        {{"--trace=@/sub/../o2.hex", "--force", "-r", "@/./o2.hex"}, 2, "earom-sim: --trace names the backup @/./o2.hex"},
+        {{"--trace=@/dangling", "--chip=@/new.img", "-b"}, 2, "earom-sim: --trace names the chip image @/new.img"},
         {{"--trace=@/same.hex", "-w", "@/sub/../counter.hex"}, 2,
-         "earom-sim: --trace=@/same.hex names a file this run reads or writes"},
-        {{"--config=@/s.conf", "--trace=@/s.conf", "-b"}, 2,
-         "earom-sim: --trace=@/s.conf names a file this run reads or writes"},
+         "earom-sim: --trace names the load file @/sub/../counter.hex"},
+        {{"--config=@/s.conf", "--trace=@/s.conf", "-b"}, 2, "earom-sim: --trace names the settings file @/s.conf"},
         // Refused before the chip is reached: the old trace stays, no image is made.
         {{"--trace=@/u.tr", "--chip=@/zz.img", "-w", "@/nonexist.hex"}, 1, "earom-sim: cannot open @/nonexist.hex"},
         {{"--trace=@/u.tr", "--chip=@/zz.img", "-v", "@/bad.hex"}, 1, "@/bad.hex:1:"},
@@ -101,6 +99,113 @@ TEST(RunOutputs, ARefusedRunCreatesAndEmptiesNothing) {
     }
 }
 
+// Two roles of a run that name one file, by the same name, through "." or
+// "..", a symbolic link, a hard link or a settings line: a usage error that
+// names both roles, before anything is created, emptied, locked or changed.
+// Every pair of roles that can meet in one run, with the file there and not
+// yet made.
+TEST(RunOutputs, TwoRolesNamingOneFileAreRefusedBeforeAnythingIsTouched) {
+    struct Role {
+        const char* noun;     // as the refusal names the role whose file it is
+        const char* option;   // as the refusal names the option that names it again
+        const char* setting;  // the settings line's name for it; nullptr for none
+        std::vector<std::string> (*words)(const std::string& name);
+        bool operation;  // the words hold the run's operation
+    };
+    const Role settings{"the settings file", "--config", nullptr,
+                        [](const std::string& n) { return std::vector<std::string>{"--config=" + n}; }, false};
+    const Role load{"the load file", "", nullptr,
+                    [](const std::string& n) { return std::vector<std::string>{"-w", n}; }, true};
+    const Role chip{"the chip image", "--chip", nullptr,
+                    [](const std::string& n) { return std::vector<std::string>{"--chip=" + n}; }, false};
+    const Role backup{"the backup", "--read", nullptr,
+                      [](const std::string& n) { return std::vector<std::string>{"--force", "-r", n}; }, true};
+    const Role trace{"the trace", "--trace", "trace",
+                     [](const std::string& n) { return std::vector<std::string>{"--trace=" + n}; }, false};
+    const Role log{"the log", "--log", "log",
+                   [](const std::string& n) { return std::vector<std::string>{"--log=" + n}; }, false};
+    // The earlier role's file named again by the later one. Not here: a
+    // settings file that is the load file (both only read), --write with --read.
+    const std::pair<const Role*, const Role*> pairs[] = {
+        {&settings, &chip}, {&settings, &backup}, {&settings, &trace}, {&settings, &log},
+        {&load, &chip},     {&load, &trace},      {&load, &log},       {&chip, &chip},
+        {&chip, &backup},   {&chip, &trace},      {&chip, &log},       {&backup, &trace},
+        {&backup, &log},    {&trace, &log},
+    };
+    const char* ways[] = {"@/f", "@/./f", "@/sub/../f", "@/link", "@/hard", "settings line"};
+    int runs = 0;
+    for (const auto& [first, second] : pairs) {
+        for (const bool made : {true, false}) {
+            // A settings file is read before the check: it must be there.
+            if (!made && first == &settings) continue;
+            for (const std::string way : ways) {
+                if (way == "@/hard" && !made) continue;
+                if (way == "settings line" && second->setting == nullptr) continue;
+                const TempFolder folder;
+                std::filesystem::create_directory(folder.path() / "sub");
+                const std::string file = (folder.path() / "f").string();
+                std::filesystem::create_symlink("f", folder.path() / "link");
+                std::vector<std::string> words;
+                for (const std::string& word : first->words("@/f")) words.push_back(word);
+                std::string expected = "earom-sim: " + std::string(second->option) + " names " + first->noun + " @/f";
+                if (first == second) expected = "earom-sim: --chip names @/f twice";
+                if (way == "settings line") {
+                    // The settings file of the pair holds the line, or one of its own does.
+                    const std::string holder = first == &settings ? "f" : "s.conf";
+                    folder.write(holder, std::string(second->setting) + " = " + file + "\n");
+                    if (first != &settings) words.push_back("--config=@/s.conf");
+                    expected = "@/" + holder + ":1: " + second->setting + " names " + first->noun + " @/f";
+                } else {
+                    for (const std::string& word : second->words(way)) words.push_back(word);
+                }
+                if (made && !std::filesystem::exists(file)) folder.write("f", "# nothing set\n");
+                if (made) std::filesystem::create_hard_link(file, folder.path() / "hard");
+                if (!first->operation && !second->operation) words.push_back("-b");
+                const auto before = snapshot(folder);
+                const std::vector<std::string> arguments = in_folder(folder, words);
+                const fakes::ChildRun run = run_child_signalled(arguments, 0, 0, 10000);
+                ++runs;
+                std::string shown;
+                for (size_t i = 1; i < arguments.size(); ++i) shown += arguments[i] + " ";
+                EXPECT_EQ(run.status, 2) << shown << "\n" << run.error_output;
+                EXPECT_EQ(run.error_output, in_folder(folder, {expected}).back() +
+                                                "\nTry 'earom-sim --help' for more information.\n")
+                    << shown;
+                EXPECT_EQ(run.output, "") << shown;
+                EXPECT_EQ(snapshot(folder), before) << shown;
+            }
+        }
+    }
+    EXPECT_EQ(runs, 126);
+}
+
+// The standard streams as roles' files: one stream named by two roles is
+// refused, as is a path that names it; two roles that only read may share a
+// file, and a terminal or /dev/null takes any number of writers.
+TEST(RunOutputs, StandardStreamsAndSharedDevicesAsTheRunsFiles) {
+    const struct {
+        std::vector<std::string> words;  // "@" for the folder
+        int status;
+        std::string first_error;
+    } cases[] = {
+        {{"-r", "-", "--log=-"}, 2, "earom-sim: --log names the backup on standard output\n"},
+        // Standard output is a pipe here.
+        {{"-r", "-", "--log=/dev/stdout"}, 2, "earom-sim: --log names the backup on standard output\n"},
+        {{"--log=/dev/null", "--trace=/dev/null", "-n", "-f", "00"}, 0, ""},
+        // Read as settings, then as a raw image of six bytes.
+        {{"--config=@/both", "-q", "-w", "@/both"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        folder.write("both", "quiet\n");
+        const std::vector<std::string> arguments = in_folder(folder, c.words);
+        const fakes::ChildRun run = run_child_signalled(arguments, 0, 0, 10000);
+        const std::string expected = in_folder(folder, {c.first_error}).back();
+        EXPECT_EQ(run.status, c.status) << c.words[0] << " " << c.words[1] << "\n" << run.error_output;
+        EXPECT_EQ(run.error_output.substr(0, expected.size()), expected) << c.words[0] << " " << c.words[1];
+    }
+}
+
 // A dry run and a run that only reads store no cell: an image that is not
 // there reads as a new chip, all FF, and none is made.
 TEST(RunOutputs, ARunThatStoresNoCellCreatesNoChipImage) {
@@ -109,7 +214,7 @@ TEST(RunOutputs, ARunThatStoresNoCellCreatesNoChipImage) {
         int status;
         std::string output;
     } cases[] = {
-        {{"-n", "-u", "--set=0=00"}, 0, "would set 1 cells from 0x000, 0 already hold their value; about 0.0 s\n"},
+        {{"-n", "-u", "--set=0=00"}, 0, "would set 1 cell from 0x000, 0 already hold their value; about 0.0 s\n"},
         {{"-n", "-f", "5A"}, 0, "would fill 2048 cells with 5A; about 43.0 s with the journal, 32.8 s without\n"},
         {{"-n", "-u", "-f", "FF"}, 0, "would write 0 cells with FF, 2048 already hold it; about 10.2 s\n"},
         {{"-n", "-w", "@/counter.hex"}, 0, ""},
@@ -219,7 +324,7 @@ TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
         std::string output;
         std::string error;
     } cases[] = {
-        {{"-v", sample}, 0, "all 1 bytes match\n", ""},
+        {{"-v", sample}, 0, "the 1 byte matches\n", ""},
         {{"-q", "-r", (folder.path() / "back.bin").string()}, 0,
          "read 2048 cells into " + (folder.path() / "back.bin").string() + "\n", ""},
         {{"--self-test"}, 0, "", ""},

@@ -122,6 +122,10 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
          "quiet)"},
         {{user(""), system_file("\n\n  trace =  \n")}, {"-b"}, "s.conf:3: setting 'trace' needs a value (FILE)"},
         {{{"u.conf", true, "Permission denied", ""}}, {"-b"}, "u.conf: cannot read the settings: Permission denied"},
+        // A default that the whole run cannot take, as the same option on the command line.
+        {{user("quiet\ntrace = t\n")}, {"-b", "-p", "0x378", "-p", "0x278"},
+         "u.conf:2: setting 'trace' does not apply to several programmers: trace one at a time"},
+        {{user("trace = t\n")}, {"-b", "--repeat"}, "u.conf:1: setting 'trace' does not apply with --repeat: trace one chip at a time"},
         {{{"c.conf", false, "", ""}}, {"--config=c.conf", "-b"},
          "c.conf: cannot read the settings: No such file or directory"},
     };
@@ -182,6 +186,41 @@ TEST(SettingsFile, TheProgramReadsTheFilesAtItsPlaces) {
     EXPECT_NE(rig.files.standard_error.find("earom.conf: cannot read the settings: Permission denied\n"),
               std::string::npos)
         << rig.files.standard_error;
+}
+
+// A settings file is read whole through the one reader: an interrupted or
+// short read reads on, a failed read and a file too large to be settings
+// are a usage error naming the file.
+TEST(SettingsFile, TheFileIsReadWholeAndAFailedReadOrAHugeFileIsNamed) {
+    const fakes::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "earom");
+    SettingsPlaces places{folder.path().string(), ""};
+    const std::string file = folder.path().string() + "/earom/earom.conf";
+    using Read = fakes::FakedFiles::ScriptedRead;
+    const struct {
+        std::string text;
+        std::vector<Read> reads;
+        int status;
+        std::string error;
+    } cases[] = {
+        {"quiet\n", {{EINTR, 0}, {0, 3}, {0, 1}}, 0, ""},
+        {"quiet\n", {{EIO, 0}}, 2, file + ": cannot read the settings: Input/output error\n"},
+        {std::string((1u << 20) + 1, '#'), {}, 2, file + ": cannot read the settings: larger than 1 MiB, not a settings file\n"},
+    };
+    for (const auto& c : cases) {
+        folder.write("earom/earom.conf", c.text);
+        fakes::ProgramRig rig;
+        rig.settings_places = &places;
+        rig.files.read_script.assign(c.reads.begin(), c.reads.end());
+        EXPECT_EQ(rig.run({"-b"}), c.status) << c.error;
+        if (c.status == 0) {
+            EXPECT_EQ(rig.files.standard_error, "");  // quiet: no progress line
+            EXPECT_EQ(rig.files.standard_output, "blank: all 2048 cells hold FF\n");
+        } else {
+            EXPECT_EQ(rig.files.standard_error, c.error + "Try 'earom-sim --help' for more information.\n");
+            EXPECT_TRUE(rig.port.trace.empty());
+        }
+    }
 }
 
 // A default format decides only where the name's extension does not: a raw

@@ -251,14 +251,14 @@ TEST_F(PlainTerminalOnPipes, LinesEndAtLineFeedCarriageReturnOrBoth) {
     EXPECT_EQ(written(), "a\nb\nc\nd\n\ne");
 }
 
-TEST_F(PlainTerminalOnPipes, ControlCharactersAndHighBytesAreWrittenAsGlyphs) {
+TEST_F(PlainTerminalOnPipes, ControlCharactersAreWrittenAsGlyphsAndHighBytesAsQuestionMarks) {
     platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::UTF8, false);
     for (uint8_t code : {uint8_t(0x1B), uint8_t('['), uint8_t('2'), uint8_t('J'), uint8_t(0x9B), uint8_t(0x07),
                          uint8_t(0x7F), uint8_t(0xDB)}) {
         terminal.put_character(code);
     }
     terminal.put_line_end();
-    EXPECT_EQ(written(), "\u2190[2J\u00A2\u2022\u2302\u2588\n");
+    EXPECT_EQ(written(), "\u2190[2J?\u2022\u2302?\n");
 }
 
 TEST_F(PlainTerminalOnPipes, ATerminalThatEchoesItselfGetsNoSecondEcho) {
@@ -272,7 +272,7 @@ TEST_F(PlainTerminalOnPipes, ATerminalThatEchoesItselfGetsNoSecondEcho) {
     EXPECT_EQ(written(), ">x\n");
 }
 
-TEST_F(PlainTerminalOnPipes, InAUtf8LocalePrintableUtf8PassesAndEverythingElseIsWrittenAsGlyphs) {
+TEST_F(PlainTerminalOnPipes, InAUtf8LocalePrintableUtf8PassesAndEveryOtherHighByteIsAQuestionMark) {
     const struct {
         const char* what;
         std::string bytes;
@@ -281,13 +281,16 @@ TEST_F(PlainTerminalOnPipes, InAUtf8LocalePrintableUtf8PassesAndEverythingElseIs
         {"letters", "\u00FCn\u00EFc\u00F8d\u00E9-\u20AC.hex", "\u00FCn\u00EFc\u00F8d\u00E9-\u20AC.hex"},
         {"four bytes", "\U0001F600", "\U0001F600"},
         {"escape", "\x1b[2J", "\u2190[2J"},
-        {"C1 control as UTF-8 (CSI)", "\xC2\x9B" "31m", "\u252C\u00A231m"},
-        {"8-bit CSI", "\x9B" "31m", "\u00A231m"},
-        {"right-to-left override", "\xE2\x80\xAE", "\u0393\u00C7\u00AB"},
-        {"overlong slash", "\xC0\xAF", "\u2514\u00BB"},
-        {"surrogate", "\xED\xA0\x80", "\u03C6\u00E1\u00C7"},
-        {"cut short by another character", "\xC3" "a", "\u251Ca"},
-        {"cut short by the line end", "\xE2\x82", "\u0393\u00E9"},
+        // Not text: as a terminal shows a byte it cannot read, one "?" a byte.
+        {"C1 control as UTF-8 (CSI)", "\xC2\x9B" "31m", "??31m"},
+        {"8-bit CSI", "\x9B" "31m", "?31m"},
+        {"right-to-left override", "\xE2\x80\xAE", "???"},
+        {"overlong slash", "\xC0\xAF", "??"},
+        {"surrogate", "\xED\xA0\x80", "???"},
+        {"a Latin-1 name", "caf\xE9.hex", "caf?.hex"},
+        {"cut short by another character", "\xC3" "a", "?a"},
+        {"cut short by the line end", "\xE2\x82", "??"},
+        {"DEL and a C0 control stay the PC's glyphs", "\x7F\x01", "\u2302\u263A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,8 @@
 #include "platform/files/posix_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "platform/files/final_path.h"
+#include "platform/files/temporary_files.h"
 #include "platform/process/write_fully.h"
 
 namespace platform {
@@ -59,47 +59,11 @@ void PosixFiles::close(int handle) { ::close(handle); }
 
 const char* PosixFiles::error_text(int error_number) { return std::strerror(error_number); }
 
-namespace {
-
-// ".NAME.PID.part": the temporary file of a replacement of NAME by process PID.
-std::string temporary_name(const std::string& name, long process) {
-    return "." + name + "." + std::to_string(process) + ".part";
-}
-
-// Removes the temporary files of NAME in the folder whose process is gone (a
-// run killed before it could remove its own), and one of this process's id,
-// which can only be left by an earlier process that had the same id.
-void remove_abandoned_temporaries(const std::string& folder, const std::string& name) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return;
-    const std::string prefix = "." + name + ".";
-    const std::string suffix = ".part";
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string entry_name = entry->d_name;
-        if (entry_name.size() <= prefix.size() + suffix.size() || entry_name.compare(0, prefix.size(), prefix) != 0 ||
-            entry_name.compare(entry_name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-            continue;
-        }
-        const std::string digits = entry_name.substr(prefix.size(), entry_name.size() - prefix.size() - suffix.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') continue;
-        const long process = std::stol(digits);
-        if (process == ::getpid() || (::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH)) {
-            ::unlinkat(::dirfd(listing), entry_name.c_str(), 0);
-        }
-    }
-    ::closedir(listing);
-}
-
-}  // namespace
-
 int PosixFiles::create_replacement(const char* path, REPLACEMENT_FILE& file) {
-    const std::string target = platform::final_path(path);
-    const size_t slash = target.rfind('/');
-    const std::string folder = target.substr(0, slash == 0 ? 1 : slash);
-    const std::string name = target.substr(slash + 1);
-    const std::string temporary = target.substr(0, slash + 1) + temporary_name(name, ::getpid());
+    const std::string target = final_path(path);
+    const std::string temporary = temporary_path_for(target);
     if (target.size() >= sizeof file.target || temporary.size() >= sizeof file.temporary) return ENAMETOOLONG;
-    remove_abandoned_temporaries(folder, name);
+    remove_abandoned_temporaries(target);
     const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (descriptor < 0) return errno;
     // What is replaced keeps its permission bits (and its owner and group,
@@ -126,15 +90,20 @@ int PosixFiles::create_replacement(const char* path, REPLACEMENT_FILE& file) {
 }
 
 int PosixFiles::open_for_appending(const char* path, int& handle) {
-    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+    // O_NONBLOCK: a FIFO that nothing reads is refused at once (ENXIO)
+    // instead of waiting for a reader.
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (file < 0) return errno;
-    // A directory cannot be opened for writing; anything but a regular file
-    // (a FIFO, a terminal) would not keep the lines, nor take an fsync.
+    // A regular file, a FIFO or a pipe, a terminal (or /dev/null) takes the
+    // lines; a directory cannot be opened for writing, a block device is no place for them.
     struct stat status {};
-    if (::fstat(file, &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (::fstat(file, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
         ::close(file);
         return EINVAL;
     }
+    // The writes wait for a slow reader, as on any stream.
+    const int flags = ::fcntl(file, F_GETFL);
+    if (flags >= 0) ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
     handle = file;
     return 0;
 }
@@ -178,10 +147,44 @@ int PosixFiles::rename(const char* from, const char* to, bool replace) {
 
 int PosixFiles::remove(const char* path) { return ::unlink(path) == 0 ? 0 : errno; }
 
-int PosixFiles::path_kind(const char* path, PATH_KIND& kind) {
+namespace {
+
+void take_status(const struct stat& status, FILE_IDENTITY& identity) {
+    const mode_t mode = status.st_mode;
+    identity.kind = S_ISREG(mode)    ? FILE_KIND::REGULAR_FILE
+                    : S_ISDIR(mode)  ? FILE_KIND::DIRECTORY
+                    : S_ISFIFO(mode) ? FILE_KIND::FIFO
+                    : S_ISCHR(mode)  ? FILE_KIND::CHARACTER_DEVICE
+                                     : FILE_KIND::OTHER;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+}
+
+}  // namespace
+
+int PosixFiles::identify(const char* path, FILE_IDENTITY& identity) {
+    identity = FILE_IDENTITY{};
+    identity.final_path = final_path(path);
     struct stat status {};
-    if (::stat(path, &status) != 0) return errno;
-    kind = S_ISREG(status.st_mode) ? PATH_KIND::REGULAR_FILE : PATH_KIND::OTHER;
+    if (::stat(path, &status) != 0) {
+        const int error = errno;
+        struct stat link {};
+        if ((error == ENOENT || error == ELOOP) && ::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+            identity.kind = FILE_KIND::LINK_TO_NOTHING;
+            return 0;
+        }
+        return error == ENOENT ? 0 : error;
+    }
+    take_status(status, identity);
+    return 0;
+}
+
+int PosixFiles::identify_handle(int handle, FILE_IDENTITY& identity) {
+    identity = FILE_IDENTITY{};
+    if (closed_at_start(handle)) return 0;
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return errno;
+    take_status(status, identity);
     return 0;
 }
 
@@ -207,27 +210,19 @@ int PosixFiles::make_folders(const char* path) {
     }
 }
 
-int PosixFiles::lock(int handle, const char* path, bool exclusive) {
+int PosixFiles::lock(int handle, bool exclusive) {
     while (::flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         if (errno != EINTR) return errno;
     }
-    // A writer that replaced the file (rename over it) did so while holding
-    // the lock of the file now gone: the lock taken is of no use then.
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(handle, &held) != 0) return errno;
-    if (::stat(path, &named) != 0) return errno == ENOENT ? ESTALE : errno;
-    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) return ESTALE;
-    return 0;
-}
-
-int PosixFiles::final_path(const char* path, char (&final)[FILE_PATH_CAPACITY]) {
-    const std::string resolved = platform::final_path(path);
-    if (resolved.size() >= sizeof final) return ENAMETOOLONG;
-    std::memcpy(final, resolved.c_str(), resolved.size() + 1);
     return 0;
 }
 
 bool PosixFiles::is_terminal(int handle) { return ::isatty(handle) == 1; }
+
+int PosixFiles::terminal_columns(int handle) {
+    struct winsize size {};
+    if (::ioctl(handle, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
 
 }  // namespace platform

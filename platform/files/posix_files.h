@@ -20,11 +20,12 @@ public:
     int flush_to_disk(int handle) override;
     int rename(const char* from, const char* to, bool replace) override;
     int remove(const char* path) override;
-    int path_kind(const char* path, PATH_KIND& kind) override;
+    int identify(const char* path, FILE_IDENTITY& identity) override;
+    int identify_handle(int handle, FILE_IDENTITY& identity) override;
     int make_folders(const char* path) override;
-    int lock(int handle, const char* path, bool exclusive) override;
-    int final_path(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) override;
+    int lock(int handle, bool exclusive) override;
     bool is_terminal(int handle) override;
+    int terminal_columns(int handle) override;
 
 private:
     // A standard stream the program was started without: /dev/null stands

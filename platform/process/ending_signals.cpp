@@ -9,19 +9,15 @@
 #include <cstring>
 
 #include "seam/backends.h"
+#include "seam/exit_status.h"
 
 namespace platform {
 namespace {
 
-struct NotedSignal {
-    int number;
-    int exit_status;
-};
-constexpr NotedSignal NOTED_SIGNALS[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}};
-
-// Signals whose default action ends the process (with or without a core).
+// Signals whose default action ends the process (with or without a core);
+// SIGXFSZ is not one of them, the mains ignore it.
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS,
-                                 SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+                                 SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 std::atomic<void (*)()> emergency_stop{nullptr};
 
@@ -37,9 +33,7 @@ volatile std::sig_atomic_t reset_text_length = 0;
 volatile std::sig_atomic_t reset_text_fd = -1;
 
 extern "C" void on_noted_signal(int number) {
-    for (const NotedSignal& noted : NOTED_SIGNALS) {
-        if (noted.number == number) note_break(noted.exit_status);
-    }
+    if (const int status = status_of_ending_signal(number)) note_break(status);
 }
 
 extern "C" void on_fatal_signal(int number) {
@@ -71,7 +65,9 @@ void install(int number, void (*handler)(int), int flags) {
 
 void install_ending_signals() {
     // No SA_RESTART: a blocked keyboard read returns, so the console looks at the break.
-    for (const NotedSignal& noted : NOTED_SIGNALS) install(noted.number, on_noted_signal, 0);
+    for (const EXIT_STATUS_MEANING& meaning : EXIT_STATUSES) {
+        if (meaning.ending_signal != 0) install(meaning.ending_signal, on_noted_signal, 0);
+    }
     for (int number : FATAL_SIGNALS) install(number, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
 }
 

@@ -1,7 +1,7 @@
 // The signals that end the program, and giving the terminal back on each of them.
 //
 // The break key (SIGINT), SIGTERM and SIGHUP are only noted (note_break with
-// the statuses 255, 143 and 129); the console acts on them at its next screen
+// their statuses, seam/exit_status.h); the console acts on them at its next screen
 // write or key read, and the program ends through its normal way out, which
 // gives the terminal back. Every other signal that would end the process (a
 // crash, SIGQUIT, SIGPIPE, ...) runs a handler that uses async-signal-safe calls

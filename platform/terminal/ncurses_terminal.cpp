@@ -33,24 +33,6 @@ constexpr int ESCAPE_SEQUENCE_MS = 25;
 // A terminal that reports input ready this many times without a key is closed.
 constexpr int EMPTY_READS_AT_END = 3;
 
-// A terminfo string without its padding marks ($<...>); empty when the
-// terminal lacks it.
-std::string capability(const char* name) {
-    std::string text;
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return text;
-    for (const char* p = value; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            if (const char* close = std::strchr(p, '>')) {
-                p = close;
-                continue;
-            }
-        }
-        text.push_back(*p);
-    }
-    return text;
-}
-
 // The glyphs are written as UTF-8 whatever locale the program was started in.
 void use_utf8_characters() {
     std::setlocale(LC_CTYPE, "");
@@ -129,11 +111,11 @@ NcursesTerminal::NcursesTerminal(SCREEN* screen)
     // screen and stays there after the end.
     wnoutrefresh(stdscr);
     doupdate();
-    const std::string leave_alternate = capability("rmcup");
+    const std::string leave_alternate = terminfo_string("rmcup");
     write_fully(STDOUT_FILENO, leave_alternate.data(), leave_alternate.size());
     clearok(curscr, TRUE);
 
-    const std::string reset = capability("sgr0") + capability("op") + capability("rmkx") + capability("cnorm") + "\r\n";
+    const std::string reset = terminfo_string("sgr0") + terminfo_string("op") + terminfo_string("rmkx") + terminfo_string("cnorm") + "\r\n";
     set_crash_reset_text(STDOUT_FILENO, reset.data(), int(reset.size()));
 }
 
@@ -324,7 +306,7 @@ std::string NcursesTerminal::cursor_below_output() const {
     const int after_cursor = shown_.cursor_column == 1 ? shown_.cursor_row : shown_.cursor_row + 1;
     const int row = std::max(last_used + 1, after_cursor);
 
-    const std::string move = capability("cup");
+    const std::string move = terminfo_string("cup");
     if (move.empty() || LINES <= 0) return "\r\n";
     if (row <= LINES) return tiparm(move.c_str(), row - 1, 0);
     return std::string(tiparm(move.c_str(), LINES - 1, 0)) + "\r\n";

@@ -31,7 +31,7 @@ PlainTerminal::PlainTerminal(int input_fd, int output_fd, OutputText text, bool 
     : input_fd_(input_fd), output_fd_(output_fd), text_(text), terminal_echoes_(terminal_echoes) {}
 
 PlainTerminal::~PlainTerminal() {
-    put_pending_as_glyphs();
+    put_pending_as_unreadable();
     flush();
 }
 
@@ -46,9 +46,10 @@ void PlainTerminal::put_glyph(uint8_t code) {
     for (int i = 0; i < length; ++i) put_byte(glyph[i]);
 }
 
-// A sequence that did not become printable text: each byte as the PC shows it.
-void PlainTerminal::put_pending_as_glyphs() {
-    for (int i = 0; i < pending_length_; ++i) put_glyph(pending_[i]);
+// A sequence that did not become printable text: a "?" for each of its
+// bytes, as a terminal shows bytes it cannot read.
+void PlainTerminal::put_pending_as_unreadable() {
+    for (int i = 0; i < pending_length_; ++i) put_byte('?');
     pending_length_ = 0;
 }
 
@@ -66,11 +67,11 @@ void PlainTerminal::put_text_byte(uint8_t byte) {
                 for (int i = 0; i < pending_length_; ++i) put_byte(char(pending_[i]));
                 pending_length_ = 0;
             } else {
-                put_pending_as_glyphs();
+                put_pending_as_unreadable();
             }
             return;
         }
-        put_pending_as_glyphs();
+        put_pending_as_unreadable();
     }
     const int length = utf8_sequence_length(byte);
     if (length > 0) {
@@ -79,7 +80,11 @@ void PlainTerminal::put_text_byte(uint8_t byte) {
         pending_expected_ = length;
         return;
     }
-    put_glyph(byte);  // printable ASCII is itself
+    if (byte >= 0x80) {
+        put_byte('?');  // a byte that starts no character: no text
+        return;
+    }
+    put_glyph(byte);  // printable ASCII is itself, a control character the PC's glyph
 }
 
 void PlainTerminal::put_character(uint8_t character) {
@@ -92,7 +97,7 @@ void PlainTerminal::put_character(uint8_t character) {
 void PlainTerminal::put_line_end() {
     const bool is_echo = echo_expected_ == LINE_END_ECHO;
     echo_expected_ = -1;
-    put_pending_as_glyphs();
+    put_pending_as_unreadable();
     if (!(is_echo && terminal_echoes_)) put_byte('\n');
     flush();
 }

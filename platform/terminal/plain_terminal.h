@@ -2,10 +2,11 @@
 // standard input. Used when either of them is not a terminal (or the
 // terminal's type is unknown). Nothing but text and line ends is written:
 // clearing, cursor moves and attributes write nothing. Text is written in the
-// locale's terms: in a UTF-8 locale printable UTF-8 passes as it is, while
-// control characters, DEL and bytes that are no valid printable text are
-// written as the PC's glyphs; in any other locale only printable ASCII is
-// written, every other byte as "?". Typed lines are echoed into the output
+// locale's terms: in a UTF-8 locale printable UTF-8 passes as it is, control
+// characters and DEL are written as the PC's glyphs, and every other byte
+// that is no valid printable text as "?", as a terminal shows a byte it
+// cannot read; in any other locale only printable ASCII is written, every
+// other byte as "?". Typed lines are echoed into the output
 // where the input is no terminal, so that a transcript reads like the screen.
 #pragma once
 
@@ -33,7 +34,7 @@ private:
     bool pass_over_rest_of_line();  // false when woken before its end
     void put_text_byte(uint8_t byte);
     void put_glyph(uint8_t code);
-    void put_pending_as_glyphs();
+    void put_pending_as_unreadable();
     void put_byte(char byte);
     void flush();
 

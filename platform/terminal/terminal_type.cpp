@@ -6,6 +6,7 @@
 #include <term.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -19,6 +20,27 @@ bool terminal_can_draw_screens(int output_fd) {
                      tigetflag("gn") <= 0;
     del_curterm(cur_term);
     return can;
+}
+
+std::string without_padding(const char* text) {
+    std::string plain;
+    if (text == nullptr) return plain;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            if (const char* close = std::strchr(p, '>')) {
+                p = close;
+                continue;
+            }
+        }
+        plain.push_back(*p);
+    }
+    return plain;
+}
+
+std::string terminfo_string(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == reinterpret_cast<char*>(-1)) return {};
+    return without_padding(value);
 }
 
 }  // namespace platform

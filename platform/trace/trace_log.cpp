@@ -30,8 +30,12 @@ std::unique_ptr<TraceLog> TraceLog::open(const char* path, Clock& clock, DeviceF
         fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) failure = {"fcntl", errno};
     } else {
-        fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+        // O_NONBLOCK: a FIFO that nothing reads is refused at once (ENXIO);
+        // the writes then wait for a slow reader, as on any stream.
+        fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
         if (fd < 0) failure = {"open", errno};
+        const int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     if (fd < 0) return nullptr;
     return std::unique_ptr<TraceLog>(new TraceLog(fd, clock.now_us()));

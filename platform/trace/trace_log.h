@@ -24,7 +24,8 @@ class TraceLog {
 public:
     // Creates or empties the file (by then a set-user-ID start holds only
     // the invoking user's identity), or writes to standard error for the
-    // path "-"; null, with the failure, when that cannot be done.
+    // path "-"; null, with the failure, when that cannot be done. The open
+    // never waits: a FIFO that nothing reads fails with ENXIO.
     static std::unique_ptr<TraceLog> open(const char* path, Clock& clock, DeviceFailure& failure);
     // Writes what is left.
     ~TraceLog();

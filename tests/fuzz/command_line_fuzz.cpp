@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/run_files.h"
 #include "app/settings_file.h"
 #include "programs/program_run.h"
 #include "simulator/chip_fault_text.h"
@@ -55,11 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
 
-    const app::CommandLine bare = app::parse_command_line(int(argv.size()), argv.data(), executable);
+    // The rig's files resolve the names of the run's files.
+    fakes::ProgramRig rig;
+    app::CommandLine bare = app::parse_command_line(int(argv.size()), argv.data(), executable);
     app::CommandLine line = bare;
     app::apply_settings(line, settings);
+    app::refuse_shared_files(line);
+    app::refuse_shared_files(bare);
     app::CommandLine again = app::parse_command_line(int(argv.size()), argv.data(), executable);
     app::apply_settings(again, settings);
+    app::refuse_shared_files(again);
     require(line.action == again.action && line.operation == again.operation && line.usage_error.text() == again.usage_error.text() && line.arguments.file == again.arguments.file &&
                 line.operands == again.operands,
             "parsing the same words twice gave two results");
@@ -89,12 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (executable == app::Executable::earom) require(line.chip_faults.empty() && line.seed == 1, "--chip-fault or --seed taken by earom");
     if (app::reaches_chip(line) && !line.chip_faults.empty()) {
-        simulator::FaultPlan plan;
-        for (const std::string& text : line.chip_faults) {
-            const std::string fault = simulator::add_fault(plan, text);
+        // Each --chip's faults together, as earom-sim's main checks them.
+        std::vector<simulator::FaultPlan> plans(std::max<size_t>(line.chips.size(), 1));
+        for (size_t f = 0; f < line.chip_faults.size(); ++f) {
+            simulator::FaultPlan& plan = plans[static_cast<size_t>(std::max(line.chip_fault_chips[f], 0))];
+            const std::string fault = simulator::add_fault(plan, line.chip_faults[f]);
             require(fault.find('\n') == std::string::npos, "a refused FAULT of more than one line");
             if (fault.empty()) continue;
-            require(fault.rfind("option '--chip-fault' needs ", 0) == 0, "a refused FAULT that does not say so: " + fault);
+            require(fault.rfind("option '--chip-fault' needs ", 0) == 0 ||
+                        (fault.rfind("option '--chip-fault' gives ", 0) == 0 && fault.find(" two faults, ") != std::string::npos),
+                    "a refused FAULT that does not say so: " + fault);
             line.action = app::Action::usage_error;
             line.usage_error = ShownText::own(fault);
             break;
@@ -102,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.action != app::Action::usage_error) {
             fakes::VirtualClock clock;
             simulator::SimulatedProgrammer programmer(clock);
-            simulator::apply_faults(plan, programmer, line.seed);  // throws for a cell or bit that does not exist
+            for (const simulator::FaultPlan& plan : plans) {
+                simulator::apply_faults(plan, programmer, line.seed);  // throws for a cell or bit that does not exist
+            }
         }
     }
     if (is(line, batch::Operation::stability)) {
@@ -166,7 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    fakes::ProgramRig rig;
     rig.clear_records();
     const int status = RUN_PROGRAM_ON(rig.backends(), line);
     require(rig.port.trace.empty(), "a usage error, help or version reached the port");

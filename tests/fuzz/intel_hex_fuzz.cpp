@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const image::LoadResult back = image::read_intel_hex(written, offset);
     require(!back.fault, "the writer's own output was refused");
     require(back.image.cells == result.image.cells, "the image written out read back otherwise");
-    require(back.image.given_count() == image::chip_cells, "the writer left out cells");
+    require(back.image.given_count() == EAROM_CELLS, "the writer left out cells");
     return 0;
 }

@@ -105,7 +105,7 @@ void judge_undo(const std::string& bytes) {
     std::ofstream(journal, std::ios::binary) << bytes;
     if (target) {
         for (const auto& cell : reading.journal->runs[*target].record.cells) {
-            rig.programmer.set_cell(cell.address, cell.new_value);
+            fakes::set_image_cell(chip, cell.address, cell.new_value);
         }
     }
     const int status = rig.run({"--chip=" + chip, "-q", "--undo"});

@@ -114,19 +114,26 @@ public:
         removed.push_back(path);
         return real_.remove(path);
     }
-    int path_kind(const char* path, PATH_KIND& kind) override { return real_.path_kind(path, kind); }
+    int identify(const char* path, FILE_IDENTITY& identity) override { return real_.identify(path, identity); }
+    // The standard streams are in memory: no file of any name.
+    int identify_handle(int handle, FILE_IDENTITY& identity) override {
+        if (handle > STANDARD_ERROR_HANDLE) return real_.identify_handle(handle, identity);
+        identity = FILE_IDENTITY{};
+        identity.kind = FILE_KIND::OTHER;
+        return 0;
+    }
     int make_folders(const char* path) override {
         return make_folders_error != 0 ? make_folders_error : real_.make_folders(path);
     }
-    int lock(int handle, const char* path, bool exclusive) override {
-        return lock_error != 0 ? lock_error : real_.lock(handle, path, exclusive);
-    }
-    int final_path(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) override {
-        return real_.final_path(path, final_path);
+    int lock(int handle, bool exclusive) override {
+        return lock_error != 0 ? lock_error : real_.lock(handle, exclusive);
     }
     bool is_terminal(int handle) override {
         return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
                (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);
+    }
+    int terminal_columns(int handle) override {
+        return handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal ? standard_error_columns : 0;
     }
 
     std::set<int> open_handles;
@@ -142,6 +149,7 @@ public:
     // An error number that every write to standard output fails with, 0 for none.
     int standard_output_error = 0;
     bool standard_error_is_terminal = false;
+    int standard_error_columns = 0;  // its window's width; 0: not known
     bool standard_output_is_terminal = false;
 
     // Errors that every creation, flush to disk, rename fails with (0: none),

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "programs/earom_sim_run.h"
 #include "programs/program_run.h"
 #include "app/startup.h"
+#include "batch/report_lines.h"
 
 namespace fakes {
 namespace {
@@ -36,14 +39,34 @@ ProgramRig::~ProgramRig() {
 int ProgramRig::run(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv{program_name.c_str()};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    app::CommandLine line = app::parse_command_line(int(argv.size()), argv.data(), executable);
-    if (settings_places != nullptr) read_settings(line, files, *settings_places);
-    line.journal_folder = journal_folder;
-    return RUN_PROGRAM_ON(backends(), line);
+    // The settings files the test names (none by default), and the rig's journals.
+    SettingsPlaces places = settings_places != nullptr ? *settings_places : SettingsPlaces{"", "", ""};
+    places.journal_folder = journal_folder;
+    if (executable != app::Executable::earom_sim) {
+        return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data(), executable, &places);
+    }
+    // earom-sim's own path, on the rig's board behind its recording port.
+    // (Through a seam cut, where a test set one.)
+    const platform::Backends used = backends();
+    SimulatorMachine machine;
+    machine.clock = &clock;
+    machine.files = used.files;
+    machine.quiet_speaker = &speaker;
+    machine.board = &programmer;
+    machine.board_access = used.port;
+    machine.settings_places = &places;
+    machine.operator_face = [this](platform::Backends face, const std::function<int(const platform::Backends&)>& run) {
+        face.speaker = &speaker;
+        face.terminal = &keyboard;
+        return run(face);
+    };
+    return RUN_EAROM_SIM(machine, int(argv.size()), argv.data());
 }
 
 int ProgramRig::call(const std::function<void()>& routine) {
     platform::install(backends());
+    batch::LinesReport lines(program_name);
+    const batch::ReportInstalled installed(lines);
     try {
         routine();
     } catch (const platform::ProgramEnd& end) {
@@ -65,6 +88,15 @@ void ProgramRig::clear_records() {
     speaker.events.clear();
     keyboard.transcript.clear();
     keyboard.screens_at_reads.clear();
+}
+
+void set_image_cell(const std::string& image, int address, uint8_t value) {
+    std::string cells(2048, '\xFF');
+    if (std::ifstream in{image, std::ios::binary}) {
+        in.read(cells.data(), 2048);
+    }
+    cells[size_t(address)] = char(value);
+    std::ofstream(image, std::ios::binary) << cells;
 }
 
 std::array<uint8_t, 2048> chip_of(const ProgramRig& rig) {

@@ -70,6 +70,10 @@ private:
     std::string own_state_folder_;  // what journal_folder is in first, removed with the rig
 };
 
+// Sets a cell of a chip image file (made with every cell FFh where there is
+// none): what a run with --chip=IMAGE finds there, the board's own cells aside.
+void set_image_cell(const std::string& image, int address, uint8_t value);
+
 // Every cell of the rig's chip.
 std::array<uint8_t, 2048> chip_of(const ProgramRig& rig);
 // The cells that differ from a new chip's FFh, by address.

@@ -149,19 +149,18 @@ private:
             });
         }
         int remove(const char* path) override { return call([&] { return inner_.remove(path); }); }
-        int path_kind(const char* path, PATH_KIND& kind) override {
-            return call([&] { return inner_.path_kind(path, kind); });
+        int identify(const char* path, FILE_IDENTITY& identity) override {
+            return call([&] { return inner_.identify(path, identity); });
+        }
+        int identify_handle(int handle, FILE_IDENTITY& identity) override {
+            return call([&] { return inner_.identify_handle(handle, identity); });
         }
         int make_folders(const char* path) override { return call([&] { return inner_.make_folders(path); }); }
-        int lock(int handle, const char* path, bool exclusive) override {
-            return call([&] { return inner_.lock(handle, path, exclusive); });
-        }
-        int final_path(const char* path, char (&final_path)[FILE_PATH_CAPACITY]) override {
-            return call([&] { return inner_.final_path(path, final_path); });
-        }
+        int lock(int handle, bool exclusive) override { return call([&] { return inner_.lock(handle, exclusive); }); }
         bool is_terminal(int handle) override {
             return call([&] { return inner_.is_terminal(handle) ? 0 : 1; }) == 0;
         }
+        int terminal_columns(int handle) override { return inner_.terminal_columns(handle); }
 
     private:
         template <typename Call>

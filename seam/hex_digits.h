@@ -1,6 +1,7 @@
 // Hexadecimal digits, read and written: the one digit reader and the one
 // formatter of the program (its texts, record fields, file formats and
-// messages). Needs nothing else, so that image/ and batch/ use it too.
+// messages) and of the simulator (its fault texts). Needs nothing else, so
+// that both sides of the seam use it.
 #pragma once
 
 #include <cstdint>
