@@ -299,15 +299,17 @@ reads the chip only where
 .B \-\-only\-changed
 needs it, never pulses a write, and says what the operation would write and about how long
 it would take, from the pauses' floor of a cell
-(a write and its read-back 16 ms, a read 5 ms):
-.RI \(dqwould\~write\~ N \~bytes\~from\~ file ;\~about\~4.1\~s\(dq ,
+(a write and its read-back 16 ms, a read 5 ms; with the journal, a read of each cell to be written first):
+.RI \(dqwould\~write\~ N \~bytes\~from\~ file ;\~about\~5.4\~s\~with\~the\~journal,\~4.1\~s\~without\(dq ,
 with
 .B \-u
 .RI \(dqwould\~write\~ N \~bytes\~from\~ file ,\~ M \~already\~hold\~their\~value;\~about\~1.3\~s\(dq .
 Status 0, or the file's fault and 1.
 Without
 .B \-u
-it does not touch the port at all.
+it does not touch the port at all, but for
+.BR \-\-undo ,
+which reads the cells of the run it would undo.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
     {.name = "stability", .argument = Argument::optional, .argument_name = "N",

@@ -529,3 +529,39 @@ TEST(Journal, EveryOperationThatWritesCellsJournalsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The journal is a file of the run: no other role may name it, by any name.
+TEST(Journal, NoOtherFileOfTheRunMayBeTheJournal) {
+    const Chip chip;
+    ProgramRig maker;
+    ASSERT_EQ(maker.run({chip.option, "-q", "--set=10=01"}), 0);
+    const TempFolder other;
+    const std::string link = (other.path() / "link").string();
+    std::filesystem::create_symlink(journal_path(maker, chip), link);
+    const std::string journal = journal_path(maker, chip);
+    const struct {
+        std::vector<std::string> words;
+        std::string fault;
+    } cases[] = {
+        {{"--log=" + journal, "-q", "--fill=00"}, "--log names the journal " + journal},
+        {{"--trace=" + link, "-q", "-b"}, "--trace names the journal " + journal},
+        {{"--read=" + journal, "--force"}, "--read names the journal " + journal},
+        {{"--log=" + link, "-q", "--undo"}, "--log names the journal " + journal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ProgramRig rig;
+        rig.journal_folder = maker.journal_folder;
+        const std::string before = fakes::read_file(journal);
+        std::vector<std::string> words = {chip.option};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(rig.run(words), 2);
+        EXPECT_EQ(rig.files.standard_error.rfind("earom-sim: " + c.fault + "\n", 0), 0u) << rig.files.standard_error;
+        EXPECT_TRUE(rig.port.trace.empty());
+        EXPECT_EQ(fakes::read_file(journal), before);
+    }
+}
+
+}  // namespace
