@@ -38,7 +38,10 @@ Names journals(const CommandLine& line) {
             one.port_words = {line.port_words[i]};
         }
         const batch::JournalPlace place = journal_place_of(one);
-        if (place.kept && !place.folder.empty()) names.push_back(batch::journal_path(place));
+        if (!place.kept || place.folder.empty()) continue;
+        // One programmer named twice is its own role's refusal.
+        const std::string path = batch::journal_path(place);
+        if (std::find(names.begin(), names.end(), path) == names.end()) names.push_back(path);
     }
     return names;
 }
