@@ -107,6 +107,28 @@ std::string refusal(int value, const std::vector<char*>& words) {
     return text;
 }
 
+// An operation takes no operand but the one its row names (--compare A B),
+// which it takes from the operands.
+std::string operand_fault(CommandLine& line) {
+    const char* operand = line.action == Action::operation ? batch::operation_row(line.operation).operand : nullptr;
+    if (operand == nullptr) {
+        if (line.action == Action::operator_face || line.operands.empty()) return "";
+        return "an operation takes no FILE operand: " + quoted_word(line.operands.front()) + " is left over";
+    }
+    const OptionRow& row = row_selecting(line.operation);
+    const std::string option = option_of(line.operation);
+    if (line.operands.empty()) {
+        return "option '" + option + "' needs " + operand + " after its " + row.argument_name + ": " + option + " " +
+               row.argument_name + " " + operand;
+    }
+    if (line.operands.size() > 1) {
+        return "option '" + option + "' takes one " + operand + ": " + quoted_word(line.operands[1]) + " is left over";
+    }
+    line.arguments.second_file = line.operands.front();
+    line.operands.clear();
+    return "";
+}
+
 // Takes the options one at a time, then judges the whole: an option given
 // twice, two operations, an option that does not fit the run.
 class Parser {
@@ -159,7 +181,8 @@ public:
                 return long_name(*row) + " does not apply " + run_phrase(run);
             }
         }
-        return several_programmers_fault(run);
+        if (const std::string fault = several_programmers_fault(run); !fault.empty()) return fault;
+        return whole_reads_fault();
     }
 
 private:
@@ -179,6 +202,15 @@ private:
         if (const std::string misfit = whole_run_misfit(line_, "trace"); !misfit.empty()) return "--trace " + misfit;
         if (line_.chips.size() > 1 && !line_.chip_fault_chips.empty() && line_.chip_fault_chips.front() < 0) {
             return "--chip-fault given before any --chip, with several: give it after the --chip it is for";
+        }
+        return "";
+    }
+
+    // --merge chooses among several reads; a manifest lies beside a file.
+    std::string whole_reads_fault() const {
+        if (line_.merge_given && line_.settings.reads < 2) return "--merge needs --reads=K of 2 or more";
+        if (line_.settings.manifest && line_.arguments.file == "-") {
+            return "--manifest needs --read of a file to lie beside, not - (standard output)";
         }
         return "";
     }
@@ -228,9 +260,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     }
     if (error.empty()) {
         for (int i = optind; i < count; ++i) line.operands.emplace_back(words[static_cast<size_t>(i)]);
-        if (line.action != Action::operator_face && !line.operands.empty()) {
-            error = "an operation takes no FILE operand: " + quoted_word(line.operands.front()) + " is left over";
-        }
+        error = operand_fault(line);
     }
     if (error.empty()) error = parser.finish();
     optind = 0;
@@ -285,6 +315,9 @@ std::string usage_text(const CommandLine& line) {
         std::string words = row.letter != 0 ? std::string("  -") + row.letter + ", " : std::string(6, ' ');
         words += long_name(row);
         if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
+        if (row.selects && batch::operation_row(*row.selects).operand != nullptr) {
+            words += std::string(" ") + batch::operation_row(*row.selects).operand;
+        }
         if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
         words += words.size() + 2 <= HELP_COLUMN ? std::string(HELP_COLUMN - words.size(), ' ')
                                                  : "\n" + std::string(HELP_COLUMN, ' ');

@@ -2,6 +2,9 @@
 
 #include <sstream>
 
+#include "app/command_line.h"
+#include "batch/word_list.h"
+
 namespace app {
 namespace {
 
@@ -80,7 +83,12 @@ std::string argument_in_roff(const char* name) {
 std::string long_option_in_roff(const OptionRow& row, bool with_argument) {
     std::string text = "\\fB" + roff(std::string("--") + row.name);
     if (!with_argument || row.argument == Argument::none) return text + "\\fR";
-    if (row.argument == Argument::required) return text + "=\\fR" + argument_in_roff(row.argument_name);
+    if (row.argument == Argument::required) {
+        // An operation's operand after its argument: --compare=a b.
+        const char* operand = row.selects ? batch::operation_row(*row.selects).operand : nullptr;
+        return text + "=\\fR" + argument_in_roff(row.argument_name) +
+               (operand != nullptr ? " " + argument_in_roff(operand) : "");
+    }
     return text + "\\fR[=" + argument_in_roff(row.argument_name) + "]";
 }
 
@@ -90,20 +98,10 @@ std::string operation_in_roff(batch::Operation operation) {
     return "\\fB" + roff(std::string("--") + row.name) + "=\\fR" + argument_in_roff(row.argument_name);
 }
 
-// "a", "a and b", "a, b and c".
-std::string manual_list(const std::vector<std::string>& words) {
-    std::string list;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) list += i + 1 == words.size() ? " and " : ", ";
-        list += words[i];
-    }
-    return list;
-}
-
 std::string manual_operation_list(const std::vector<batch::Operation>& operations) {
     std::vector<std::string> words;
     for (const batch::Operation operation : operations) words.push_back(operation_in_roff(operation));
-    return manual_list(words);
+    return batch::listed(words);
 }
 
 // The line that names the option in its entry: "\fB\-r\fR, \fB\-\-read=\fR\fIfile\fR".
@@ -169,8 +167,13 @@ std::string options_section() {
          "Each result and fault line starts with its programmer\n"
          ".RB ( \"/dev/parport1: wrote 256 bytes from a.hex, every byte read back\" ;\n"
          ".BR \"/dev/parport1: earom: cell 0x123 reads back 0x12, wrote 0x34\" ),\n"
-         "and while standard error is a terminal each programmer has its progress line there,\n"
-         "one under the other.\n"
+         "and while standard error is a terminal each programmer has its progress row there,\n"
+         "one under the other below the lines, drawn with the terminal's own codes\n"
+         "(none where its terminfo entry lacks them); every line goes above the rows and stays.\n"
+         "A child ended by a signal that the run did not send it gets a line\n"
+         ".RB ( \"c2.img: ended by signal 9 (KILL)\" )\n"
+         "and a log line saying so, and counts as a fault;\n"
+         "a child whose parent has gone ends at once, as on SIGTERM.\n"
          "A fault on one programmer does not stop the others;\n"
          "the break key, SIGTERM and SIGHUP stop them all, each releasing its port;\n"
          "the status is the worst of all (a fault, 1, is worse than a chip that differs, 3;\n"
@@ -196,14 +199,62 @@ std::string operations_sentence() {
     for (const OptionRow& row : option_table()) {
         if (row.selects) names.push_back(bold(std::string("--") + row.name));
     }
-    return "An\n.I operation\nis one of\n" + manual_list(names) + ".\n";
+    return "An\n.I operation\nis one of\n" + batch::listed(names) + ".\n";
 }
 
-std::string begin_line(const std::string& name) {
-    return ".\\\" BEGIN " + name + " (made from the option table: scripts/update-option-documents)\n";
+// A document's comment lines around a made part.
+struct Comment {
+    const char* start;
+    const char* end;
+};
+
+Comment comment_of(Document document) {
+    return document == Document::manual_page ? Comment{".\\\" ", "\n"} : Comment{"<!-- ", " -->\n"};
 }
 
-std::string end_line(const std::string& name) { return ".\\\" END " + name + "\n"; }
+std::string begin_line(Document document, const std::string& name) {
+    const Comment comment = comment_of(document);
+    return comment.start + ("BEGIN " + name) + " (made from the option table: scripts/update-option-documents)" +
+           comment.end;
+}
+
+std::string end_line(Document document, const std::string& name) {
+    const Comment comment = comment_of(document);
+    return comment.start + ("END " + name) + comment.end;
+}
+
+// ---- docs/using.md ----
+
+// A Markdown table of the options of both programs, in --help's words.
+std::string markdown_options() {
+    std::string text = "| option | does |\n|---|---|\n";
+    for (const OptionRow& row : option_table()) {
+        std::string words;
+        if (row.letter != 0) {
+            words += std::string("`-") + row.letter;
+            if (row.argument == Argument::required) words += std::string(" ") + row.argument_name;
+            words += "`, ";
+        }
+        words += std::string("`--") + row.name;
+        if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
+        if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
+        words += "`";
+        std::string does;
+        if (row.programs != Programs::both) {
+            does += std::string("`") +
+                    program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) +
+                    "` only: ";
+        }
+        for (const std::string& line : help_lines(row, std::string::npos)) does += line + " ";
+        does.pop_back();
+        // A '|' would end the table's cell.
+        for (size_t bar = does.find('|'); bar != std::string::npos; bar = does.find('|', bar + 2)) {
+            does.replace(bar, 1, "\\|");
+        }
+        text += "| " + words + " | " + does + " |\n";
+    }
+    return text;
+}
 
 // ---- the completion ----
 
@@ -271,29 +322,31 @@ std::vector<std::string> help_lines(const OptionRow& row, size_t width) {
     return wrapped_lines(filled_in(row, row.help, help_list), width);
 }
 
-std::string manual_part(const std::string& name) {
+std::string made_part(Document document, const std::string& name) {
+    if (document == Document::markdown) return name == "options" ? markdown_options() : "";
     if (name == "operations") return operations_sentence();
     if (name == "options") return options_section();
     return "";
 }
 
-std::string with_parts_made_anew(const std::string& page, std::string& fault) {
+std::string with_parts_made_anew(const std::string& text, Document document, std::string& fault) {
     fault.clear();
     std::string out;
     size_t start = 0;
-    const std::string marker = ".\\\" BEGIN ";
-    for (size_t begin; (begin = page.find(marker, start)) != std::string::npos;) {
+    const std::string marker = comment_of(document).start + std::string("BEGIN ");
+    for (size_t begin; (begin = text.find(marker, start)) != std::string::npos;) {
         const size_t name_start = begin + marker.size();
-        const std::string name = page.substr(name_start, page.find_first_of(" \n", name_start) - name_start);
-        const size_t end = page.find(end_line(name), begin);
+        const std::string name = text.substr(name_start, text.find_first_of(" \n", name_start) - name_start);
+        const std::string end_of_part = end_line(document, name);
+        const size_t end = text.find(end_of_part, begin);
         if (end == std::string::npos) {
-            fault = "the part " + name + " has no line " + end_line(name);
-            return page;
+            fault = "the part " + name + " has no line " + end_of_part;
+            return text;
         }
-        out += page.substr(start, begin - start) + begin_line(name) + manual_part(name) + end_line(name);
-        start = end + end_line(name).size();
+        out += text.substr(start, begin - start) + begin_line(document, name) + made_part(document, name) + end_of_part;
+        start = end + end_of_part.size();
     }
-    return out + page.substr(start);
+    return out + text.substr(start);
 }
 
 std::string bash_completion() {

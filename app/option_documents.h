@@ -20,16 +20,20 @@ std::vector<std::string> wrapped_lines(const std::string& text, size_t width);
 // of at most width columns (a longer word stands alone).
 std::vector<std::string> help_lines(const OptionRow& row, size_t width);
 
-// The parts of the manual page made from the table, each between the lines
-//   .\" BEGIN NAME (made from the option table ...)
-//   .\" END NAME
-// "operations": the synopsis' list of the operations; "options": the whole
-// OPTIONS section.
-std::string manual_part(const std::string& name);
+// The documents with parts made from the table, each part between a BEGIN
+// and an END line in the document's comments:
+//   .\" BEGIN NAME (made from the option table ...)      .\" END NAME
+//   <!-- BEGIN NAME (made from the option table ...) -->   <!-- END NAME -->
+// The manual page's parts: "operations" (the synopsis' list of the
+// operations), "options" (the whole OPTIONS section); docs/using.md's:
+// "options" (the table of the options, in --help's words).
+enum class Document : uint8_t { manual_page, markdown };
 
-// The page with each of its made parts made anew; fault names a part
-// whose end is missing (the page is then returned as it was).
-std::string with_parts_made_anew(const std::string& page, std::string& fault);
+std::string made_part(Document document, const std::string& name);
+
+// The text with each of its made parts made anew; fault names a part whose
+// end is missing (the text is then returned as it was).
+std::string with_parts_made_anew(const std::string& text, Document document, std::string& fault);
 
 // The whole bash completion file for both programs.
 std::string bash_completion();

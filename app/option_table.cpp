@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/option_values.h"
+#include "batch/cell_test.h"
 #include "batch/stability_check.h"
 #include "seam/quoted_word.h"
 
@@ -101,6 +102,18 @@ std::string take_stability(CommandLine& line, const char* argument) {
     return parse_stability_reads(argument, line.arguments.stability_reads);
 }
 
+std::string take_merge(CommandLine& line, const char* argument) {
+    line.merge_given = true;
+    return parse_merge_rule(argument, line.settings.merge);
+}
+
+std::string take_label(CommandLine& line, const char* argument) {
+    if (*argument == '\0') return "needs a text that names the chip, such as cab3";
+    line.settings.label = argument;
+    return "";
+}
+
+// --checksum[=FILE], --identify[=FILE]: the file where one is given.
 std::string take_checksum(CommandLine& line, const char* argument) {
     if (argument == nullptr) return "";
     return take_file(line, argument);
@@ -129,19 +142,31 @@ using batch::OperationFile;
 using batch::OperationRow;
 
 constexpr Fit ANY_RUN{true, [](const OperationRow&) { return true; }};
-constexpr Fit WRITING{false, [](const OperationRow& row) { return row.writes_cells && !row.needs_journal; }};
+// The runs that write cells to leave them so (not a test that puts them back,
+// not an undo).
+constexpr Fit WRITING{false, [](const OperationRow& row) {
+    return row.writes_cells && !row.puts_cells_back && !row.needs_journal;
+}};
+// The runs that journal the cells they write, but for an undo, which cannot go without.
+constexpr Fit JOURNALED{false, [](const OperationRow& row) { return row.writes_cells && !row.needs_journal; }};
 constexpr Fit FORCED{false, [](const OperationRow& row) { return row.may_force; }};
 // The runs on a programmer: the operator's face, those that reach the port,
 // and those on its journal.
 constexpr Fit ON_A_PROGRAMMER{true, [](const OperationRow& row) { return row.reaches_port || row.needs_journal; }};
 constexpr Fit DRY_RUN{false, [](const OperationRow& row) { return row.may_dry_run; }};
+constexpr Fit ASKS{false, [](const OperationRow& row) { return row.states_its_cost != nullptr; }};
+constexpr Fit READ_TARGET{false, [](const OperationRow& row) { return row.file == OperationFile::read_target; }};
 // The runs that read or write a load file: its format and its offset.
 constexpr Fit LOAD_FILE{false, [](const OperationRow& row) { return row.file != OperationFile::none; }};
 constexpr Fit PROGRESS{false, [](const OperationRow& row) { return row.shows_progress; }};
 constexpr Fit REPEATED{false, [](const OperationRow& row) { return row.may_repeat; }};
 constexpr Fit LOGGED{false, [](const OperationRow& row) { return row.is_logged; }};
+constexpr Fit WHOLE_READS{false, [](const OperationRow& row) { return row.reads_whole_chip; }};
 
 using batch::Operation;
+
+// --cell-test's help gives its time in whole minutes.
+static_assert((batch::cell_test_floor_us() / 1'000'000 + 30) / 60 == 12, "--cell-test's help says about 12 minutes");
 
 // In --help's order.
 constexpr OptionRow ROWS[] = {
@@ -269,6 +294,104 @@ status 0 when every check passed, 1 otherwise.
 See
 .BR "The self-test" .
 )man"},
+    {.name = "line-test",
+     .help = "check the lines between the 8255 and the chip's socket\n(at most 57 writes, each cell put back) and end",
+     .selects = Operation::line_test,
+     .manual = R"man(
+Checks the eleven address lines and the eight data lines between the 8255 and the chip's socket,
+which the self-test cannot see (an output port of the 8255 reads back its own latch),
+in about a second.
+First come the self-test's checks, which write no cell:
+a fault of the cable ends the run there with all their lines (status 1);
+otherwise only their last line is shown.
+Then it reads 24 cells (0, each single address line set, 7FF and 7FF with each single line clear),
+writes the walking ones and FF through cell 0 for the data lines,
+and writes distinct bytes only into those of the 24 whose values cannot already tell the
+address lines apart (at most 24 writes; none where each cell holds a byte of its own).
+A line that does not reach the socket is named with the 8255 pin to follow to the socket:
+.RS
+.nf
+address lines A0-A10: each reaches the socket
+A7 does not reach the socket (stuck at 0 or 1, or open): cells 080-0FF answer as 000-07F; check 8255 PB7 (pin 25) to the socket
+A3 and A4 are shorted: cells 008 and 010 answer as 000; check 8255 PB3 (pin 21) and PB4 (pin 22) to the socket
+data lines D0-D7: each reaches the socket
+D2 reads 0 whatever is written: check 8255 PA2 (pin 2) to the socket
+D2 reads 1 whatever is written (stuck at 1, or open): check 8255 PA2 (pin 2) to the socket
+D1 and D2 are shorted: each reads 0 unless both are written 1; check 8255 PA1 (pin 3) and PA2 (pin 2) to the socket
+put back 24 cells, every byte read back
+.fi
+.RE
+An address line stuck at 0, stuck at 1 and open look alike from the PC:
+in each case two addresses reach one cell, and which of the two cells the chip uses leaves no trace in a read.
+With a data line at fault no address line is checked by writes
+(the bytes written would not be told apart),
+and the last line names the cells that may not hold again what they held:
+every read of them went through that line.
+A probed cell that does not hold what is written is named as the cell's own fault
+(\fB\-\-cell\-test\fP names its class).
+Every cell the test changed is put back with the value read before it, and read back,
+also after the break key, SIGTERM or SIGHUP (which then end the run with their status).
+Status 0 when every line reaches the socket,
+3 when a line or a probed cell is at fault,
+1 for a fault of the cable or a cell that could not be put back.
+)man"},
+    {.name = "cell-test",
+     .help = "test every cell with March C- and 4 data backgrounds,\nname each faulty cell's class (20 writes a cell, about\n"
+             "12 minutes, the chip put back) and end",
+     .selects = Operation::cell_test,
+     .manual = R"man(
+Tests every cell with March C\-
+.RB ( "\(ud(w0); \(ua(r0,w1); \(ua(r1,w0); \(da(r0,w1); \(da(r1,w0); \(ud(r0)" ,
+ten operations a cell)
+four times, with the data backgrounds 00/FF, 55/AA, 33/CC and 0F/F0 that a byte-wide chip needs
+(every pair of bits of a byte once written alike and once apart).
+Before the first write it states its cost,
+from the pauses' floor of the cell routines
+(the read of every cell before, the test, and every cell written back),
+and asks on the terminal:
+.RS
+.nf
+writes every cell 20 times (40960 writes, about 12 min); the chip is put back afterwards. Go on? [y/N]
+.fi
+.RE
+Only
+.B y
+or
+.B yes
+goes on; any other answer ends the run with status 1, nothing written.
+Without a terminal (\fB/dev/tty\fP) it is a usage error (status 2) unless
+.B \-\-yes
+is given;
+.B \-\-dry\-run
+states the cost and writes nothing.
+Every cell is read first; at the end every cell that does not hold its old value is written back and read back,
+also after the break key, SIGTERM or SIGHUP, which stop the test (their status then ends the run;
+a second break ends the putting back too).
+Each faulty cell is named with its class, one line a bit, in address order:
+.RS
+.nf
+1A3 bit 1: stuck at 0
+0A0 bit 3: cannot rise
+5C0 bit 6: cannot fall
+3F0 bit 2: coupled to 3F1 bit 2
+200 and 600: one cell
+.fi
+.RE
+A bit that cannot rise from a cell that held it at 0 before the test reads as stuck at 0
+(and one that cannot fall from 1 as stuck at 1): no read tells them apart.
+The aggressor of a coupled bit
+(a write that changes its bit inverts the victim's)
+is found after the test by writing the cells on the side the reads point to,
+nearest first, one write a cell (a line says how many were needed).
+Then
+.RI \(dq N "\~of\~2048\~cells\~faulty\(dq"
+(status 3) or
+.B \(dqall 2048 cells pass March C- with 4 backgrounds\(dq
+(status 0), and the put-back's line,
+.B \(dqput back 2048 cells, every byte read back\(dq
+or the cells that could not be put back
+(a bit that cannot rise stays 0).
+)man"},
     {.name = "set", .argument = Argument::required, .argument_name = "ADDR=XX[,XX...]",
      .help = "write the hexadecimal bytes XX from the cell ADDR on\nand end", .selects = Operation::set,
      .manual = R"man(
@@ -312,6 +435,14 @@ it does not touch the port at all, but for
 which reads the cells of the run it would undo.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
+    {.name = "yes", .letter = 'y', .help = "with {fits}: go on without asking (for a script)", .fits = ASKS,
+     .manual = R"man(
+With
+{fits}:
+goes on without stating the cost and asking for a yes on the terminal,
+as a script must.
+)man",
+     .take = [](CommandLine& l, const char*) { return set(l.settings.yes); }},
     {.name = "stability", .argument = Argument::optional, .argument_name = "N",
      .help = "read every cell N times (2 to 10000, default 64), write\nnothing, name each cell and bit that changed, and end",
      .selects = Operation::stability,
@@ -387,6 +518,259 @@ the final offset 00000800), so
 .B diff <(earom \-\-dump) <(hexdump \-C backup.bin)
 compares a chip with a raw backup.
 )man"},
+    {.name = "compare", .argument = Argument::required, .argument_name = "A",
+     .help = "compare the images of the files A and B cell by cell\n(the port untouched), say what the differences suggest,\nand end",
+     .selects = Operation::compare,
+     .manual = R"man(
+Compares the image of the file
+.I a
+with that of the file
+.I b
+named after it
+.RB ( "earom \-\-compare backup.hex copy.bin" ),
+cell by cell, without touching the port.
+Each is read as a load file is: by
+.BR \-\-format ,
+else its extension, else its content;
+.B \-\-offset
+applies to both; a cell a file does not give counts as FFh.
+For each cell that differs, in address order,
+.RI \(dq ADDR :\~A\~ VV ,\~B\~ VV \(dq
+(with the file address after
+.BR \-\-offset ),
+then
+.RI \(dq N \~of\~2048\~cells\~differ\(dq
+and
+.RI \(dqbits:\~ X \~are\~1\~in\~A\~where\~B\~has\~0,\~ Y \~are\~0\~in\~A\~where\~B\~has\~1\(dq,
+status 3; or
+.B \(dqall 2048 cells match\(dq
+and status 0.
+Where one pattern explains every difference, one more line says what it suggests;
+the first of these that fits, each looked for in B, then in A:
+.RS
+.TP
+.B address line
+B's cells with an address line at 1 repeat those with it at 0 (or the other way),
+A's do not, and every difference lies in the half that repeats:
+.RB \(dq "A10 may not have reached the chip when B was read" \(dq;
+.TP
+.B data line
+one bit holds one level in every cell of B but not of A, and it is the only bit that differs:
+.RB \(dq "D3 may be stuck in B's read" \(dq;
+.TP
+.B lost charge
+every differing bit is 0 in A and 1 in B (an erased cell reads FFh):
+.RB \(dq "B lost charge or was not fully written" \(dq;
+.TP
+.B another image
+more than half the cells differ:
+.RB \(dq "another image, not a worn copy" \(dq.
+.RE
+)man",
+     .completion = Completion::file_names,
+     .take = take_file},
+    {.name = "identify", .argument = Argument::optional, .argument_name = "FILE",
+     .help = "find the chip's image among the known images and end;\nwith FILE, FILE's image (the port untouched)",
+     .selects = Operation::identify, .selects_with_argument = Operation::identify_file,
+     .manual = R"man(
+Reads the chip (as
+.B \-\-checksum
+does, with
+.B \-\-reads
+too) and looks for its image among the known images:
+every image file in
+.I $XDG_DATA_HOME/earom/known/
+.RI ( ~/.local/share/earom/known/
+where XDG_DATA_HOME is not set) and in
+.IR /usr/share/earom/known/ ,
+recognised by its extension as
+.B \-\-read
+writes them, read at offset 0, named by its file name without the extension;
+and every line
+.RI \(dq SHA1 \~\~ NAME \(dq
+(as
+.B sha1sum
+prints them, or
+.B sha1sum \-\-tag
+as
+.RI \(dqSHA1\~( NAME )\~=\~ SHA1 \(dq)
+of any
+.I *.sha1
+file there, so that people can share lists; the SHA-1 is that of the 2048 cells, which is
+.BR sha1sum 's
+of a raw image.
+A known file that cannot be read, or is no image, is passed over with a line on standard error.
+With
+.IR file ,
+the image of
+.I file
+(after
+.B \-\-format
+and
+.BR \-\-offset )
+instead of the chip, without touching the port; its lines begin with its name instead of
+.BR chip .
+The lines:
+.RI \(dqchip:\~is\~ NAME \~( FILE )\(dq
+for each known image that holds the very same cells (status 0);
+else, where at most 16 cells differ from one image file,
+a line for each such cell as
+.B \-\-compare
+gives them, then
+.RB \(dq "chip: 3 cells from defaults-cab3 (bits: 3 read 1 where it has 0)" \(dq
+and the line of the pattern that explains them, if one does (see
+.BR \-\-compare ,
+the known image as A); else
+.RI \(dqchip:\~none\~of\~ N \~known\~images\(dq;
+status 3 for both.
+With
+.B \-\-log
+and
+.BR \-\-label ,
+a last line compares the chip with the last read of the same label that the log holds:
+.RB \(dq "since the read of 2026-12-20 03:10 (label cab3): 0 cells changed" \(dq
+(time in UTC; the cells counted against the file that read wrote, while it still holds what was read).
+)man",
+     .completion = Completion::file_names,
+     .take = take_checksum},
+    {.name = "reads", .argument = Argument::required, .argument_name = "K",
+     .help = "with {fits}: read the whole chip K times (2 to 100), vote each bit, say where the reads differ",
+     .fits = WHOLE_READS,
+     .manual = R"man(
+With
+{fits}:
+reads the whole chip
+.I k
+times (2 to 100) one after another and makes one image of the reads:
+each bit of each cell the value most of the reads gave it (or, with
+.BR \-\-merge ,
+their AND or OR).
+Before the image is used (a file written, a checksum printed),
+.RI \(dqall\~ K \~reads\~agree\(dq
+(status 0), or a line for each cell that did not read the same every time, in the form of
+.BR \-\-stability 's
+.RB ( "\(dq1A3: read 5A 2 times, 58 1 time; unstable bits 1\(dq" ,
+the values by count, the first read's first among equals), then
+.RI \(dq N \~of\~2048\~cells\~differ\~between\~ K \~reads;\~ FILE \~holds\~each\~cell's\~majority\(dq
+(or AND, or OR), status 3, the image still written.
+A bit that an even count of reads gives 0 and 1 equally often keeps the first read's value, and its cell says so:
+.RB \(dq "1A3: read 5A 2 times, 58 2 times; no majority, x.hex holds 5A (the first read's); read again with an odd \-\-reads" \(dq.
+With
+.B \-\-dump
+and
+.B \-\-read=\-
+these lines go to standard error as notes
+.RB ( "earom: note: all 5 reads agree" ),
+standard output carrying the image.
+The break key, SIGTERM and a fault leave no file, as a single read does.
+)man",
+     .take = [](CommandLine& l, const char* a) { return parse_whole_reads(a, l.settings.reads); }},
+    {.name = "merge", .argument = Argument::required, .argument_name = "RULE",
+     .help = "with --reads: majority (the default), and or or", .fits = WHOLE_READS,
+     .manual = R"man(
+How
+.B \-\-reads
+makes one value of a cell's reads:
+.B majority
+(each bit as most reads gave it; the default),
+.B and
+(a bit is 1 only where every read gave 1: for a chip whose weak bits are known to rise)
+or
+.B or
+(1 where any read gave 1: for weak bits that fall).
+Without
+.B \-\-reads
+it is a usage error.
+)man",
+     .completion = Completion::words, .completion_words = "majority and or",
+     .take = take_merge},
+    {.name = "manifest", .help = "with {fits}: FILE.json beside FILE: its checksums, the\nreads' verdict, each unstable cell",
+     .fits = READ_TARGET,
+     .manual = R"man(
+With
+{fits}
+of a file:
+writes beside
+.I file
+its manifest
+.IR file.json ,
+as
+.I file
+is written (a temporary file flushed to disk and renamed into place, after
+.IR file ;
+an existing one refused without
+.BR \-\-force ).
+One JSON object; its fields, in this order:
+.RS
+.TP
+.BR program ", " version ", " time ", " programmer ", " label
+as the log has them
+.RB ( label
+from
+.BR \-\-label ,
+null without it);
+.TP
+.BR reads ", " merge
+.B \-\-reads
+(1 without it) and the rule:
+.BR majority ,
+.B and
+or
+.BR or ;
+.TP
+.BR file ", " format ", " file_sha1
+.IR file 's
+name without its folder, its format
+.RB ( ihex ,
+.B srec
+or
+.BR bin )
+and the SHA-1 of its bytes;
+.TP
+.BR sum16 ", " crc32 ", " sha1
+those of the 2048 cells, as
+.B \-\-checksum
+prints them;
+.TP
+.B verdict
+.B stable
+where every read agreed,
+.B unstable
+where they did not;
+.TP
+.B unstable_cells
+for each cell that did not read the same every time, in address order:
+.B address
+(hexadecimal),
+.B values
+(each value read with its
+.BR count ,
+in the order first read),
+.B bits
+(the bits that changed),
+.B held
+(the value
+.I file
+holds) and
+.B no_majority_bits
+(the bits an even count of reads left without a majority).
+.RE
+)man",
+     .take = [](CommandLine& l, const char*) { return set(l.settings.manifest); }},
+    {.name = "label", .argument = Argument::required, .argument_name = "TEXT",
+     .help = "name the chip in the manifest and the log", .fits = LOGGED,
+     .manual = R"man(
+With
+{fits}:
+names the chip
+.RB ( cab3 )
+in the log's
+.B label
+field and the manifest's, so that
+.B \-\-identify
+can find its last read in the log.
+)man",
+     .take = take_label},
     {.name = "undo", .argument = Argument::optional, .argument_name = "RUN",
      .help = "put back the cells that the last journaled run (or run\nRUN of --history) wrote, and end",
      .selects = Operation::undo,
@@ -463,7 +847,7 @@ reads each cell first and writes only those that differ
 the last line then also says how many cells already held their value.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
-    {.name = "no-journal", .help = "with {fits}: keep no journal of the old cells", .fits = WRITING,
+    {.name = "no-journal", .help = "with {fits}: keep no journal of the old cells", .fits = JOURNALED,
      .settings_default = true,
      .manual = R"man(
 With
@@ -561,8 +945,8 @@ a bus fight for example (none, unless the program is broken).
      .take = take_pc_port},
     {.name = "chip-fault", .argument = Argument::required, .argument_name = "FAULT",
      .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
-             "fading:ADDR:BIT, slow:MS, unplugged, unpowered,\nready-stuck, data-stuck:LINE:0|1, "
-             "data-short:LINE:LINE,\nselect-open[:init|select-in]",
+             "fading:ADDR:BIT[:PASSES], slow:MS, unplugged,\nunpowered, ready-stuck, data-stuck:LINE:0|1,\n"
+             "data-short:LINE:LINE, select-open[:init|select-in]",
      .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
      .topic = Topic::port_and_chip,
      .manual = R"man(
@@ -585,9 +969,16 @@ it reads the wrong way in
 % of reads (1 to 100, default 10), at random from
 .BR \-\-seed ;
 .TP
-.BI fading: addr : bit
-it reads as stored during the first pass over the chip and the wrong way
-once a read goes back to a lower address (charge that leaks while the chip is read);
+.BI fading: addr : bit\fR[\fP: passes\fR]\fP
+it reads as stored during the first
+.I passes
+passes over the chip (1 to 100, default 1) and the wrong way
+once reads have gone back to a lower address that many times
+(charge that leaks while the chip is read: with
+.B \-\-reads
+the whole reads after the first
+.I passes
+read it the wrong way);
 .TP
 .BI slow: ms
 every write cycle takes
@@ -761,6 +1152,11 @@ or
 .B \-\-chip
 given (null for the default port or a new simulated chip);
 .TP
+.B label
+the
+.B \-\-label
+given, or null;
+.TP
 .B operation
 the name of the operation's option without its dashes
 (as
@@ -781,7 +1177,8 @@ the SHA-1 of all 2048 cells after the operation (null when it did not end);
 .BR cells_written ", " cells_differing ", " unstable_cells
 the cells written (write, fill, set; those written before a fault too),
 the cells that differ (verify, blank check),
-the cells that read differently from one read to the next (stability);
+the cells that read differently from one read to the next (stability,
+.BR \-\-reads );
 .TP
 .B result
 .BR good ,
@@ -807,7 +1204,7 @@ The menu's fill shows the same line on its screen, in the full-screen mode.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.quiet); }},
     {.name = "config", .argument = Argument::required, .argument_name = "FILE",
-     .help = "read the settings from FILE only (not ~/.config/earom/\nearom.conf, /etc/earom.conf)", .fits = ANY_RUN,
+     .help = "read the settings from FILE only (not ~/.config/earom/earom.conf, /etc/earom.conf)", .fits = ANY_RUN,
      .topic = Topic::settings,
      .manual = R"man(
 Reads the defaults from

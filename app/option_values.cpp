@@ -1,5 +1,6 @@
 #include "app/option_values.h"
 
+#include "batch/read_vote.h"
 #include "batch/stability_check.h"
 #include "seam/hex_digits.h"
 #include "seam/chip_geometry.h"
@@ -143,6 +144,22 @@ std::string parse_stability_reads(const std::string& text, int& reads) {
         return "needs a number of reads from 2 to 10000, not " + quoted_word(text);
     }
     reads = static_cast<int>(*value);
+    return "";
+}
+
+std::string parse_whole_reads(const std::string& text, int& reads) {
+    const auto value = decimal_number(text, batch::MOST_WHOLE_READS);
+    if (!value || *value < static_cast<uint64_t>(batch::LEAST_WHOLE_READS)) {
+        return "needs a number of whole reads from 2 to 100, not " + quoted_word(text);
+    }
+    reads = static_cast<int>(*value);
+    return "";
+}
+
+std::string parse_merge_rule(const std::string& text, batch::MergeRule& rule) {
+    const auto named = batch::merge_rule_named(text);
+    if (!named) return "needs majority, and or or, not " + quoted_word(text);
+    rule = *named;
     return "";
 }
 

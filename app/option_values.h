@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/operation_settings.h"
 #include "image/load_file.h"
 #include "seam/seam_types.h"
 
@@ -30,6 +31,10 @@ std::string parse_pc_port(const std::string& text, bool& original);
 std::string parse_port(const std::string& text, platform::PortRequest& request);
 // --stability=N: the reads of each cell.
 std::string parse_stability_reads(const std::string& text, int& reads);
+// --reads=K: whole reads of the chip, 2 to 100.
+std::string parse_whole_reads(const std::string& text, int& reads);
+// --merge: majority, and or or.
+std::string parse_merge_rule(const std::string& text, batch::MergeRule& rule);
 // --undo=RUN: a run's number as --history lists it, 1 to 2147483647.
 std::string parse_run_number(const std::string& text, int& run);
 // --seed: 0 to 4294967295.

@@ -70,6 +70,7 @@ struct CommandLine {
     std::vector<platform::PortRequest> ports;
     std::vector<std::string> port_words;  // each --port as typed, to name its programmer
 
+    bool merge_given = false;  // --merge: needs --reads
     // --no-journal: the old cells are not journaled before a write.
     bool no_journal = false;
     // Where the journals are: $XDG_STATE_HOME/earom, else ~/.local/state/earom

@@ -6,6 +6,7 @@
 #include "app/journal_place_of.h"
 #include "batch/journal_file.h"
 #include "batch/operation_table.h"
+#include "batch/read_manifest.h"
 #include "seam/seam.h"
 
 namespace app {
@@ -65,12 +66,22 @@ constexpr RoleRow ROLES[] = {
      [](const CommandLine& l) {
          // The burn of the FILE operand reads it (two or more make the error screen: counted all the same).
          if (l.action == Action::operator_face) return l.operands;
+         // --compare's A and B.
+         if (l.action == Action::operation && batch::operation_row(l.operation).file == batch::OperationFile::two_images) {
+             return Names{l.arguments.file, l.arguments.second_file};
+         }
          return operation_file(l, batch::OperationFile::load_file);
      }},
     {FileRole::chip_image, "--chip", nullptr, "the chip image", false, -1,
      [](const CommandLine& l) { return l.chips; }},
     {FileRole::read_target, "--read", nullptr, "the backup", false, STANDARD_OUTPUT_HANDLE,
      [](const CommandLine& l) { return operation_file(l, batch::OperationFile::read_target); }},
+    {FileRole::manifest, "--manifest", nullptr, "the manifest", false, -1,
+     [](const CommandLine& l) {
+         const Names target = operation_file(l, batch::OperationFile::read_target);
+         if (!l.settings.manifest || target.empty() || target.front() == "-") return Names{};
+         return Names{batch::manifest_name(target.front())};
+     }},
     {FileRole::trace, "--trace", "trace", "the trace", false, STANDARD_ERROR_HANDLE,
      [](const CommandLine& l) { return one_or_none(l.trace); }},
     {FileRole::log, "--log", "log", "the log", false, STANDARD_OUTPUT_HANDLE,

@@ -34,6 +34,7 @@ void RESET_PROGRAM_WIDE_VALUES() {
     plain_lines = batch::LinesReport(EAROM_PROGRAM_NAME);  // no progress line drawn
     batch::install_report(&plain_lines);
     NOTE_PROGRESS_ROW(0);
+    RESET_BREAK_HOLD();
     FILE_NAME = TEXT79();
     batch::forget_loaded_file();
 }

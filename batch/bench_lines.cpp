@@ -29,6 +29,8 @@ void BenchLines::take(size_t chip, const Event& event) {
         }
     } else if (const auto* fault = std::get_if<FaultLine>(&event)) {
         write_line(chip, STANDARD_ERROR_HANDLE, fault->own_line ? program_ + ": " + fault->text : fault->text);
+    } else if (const auto* note = std::get_if<NoteLine>(&event)) {
+        write_line(chip, STANDARD_ERROR_HANDLE, program_ + ": note: " + note->text);
     } else if (const auto* progress = std::get_if<Progress>(&event)) {
         if (!rows_) return;
         progress_[chip] = progress_text(progress->operation, progress->done, progress->total, progress->elapsed_us);

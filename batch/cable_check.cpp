@@ -26,7 +26,15 @@ std::string hex2(unsigned value) { return hex_digits(value & 0xFF, 2) + "h"; }
 // A line of the cable as the operator finds it on the connector: "INIT (pin 16)".
 std::string line_and_pin(const std::string& name, int pin) { return name + " (pin " + std::to_string(pin) + ")"; }
 std::string named(const CABLE_LINE& line) { return line_and_pin(line.name, line.pin); }
-std::string data_line(int bit) { return line_and_pin("D" + std::to_string(bit), DATA_LINE_PINS[bit]); }
+// The board signal a line reaches, with its pin on the 8255: "the 8255's A0 (pin 9)".
+std::string reached(const CABLE_LINE& line) {
+    return std::string(line.board_signal) + " (pin " + std::to_string(line.board_pin) + ")";
+}
+// "D3 (pin 5; 8255 D3, pin 31)": the connector's pin and the 8255's.
+std::string data_line(int bit) {
+    return "D" + std::to_string(bit) + " (pin " + std::to_string(DATA_LINE_PINS[bit]) + "; 8255 D" +
+           std::to_string(bit) + ", pin " + std::to_string(PPI_DATA_BUS_PINS[bit]) + ")";
+}
 
 struct Reading {
     char port;
@@ -156,13 +164,13 @@ private:
         if (a1 == b1 && a2 == b2) {
             result("register select lines: port A and port B are the same register");
             fault("port A reads back port B's pattern: " + named(SELECT_A0_LINE) + " does not reach " +
-                  SELECT_A0_LINE.board_signal + "; check that line of the cable");
+                  reached(SELECT_A0_LINE) + "; check that line of the cable");
             return false;
         }
         if (b1 == b2 && a1 != a2) {
             result("register select lines: port B does not answer");
             fault("port B reads " + hex2(b1) + " whatever was written: " + named(SELECT_A1_LINE) +
-                  " does not reach " + SELECT_A1_LINE.board_signal + "; check that line of the cable");
+                  " does not reach " + reached(SELECT_A1_LINE) + "; check that line of the cable");
             return false;
         }
         result("register select lines " + named(SELECT_A0_LINE) + " and " + named(SELECT_A1_LINE) + ": ok");
@@ -181,10 +189,10 @@ private:
                (wrong == 0 ? std::string("ok") : std::to_string(wrong) + " of 16 patterns read back wrong"));
     }
 
+    // Readings that are all right give no diagnosis: every line was seen at 0
+    // and at 1, the patterns tell each line from every other, and nothing
+    // read back otherwise.
     void report_data_lines() {
-        bool all_right = true;
-        for (const Reading& r : readings_) all_right = all_right && r.read == r.wrote;
-        if (all_right) return;
         for (const std::string& diagnosis : data_line_diagnoses(readings_)) fault(diagnosis);
     }
 

@@ -6,7 +6,11 @@
 #include <string_view>
 
 #include "batch/journaled_write.h"
+#include "batch/image_files.h"
+#include "batch/read_manifest.h"
+#include "batch/line_hint.h"
 #include "batch/report.h"
+#include "batch/whole_reads.h"
 #include "console/break_key.h"
 #include "console/keyboard.h"
 #include "hardware/earom_cells.h"
@@ -17,68 +21,9 @@
 #include "image/load_file.h"
 #include "image/sha1_text.h"
 #include "seam/seam.h"
-#include "seam/whole_file.h"
 
 namespace batch {
 namespace {
-
-// No load file for a 2 KiB chip comes near this; a larger one (a device, a
-// wrong name) is refused before it fills the memory.
-constexpr size_t LARGEST_LOAD_FILE = 16u << 20;
-
-// A file open for reading, closed on every way out (standard input stays open).
-struct OpenForReading {
-    int handle = STANDARD_INPUT_HANDLE;
-    ~OpenForReading() {
-        if (handle != STANDARD_INPUT_HANDLE) FILE_CLOSE(handle);
-    }
-};
-
-// The whole file, or the end of the run with a fault line.
-std::string read_whole_file(const std::string& file) {
-    OpenForReading source;
-    if (file != "-") {
-        int handle = STANDARD_INPUT_HANDLE;
-        int error;
-        // Opening a FIFO waits for its writer: the break key and the ending
-        // signals end that wait with their own statuses.
-        while ((error = FILE_OPEN_FOR_READING(file.c_str(), handle)) == EINTR) ACT_ON_BREAK();
-        if (error != 0) end_with_fault("cannot open " + shown_file(file) + ": " + ERROR_NUMBER_TEXT(error));
-        source.handle = handle;
-    }
-    std::string content;
-    const int error = read_to_end(
-        [&](char* bytes, uint32_t capacity, uint32_t& count) {
-            return FILE_READ(source.handle, bytes, capacity, count);
-        },
-        // Nothing was read: the break key ends the run, anything else reads on.
-        [] { ACT_ON_BREAK(); }, LARGEST_LOAD_FILE, content);
-    if (error == EFBIG) {
-        end_with_fault(shown_file(file) + " is larger than 16 MiB, too large for a load file of a " + decimal(EAROM_CELLS) + "-byte chip");
-    }
-    if (error != 0) end_with_fault("cannot read " + shown_file(file) + ": " + ERROR_NUMBER_TEXT(error));
-    return content;
-}
-
-// Whether a file refused as text may be a raw image that merely starts like
-// text (cell 0 holding 3Ah, ':'): it holds a byte that no record file holds.
-bool may_be_a_raw_image(std::string_view content) {
-    for (const char c : content) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x7F) return true;
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0 && byte != CTRL_Z) return true;
-    }
-    return false;
-}
-
-// For the hint of a refusal: what decided that a file was read as text.
-const char* decided_by(image::FormatSource source) {
-    switch (source) {
-        case image::FormatSource::extension: return "its name";
-        case image::FormatSource::settings_default: return "the settings' format";
-        default: return "its first bytes";
-    }
-}
 
 // The load file of the run, read and checked once for all its chips.
 struct LoadedFile {
@@ -95,26 +40,11 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
         report(FileUsed{file, loaded_file->sha1});
         return loaded_file->image;
     }
-    const std::string content = read_whole_file(file);
-    const image::ChosenFormat chosen =
-        image::format_to_read(settings.format, file, settings.default_format, content);
-    const image::FileFormat format = chosen.format;
-    image::LoadResult result = image::read_load_file(content, format, settings.offset);
-    // A file of nothing but an end record burns nothing: refused like an empty one.
-    if (!result.fault && result.image.given_count() == 0) result.fault = image::LoadFault{0, "no data record"};
-    if (result.fault) {
-        // The load file's fault shows the file's own bytes through quoted_word.
-        ShownText text = ShownText::own(result.fault->message) + "; " + what_is_spared;
-        if (chosen.source != image::FormatSource::given && format != image::FileFormat::raw_binary &&
-            may_be_a_raw_image(content)) {
-            text += ShownText(" (read as text from ") + decided_by(chosen.source) + "; give -F bin for a raw image)";
-        }
-        report_file_fault(file, result.fault->line, text);
-        END_PROGRAM(FAULT_STATUS);
-    }
-    loaded_file = LoadedFile{file, image::sha1_text(content), result.image};
+    std::string content;
+    const image::ChipImage chip = image_of_file(settings, file, what_is_spared, &content);
+    loaded_file = LoadedFile{file, image::sha1_text(content), chip};
     report(FileUsed{file, loaded_file->sha1});
-    return result.image;
+    return chip;
 }
 
 // With --log: the cells that the operation did not reach, read, so that the
@@ -355,6 +285,11 @@ void load_file_once(const OperationSettings& settings, const std::string& file, 
 
 void forget_loaded_file() { loaded_file.reset(); }
 
+image::ChipImage image_of_load_file(const OperationSettings& settings, const std::string& file,
+                                    const char* what_is_spared) {
+    return load_image(settings, file, what_is_spared);
+}
+
 int write_chip(const OperationSettings& settings, const std::string& file) {
     const image::ChipImage chip = load_image(settings, file, NOTHING_WRITTEN);
     if (settings.dry_run) {
@@ -476,10 +411,10 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
 
 int checksum_chip(const OperationSettings& settings) {
     prepare_programmer();
-    const image::ChipImage chip = read_every_cell(settings, "checksum");
-    learned_every_cell(chip);
-    report_result("chip: " + ShownText::own(image::checksums_text(image::checksums_of(chip))));
-    return DONE_STATUS;
+    const WholeRead whole = read_whole_chip(settings, "checksum", "the checksums take");
+    report_result("chip: " + ShownText::own(image::checksums_text(image::checksums_of(whole.chip))));
+    report_line_hint(whole.chip.cells);
+    return whole.status;
 }
 
 int checksum_file(const OperationSettings& settings, const std::string& file) {
@@ -490,10 +425,11 @@ int checksum_file(const OperationSettings& settings, const std::string& file) {
 
 int dump_chip(const OperationSettings& settings) {
     prepare_programmer();
-    const image::ChipImage chip = read_every_cell(settings, "dump");
-    learned_every_cell(chip);
-    report(ResultText{image::canonical_hex_dump(chip.cells.data(), chip.cells.size()), "the dump"});
-    return DONE_STATUS;
+    // Standard output carries the dump: the verdict goes to standard error.
+    const WholeRead whole = read_whole_chip(settings, "dump", "the dump shows", true);
+    report(ResultText{image::canonical_hex_dump(whole.chip.cells.data(), whole.chip.cells.size()), "the dump"});
+    report_line_hint(whole.chip.cells);
+    return whole.status;
 }
 
 int set_cells(const OperationSettings& settings, uint16_t address, const std::vector<uint8_t>& values) {
@@ -524,6 +460,56 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
     return DONE_STATUS;
 }
 
+namespace {
+
+// Refused before the chip is read: anything but a regular file, an existing
+// file without --force, a link to nothing (it would put the file under a
+// name never typed) without --force.
+void refuse_unless_replaceable(const OperationSettings& settings, const std::string& file) {
+    FILE_IDENTITY found;
+    const int look = FILE_IDENTIFY(file.c_str(), found);
+    if (look == 0 && found.kind == FILE_KIND::LINK_TO_NOTHING && !settings.force) {
+        end_with_fault(shown_file(file) +
+                       " is a symbolic link to a file that does not exist; give --force to create that file, or "
+                       "name another");
+    }
+    const bool exists = look == 0 && found.kind != FILE_KIND::NONE && found.kind != FILE_KIND::LINK_TO_NOTHING;
+    if (exists && found.kind != FILE_KIND::REGULAR_FILE) end_with_fault(shown_file(file) + " is not a regular file; name a file");
+    if (exists && !settings.force) end_with_fault(shown_file(file) + " exists; give --force to replace it");
+}
+
+// The whole text into the temporary file, on the disk, the file closed.
+void write_to_disk(TemporaryFile& temporary, const std::string& text, const std::string& file) {
+    if (const int error = FILE_WRITE(temporary.handle(), text.data(), static_cast<uint32_t>(text.size()))) {
+        end_with_fault("cannot write " + shown_file(temporary.path()) + ": " + ERROR_NUMBER_TEXT(error) + "; " +
+                       shown_file(file) + " is unchanged");
+    }
+    if (const int error = FILE_FLUSH_TO_DISK(temporary.handle())) {
+        end_with_fault("cannot flush " + shown_file(temporary.path()) + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " +
+                       shown_file(file) + " is unchanged");
+    }
+    temporary.close();
+}
+
+// what_else ends the fault line of a rename that fails: what is in place already.
+void rename_into_place(const OperationSettings& settings, TemporaryFile& temporary, const std::string& file,
+                       const ShownText& what_else) {
+    if (const int error = FILE_RENAME(temporary.path().c_str(), temporary.target(), settings.force)) {
+        if (error == EEXIST) end_with_fault(shown_file(file) + " exists; give --force to replace it" + what_else);
+        end_with_fault("cannot rename " + shown_file(temporary.path()) + " to " + shown_file(file) + ": " +
+                       ERROR_NUMBER_TEXT(error) + what_else);
+    }
+    temporary.renamed();
+}
+
+// The manifest names FILE without its folder: it lies beside it.
+std::string name_in_folder(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+}  // namespace
+
 int read_chip(const OperationSettings& settings, const std::string& file) {
     const image::FileFormat format = image::format_to_write(settings.format, file, settings.default_format).format;
     const int address_bytes = image::s_record_address_bytes_for_file_name(file);
@@ -533,52 +519,44 @@ int read_chip(const OperationSettings& settings, const std::string& file) {
             end_with_fault("a raw image is not written to a terminal; redirect standard output, or give -F ihex");
         }
         prepare_programmer();
-        const image::ChipImage chip = read_every_cell(settings, "read");
-        const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
-        learned_every_cell(chip);
+        // Standard output carries the image: the verdict goes to standard error.
+        const WholeRead whole = read_whole_chip(settings, "read", "standard output holds", true);
+        const std::string text = image::write_load_file(whole.chip, format, settings.offset, address_bytes);
         report(FileUsed{file, image::sha1_text(text)});
         report(ResultText{text, "the cells"});
-        return DONE_STATUS;
+        report_line_hint(whole.chip.cells);
+        return whole.status;
     }
 
-    // Refused before the chip is read: anything but a regular file, and an
-    // existing file without --force.
-    FILE_IDENTITY found;
-    const int look = FILE_IDENTIFY(file.c_str(), found);
-    // A link to nothing would put the backup under a name never typed.
-    if (look == 0 && found.kind == FILE_KIND::LINK_TO_NOTHING && !settings.force) {
-        end_with_fault(shown_file(file) +
-                           " is a symbolic link to a file that does not exist; give --force to create that file, or "
-                           "name another");
-    }
-    const bool exists = look == 0 && found.kind != FILE_KIND::NONE && found.kind != FILE_KIND::LINK_TO_NOTHING;
-    if (exists && found.kind != FILE_KIND::REGULAR_FILE) end_with_fault(shown_file(file) + " is not a regular file; name a file");
-    if (exists && !settings.force) end_with_fault(shown_file(file) + " exists; give --force to replace it");
-
+    const std::string manifest = manifest_name(file);
+    refuse_unless_replaceable(settings, file);
+    if (settings.manifest) refuse_unless_replaceable(settings, manifest);
     TemporaryFile temporary(file);
+    std::optional<TemporaryFile> manifest_temporary;
+    if (settings.manifest) manifest_temporary.emplace(manifest);
     prepare_programmer();
-    const image::ChipImage chip = read_every_cell(settings, "read");
-    const std::string text = image::write_load_file(chip, format, settings.offset, address_bytes);
-    if (const int error = FILE_WRITE(temporary.handle(), text.data(), static_cast<uint32_t>(text.size()))) {
-        end_with_fault("cannot write " + shown_file(temporary.path()) + ": " + ERROR_NUMBER_TEXT(error) + "; " +
-                           shown_file(file) + " is unchanged");
+    const WholeRead whole = read_whole_chip(settings, "read", shown_file(file) + " holds");
+    const std::string text = image::write_load_file(whole.chip, format, settings.offset, address_bytes);
+    const std::string file_sha1 = image::sha1_text(text);
+    write_to_disk(temporary, text, file);
+    if (manifest_temporary) {
+        const ManifestFacts facts{settings.program_name, settings.version, settings.programmer, settings.label,
+                                  PLATFORM_UTC_SECONDS(), name_in_folder(file), format, file_sha1, whole.vote};
+        write_to_disk(*manifest_temporary, manifest_text(facts), file);
     }
-    if (const int error = FILE_FLUSH_TO_DISK(temporary.handle())) {
-        end_with_fault("cannot flush " + shown_file(temporary.path()) + " to disk: " + ERROR_NUMBER_TEXT(error) + "; " +
-                           shown_file(file) + " is unchanged");
-    }
-    temporary.close();
+    // The break key ends the run here at the latest; after this both names are given at once.
     ACT_ON_BREAK();
-    if (const int error = FILE_RENAME(temporary.path().c_str(), temporary.target(), settings.force)) {
-        if (error == EEXIST) end_with_fault(shown_file(file) + " exists; give --force to replace it");
-        end_with_fault("cannot rename " + shown_file(temporary.path()) + " to " + shown_file(file) + ": " +
-                           ERROR_NUMBER_TEXT(error));
+    rename_into_place(settings, temporary, file, "");
+    if (manifest_temporary) {
+        rename_into_place(settings, *manifest_temporary, manifest,
+                          "; " + shown_file(file) + " is written without its manifest");
     }
-    temporary.renamed();
-    learned_every_cell(chip);
-    report(FileUsed{file, image::sha1_text(text)});
-    report_result("read " + decimal(EAROM_CELLS) + " cells into " + shown_file(file));
-    return DONE_STATUS;
+    report(FileUsed{file, file_sha1});
+    ShownText line = "read " + decimal(EAROM_CELLS) + " cells into " + shown_file(file);
+    if (settings.manifest) line += ", its manifest into " + shown_file(manifest);
+    report_result(line);
+    report_line_hint(whole.chip.cells);
+    return whole.status;
 }
 
 }  // namespace batch

@@ -12,21 +12,28 @@
 
 #include "batch/journaled_write.h"
 #include "batch/operation_settings.h"
+#include "image/chip_image.h"
 
 namespace batch {
 
 // file "-": standard output for read, standard input for write and verify.
+// With settings.reads of two or more the chip is read that many times and the
+// reads voted into the image (batch/whole_reads.h), status 3 where they
+// differ; with settings.manifest its manifest FILE.json is written beside
+// FILE (batch/read_manifest.h).
 int read_chip(const OperationSettings& settings, const std::string& file);
 int write_chip(const OperationSettings& settings, const std::string& file);
 int verify_chip(const OperationSettings& settings, const std::string& file);
 int blank_check(const OperationSettings& settings);
 int fill_chip(const OperationSettings& settings, uint8_t value);
-// "chip: sum16 XXXX, crc32 XXXXXXXX, sha1 X..." of the 2048 cells read.
+// "chip: sum16 XXXX, crc32 XXXXXXXX, sha1 X..." of the 2048 cells read
+// (settings.reads times, as read_chip reads them).
 int checksum_chip(const OperationSettings& settings);
 // The same line for the image that file gives (FFh in the cells it does not
 // give), named by file: the port is not touched at all.
 int checksum_file(const OperationSettings& settings, const std::string& file);
-// The 2048 cells as `hexdump -C` shows a raw image of them.
+// The 2048 cells as `hexdump -C` shows a raw image of them (settings.reads
+// times read, the verdict on standard error).
 int dump_chip(const OperationSettings& settings);
 // --set: the values into the cells from address on (all within the chip).
 int set_cells(const OperationSettings& settings, uint16_t address, const std::vector<uint8_t>& values);
@@ -56,6 +63,7 @@ inline constexpr const char* NOTHING_WRITTEN_BESIDE_JOURNAL =
 inline constexpr const char* NOTHING_WRITTEN = "nothing was written";
 inline constexpr const char* NOTHING_COMPARED = "nothing was compared";
 inline constexpr const char* NO_CHECKSUM_MADE = "no checksum was made";
+inline constexpr const char* NOTHING_IDENTIFIED = "nothing was identified";
 
 // Reads and checks the load file before the first chip of the run (a fault
 // ends the run with its line before any chip is touched); the operations
@@ -63,5 +71,8 @@ inline constexpr const char* NO_CHECKSUM_MADE = "no checksum was made";
 // what_is_spared ends a fault's line: "nothing was written".
 void load_file_once(const OperationSettings& settings, const std::string& file, const char* what_is_spared);
 void forget_loaded_file();
+// The load file's image, as load_file_once read it (or reads it now).
+image::ChipImage image_of_load_file(const OperationSettings& settings, const std::string& file,
+                                    const char* what_is_spared);
 
 }  // namespace batch

@@ -1,7 +1,11 @@
 #include "batch/operation_table.h"
 
 #include "batch/cable_check.h"
+#include "batch/cell_test.h"
 #include "batch/chip_operations.h"
+#include "batch/compare_images.h"
+#include "batch/identify_image.h"
+#include "batch/line_test.h"
 #include "batch/stability_check.h"
 #include "batch/undo_run.h"
 
@@ -12,8 +16,8 @@ using Arguments = OperationArguments;
 using Settings = OperationSettings;
 
 constexpr OperationRow ROWS[] = {
-    {.operation = Operation::read, .name = "read", .may_force = true, .file = OperationFile::read_target,
-     .reaches_port = true, .shows_progress = true, .is_logged = true,
+    {.operation = Operation::read, .name = "read", .may_force = true, .file = OperationFile::read_target, .reaches_port = true,
+     .shows_progress = true, .is_logged = true, .reads_whole_chip = true,
      .run = [](const Settings& s, const Arguments& a) { return read_chip(s, a.file); }},
     {.operation = Operation::write, .name = "write", .writes_cells = true, .file = OperationFile::load_file,
      .reaches_port = true, .shows_progress = true, .may_repeat = true, .is_logged = true, .may_dry_run = true,
@@ -40,14 +44,30 @@ constexpr OperationRow ROWS[] = {
      .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true,
      .run = [](const Settings& s, const Arguments& a) { return stability_check(s, a.stability_reads); }},
     {.operation = Operation::checksum, .name = "checksum", .reaches_port = true, .shows_progress = true,
-     .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true,
+     .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true, .reads_whole_chip = true,
      .run = [](const Settings& s, const Arguments&) { return checksum_chip(s); }},
     {.operation = Operation::checksum_file, .name = "checksum", .file = OperationFile::load_file,
      .spared_by_refusal = NO_CHECKSUM_MADE,
      .run = [](const Settings& s, const Arguments& a) { return checksum_file(s, a.file); }},
     {.operation = Operation::dump, .name = "dump", .reaches_port = true, .shows_progress = true, .may_repeat = true,
-     .is_logged = true, .runs_on_several_programmers = true,
+     .is_logged = true, .runs_on_several_programmers = true, .reads_whole_chip = true,
      .run = [](const Settings& s, const Arguments&) { return dump_chip(s); }},
+    {.operation = Operation::line_test, .name = "line-test", .writes_cells = true, .puts_cells_back = true,
+     .reaches_port = true,
+     .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments&) { return line_test(s); }},
+    {.operation = Operation::compare, .name = "compare", .file = OperationFile::two_images, .operand = "B",
+     .run = [](const Settings& s, const Arguments& a) { return compare_files(s, a.file, a.second_file); }},
+    {.operation = Operation::identify, .name = "identify", .reaches_port = true, .shows_progress = true,
+     .may_repeat = true, .is_logged = true, .runs_on_several_programmers = true, .reads_whole_chip = true,
+     .run = [](const Settings& s, const Arguments&) { return identify_chip(s); }},
+    {.operation = Operation::identify_file, .name = "identify", .file = OperationFile::load_file,
+     .spared_by_refusal = NOTHING_IDENTIFIED,
+     .run = [](const Settings& s, const Arguments& a) { return identify_file(s, a.file); }},
+    {.operation = Operation::cell_test, .name = "cell-test", .writes_cells = true, .puts_cells_back = true,
+     .reaches_port = true, .shows_progress = true, .may_dry_run = true, .runs_on_several_programmers = true,
+     .states_its_cost = cell_test_cost,
+     .run = [](const Settings& s, const Arguments&) { return cell_test(s); }},
     {.operation = Operation::undo, .name = "undo", .writes_cells = true, .needs_journal = true, .may_force = true,
      .reaches_port = true, .shows_progress = true, .is_logged = true, .may_dry_run = true,
      .runs_on_several_programmers = true,

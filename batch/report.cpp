@@ -34,6 +34,8 @@ void report_result(const ShownText& line) { report(ResultLine{line}); }
 
 void report_fault(const ShownText& line) { report(FaultLine{line}); }
 
+void report_note(const ShownText& line) { report(NoteLine{line}); }
+
 void end_with_fault(const ShownText& line) {
     report_fault(line);
     END_PROGRAM(FAULT_STATUS);

@@ -8,6 +8,7 @@
 // An operation writes
 //     report_result("all " + decimal(n) + " bytes match");  // standard output
 //     report_fault("cannot open " + ShownName(file) + ...);   // "PROGRAM: ..." on standard error
+//     report_note("cells 400-7FF repeat 000-3FF; ...");     // "PROGRAM: note: ..." on standard error
 //     end_with_fault(...);                                   // the same, then status 1
 //     ProgressReport progress(settings, "verify", total);    // progress.update(done) in its loop
 //     report(CellsDiffering{differ});                        // what the log says of the chip
@@ -43,6 +44,11 @@ struct FaultLine {
     ShownText text;
     bool own_line = true;
 };
+// A hint after the result, for standard error as "PROGRAM: note: ..."
+// (without its newline): not a fault, and the status does not change.
+struct NoteLine {
+    ShownText text;
+};
 // done of total cells, elapsed_us after the operation began.
 struct Progress {
     std::string operation;
@@ -77,7 +83,7 @@ struct ChipEnd {
     int64_t utc_seconds = 0;
 };
 
-using Event = std::variant<ResultLine, ResultText, FaultLine, Progress, ProgressEnd, FileUsed, CellsKnown,
+using Event = std::variant<ResultLine, ResultText, FaultLine, NoteLine, Progress, ProgressEnd, FileUsed, CellsKnown,
                            CellsWritten, CellsDiffering, UnstableCells, DryRun, ChipEnd>;
 
 // Where the events of a run go.
@@ -111,6 +117,7 @@ private:
 void report(const Event& event);
 void report_result(const ShownText& line);
 void report_fault(const ShownText& line);
+void report_note(const ShownText& line);
 // The fault line, then the end of the run with FAULT_STATUS.
 [[noreturn]] void end_with_fault(const ShownText& line);
 // "FILE:LINE: text" (or "FILE: text" for line 0), FILE as shown_file shows it.

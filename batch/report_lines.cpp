@@ -21,6 +21,8 @@ void LinesReport::take(const Event& event) {
         write_result(text->bytes, text->what.c_str());
     } else if (const auto* fault = std::get_if<FaultLine>(&event)) {
         write_fault(fault->own_line ? program_ + ": " + fault->text : fault->text);
+    } else if (const auto* note = std::get_if<NoteLine>(&event)) {
+        write_fault(program_ + ": note: " + note->text);
     } else if (const auto* progress = std::get_if<Progress>(&event)) {
         if (width_ > 0 || FILE_IS_TERMINAL(STANDARD_ERROR_HANDLE)) {
             draw_progress(progress_text(progress->operation, progress->done, progress->total, progress->elapsed_us));

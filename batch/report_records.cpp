@@ -11,6 +11,7 @@ namespace {
 template <class F> void each_field(ResultLine& e, F&& f) { f(e.text); }
 template <class F> void each_field(ResultText& e, F&& f) { f(e.bytes); f(e.what); }
 template <class F> void each_field(FaultLine& e, F&& f) { f(e.own_line); f(e.text); }
+template <class F> void each_field(NoteLine& e, F&& f) { f(e.text); }
 template <class F> void each_field(Progress& e, F&& f) { f(e.operation); f(e.done); f(e.total); f(e.elapsed_us); }
 template <class F> void each_field(ProgressEnd&, F&&) {}
 template <class F> void each_field(FileUsed& e, F&& f) { f(e.name); f(e.sha1); }

@@ -84,6 +84,7 @@ std::string log_line(const LogEntry& entry, const ChipOutcome& outcome) {
     line["program"] = entry.program;
     line["version"] = entry.version;
     line["programmer"] = text_or_null(entry.programmer);
+    line["label"] = text_or_null(entry.label);
     line["operation"] = entry.operation;
     line["dry_run"] = outcome.dry_run;
     line["file"] = has_file ? nlohmann::ordered_json(outcome.file) : nlohmann::ordered_json(nullptr);

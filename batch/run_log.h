@@ -5,7 +5,7 @@
 //
 // The fields, in this order: time (UTC, ISO 8601 to the second), program,
 // version, programmer (the --port or --chip given; null for the default port
-// or a new simulated chip), operation, dry_run (true for --dry-run: nothing
+// or a new simulated chip), label (--label, or null), operation, dry_run (true for --dry-run: nothing
 // was written), file and file_sha1 (null where no file is used), chip_sha1
 // (of all 2048 cells after the operation; null where it did not end),
 // cells_written (those written before a fault too), cells_differing,
@@ -30,6 +30,7 @@ struct LogEntry {
     std::string operation;  // the option's name: "write", "blank-check"
     int status = 0;         // the chip's exit status
     int64_t utc_seconds = 0;
+    std::optional<std::string> label = std::nullopt;  // --label
 };
 
 // The line, ended by a newline. Text is kept as UTF-8; control characters

@@ -19,31 +19,32 @@ std::string times(int count) { return counted(count, "time", "times").text(); }
 
 }  // namespace
 
+std::string read_values_text(int address, const std::vector<ValueCount>& ordered) {
+    std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": read ";
+    for (size_t i = 0; i < ordered.size() && i <= MOST_VALUES_SHOWN; ++i) {
+        if (i > 0) line += ", ";
+        line += i == MOST_VALUES_SHOWN ? "..." : hex_digits(ordered[i].value, 2) + " " + times(ordered[i].count);
+    }
+    return line;
+}
+
+std::string bit_list(uint8_t bits) {
+    std::string list;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((bits & (1u << bit)) == 0) continue;
+        if (!list.empty()) list += ",";
+        list += std::to_string(bit);
+    }
+    return list;
+}
+
 std::string unstable_cell_line(int address, std::vector<ValueCount> counts) {
     std::sort(counts.begin(), counts.end(), [](const ValueCount& a, const ValueCount& b) {
         return a.count != b.count ? a.count > b.count : a.value < b.value;
     });
-    std::string line = hex_digits(static_cast<unsigned>(address), 3) + ": read ";
     uint8_t differing = 0;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        differing |= static_cast<uint8_t>(counts[i].value ^ counts[0].value);
-        if (i == MOST_VALUES_SHOWN) {
-            line += ", ...";
-            continue;
-        }
-        if (i > MOST_VALUES_SHOWN) continue;
-        if (i > 0) line += ", ";
-        line += hex_digits(counts[i].value, 2) + " " + times(counts[i].count);
-    }
-    line += "; unstable bits ";
-    bool first = true;
-    for (int bit = 0; bit < 8; ++bit) {
-        if ((differing & (1u << bit)) == 0) continue;
-        if (!first) line += ",";
-        line += std::to_string(bit);
-        first = false;
-    }
-    return line;
+    for (const ValueCount& count : counts) differing |= static_cast<uint8_t>(count.value ^ counts[0].value);
+    return read_values_text(address, counts) + "; unstable bits " + bit_list(differing);
 }
 
 int stability_check(const OperationSettings& settings, int reads) {

@@ -33,6 +33,10 @@ struct ValueCount {
 // more); the values by count, highest first, ties by the lower value first,
 // at most four of them, then "...".
 std::string unstable_cell_line(int address, std::vector<ValueCount> counts);
+// Its first part, the values in the order given: "1A3: read 5A 61 times, 58 3 times".
+std::string read_values_text(int address, const std::vector<ValueCount>& ordered);
+// The bits set, low to high: "0,3".
+std::string bit_list(uint8_t bits);
 
 // reads from LEAST_STABILITY_READS to MOST_STABILITY_READS.
 int stability_check(const OperationSettings& settings, int reads);

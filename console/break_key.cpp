@@ -6,6 +6,8 @@
 namespace {
 
 int PROGRESS_ROW = 0;
+bool BREAK_HELD = false;
+int KEPT_BREAK = 0;
 
 // As wide as any progress text (batch/progress_text.h).
 constexpr char PROGRESS_BLANKS[] = "                                    ";
@@ -14,9 +16,24 @@ constexpr char PROGRESS_BLANKS[] = "                                    ";
 
 void NOTE_PROGRESS_ROW(int row) { PROGRESS_ROW = row; }
 
-void ACT_ON_BREAK() {
-    const int status = TAKE_PENDING_BREAK();
-    if (status == 0) return;
+void HOLD_BREAK(bool held) {
+    BREAK_HELD = held;
+    if (held) KEPT_BREAK = 0;
+}
+
+void RESET_BREAK_HOLD() {
+    BREAK_HELD = false;
+    KEPT_BREAK = 0;
+}
+
+int BREAK_KEPT() {
+    if (BREAK_HELD && KEPT_BREAK == 0) KEPT_BREAK = TAKE_PENDING_BREAK();
+    return KEPT_BREAK;
+}
+
+namespace {
+
+[[noreturn]] void END_AFTER_BREAK(int status) {
     TERMINAL_DISCARD_TYPEAHEAD();
     // SIGTERM and SIGHUP end with their own statuses, which say what
     // happened, and write nothing.
@@ -31,4 +48,22 @@ void ACT_ON_BREAK() {
         WINDOW_PUT_LINE_END();
     }
     END_PROGRAM(status);
+}
+
+}  // namespace
+
+void ACT_ON_BREAK() {
+    if (BREAK_HELD && KEPT_BREAK == 0) {
+        KEPT_BREAK = TAKE_PENDING_BREAK();
+        return;
+    }
+    const int status = TAKE_PENDING_BREAK();
+    if (status != 0) END_AFTER_BREAK(status);
+}
+
+void END_AFTER_KEPT_BREAK() {
+    const int status = KEPT_BREAK;
+    BREAK_HELD = false;
+    KEPT_BREAK = 0;
+    if (status != 0) END_AFTER_BREAK(status);
 }

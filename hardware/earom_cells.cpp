@@ -1,5 +1,6 @@
 #include "hardware/earom_cells.h"
 
+#include "console/output_failure.h"
 #include "console/report_error.h"
 #include "console/tones.h"
 #include "hardware/port_bridge.h"
@@ -24,6 +25,9 @@ void SET_ADDRESS(EAROM_ADDRESS address) {
 }
 
 void PULSE_WRITE() {
+    // The screen's text goes out in the pauses before this one: an output
+    // that took no more of it ends the run before a cell is written unseen.
+    END_IF_OUTPUT_FAILED();
     // High for the pause plus the strobe pause of the resetting write: at least
     // the 2 ms that the chip needs.
     WRITE_8255('D', SET_WRITE_PULSE);

@@ -17,6 +17,9 @@ namespace image {
 
 inline constexpr uint8_t erased_cell = 0xFF;
 
+// The 2048 cells alone, every one of them.
+using ChipCells = std::array<uint8_t, EAROM_CELLS>;
+
 struct ChipImage {
     std::array<uint8_t, EAROM_CELLS> cells;
     std::bitset<EAROM_CELLS> given;  // the cells that the file gives a value

@@ -1,5 +1,7 @@
 #include "image/line_patterns.h"
 
+#include <bit>
+
 namespace image {
 
 bool holds_one_value(const ChipCells& cells) {
@@ -43,9 +45,8 @@ std::optional<LineHint> line_fault_hint(const ChipCells& cells) {
     LineHint hint;
     hint.address_lines = repeating_address_lines(cells);
     if (hint.address_lines != 0) return hint;
-    // Not one value throughout, so at least one bit varies.
     hint.data_bits = constant_data_bits(cells);
-    if (hint.data_bits.mask != 0) return hint;
+    if (std::popcount(hint.data_bits.mask) == 1) return hint;
     return std::nullopt;
 }
 

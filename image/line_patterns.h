@@ -17,7 +17,8 @@
 
 namespace image {
 
-using ChipCells = std::array<uint8_t, EAROM_CELLS>;
+inline constexpr int address_line_count = 11;  // A0-A10
+inline constexpr int data_line_count = 8;      // D0-D7
 
 // Whether every cell holds the same byte (an erased or filled chip): such an
 // image shows every pattern below and tells nothing about the lines.
@@ -40,12 +41,14 @@ struct ConstantBits {
 ConstantBits constant_data_bits(const ChipCells& cells);
 
 // What a whole read's hint names: the address lines that repeat, or else the
-// data bits held at one level while the other bits vary. Nothing (nullopt) when
-// the image is one value throughout or shows neither pattern; address lines
-// win over data bits (a data line fault does not make cells repeat).
+// one data bit held at one level while each of the seven others varies (a
+// nearly erased chip with a few bytes burned holds several bits at 1, which
+// says nothing of the lines). Nothing (nullopt) when the image is one value
+// throughout or shows neither pattern; address lines win over the data bit
+// (a data line fault does not make cells repeat).
 struct LineHint {
     uint16_t address_lines = 0;  // bit k: A(k) repeats; 0 when data_bits names the finding
-    ConstantBits data_bits;      // used only when address_lines is 0
+    ConstantBits data_bits;      // one bit; used only when address_lines is 0
 };
 std::optional<LineHint> line_fault_hint(const ChipCells& cells);
 

@@ -8,11 +8,27 @@
 
 namespace image {
 
+namespace {
+struct FormatName {
+    FileFormat format;
+    const char* name;
+};
+constexpr FormatName FORMAT_NAMES[] = {
+    {FileFormat::intel_hex, "ihex"}, {FileFormat::s_records, "srec"}, {FileFormat::raw_binary, "bin"}};
+}  // namespace
+
 std::optional<FileFormat> format_named(std::string_view name) {
-    if (name == "ihex") return FileFormat::intel_hex;
-    if (name == "srec") return FileFormat::s_records;
-    if (name == "bin") return FileFormat::raw_binary;
+    for (const FormatName& entry : FORMAT_NAMES) {
+        if (name == entry.name) return entry.format;
+    }
     return std::nullopt;
+}
+
+const char* format_name(FileFormat format) {
+    for (const FormatName& entry : FORMAT_NAMES) {
+        if (entry.format == format) return entry.name;
+    }
+    return "";
 }
 
 FileFormat format_of_content(std::string_view content) {

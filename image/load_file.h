@@ -19,6 +19,8 @@ enum class FileFormat { intel_hex, s_records, raw_binary };
 
 // "ihex", "srec", "bin"; nothing for any other name.
 std::optional<FileFormat> format_named(std::string_view name);
+// The name format_named takes for it.
+const char* format_name(FileFormat format);
 // The format a file's bytes are in: ':' first is Intel hex, 'S' and a digit
 // S-records, anything else a raw image. A byte-order mark and blanks, tabs
 // and line ends before the first record are passed over.

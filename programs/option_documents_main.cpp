@@ -1,9 +1,9 @@
 // build/option-documents: writes what the option table makes into the
 // committed files, after a row of app/option_table.cpp changed:
-//   option-documents MANUAL_PAGE COMPLETION
-// rewrites the page's made parts in place and the completion whole.
-// scripts/update-option-documents runs it on man/earom.1 and
-// packaging/earom.bash-completion.
+//   option-documents MANUAL_PAGE COMPLETION MARKDOWN
+// rewrites the made parts of the manual page and of the Markdown file in
+// place and the completion whole. scripts/update-option-documents runs it
+// on man/earom.1, packaging/earom.bash-completion and docs/using.md.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -28,26 +28,38 @@ bool write_file(const char* path, const std::string& text) {
     return file.good();
 }
 
+// The file's made parts made anew, in place: false with its line written.
+bool make_parts_anew(const char* path, app::Document document) {
+    std::string text;
+    if (!read_file(path, text)) {
+        std::cerr << "option-documents: cannot read " << path << "\n";
+        return false;
+    }
+    std::string fault;
+    const std::string made = app::with_parts_made_anew(text, document, fault);
+    if (!fault.empty()) {
+        std::cerr << "option-documents: " << path << ": " << fault;
+        return false;
+    }
+    if (!write_file(path, made)) {
+        std::cerr << "option-documents: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: option-documents MANUAL_PAGE COMPLETION\n";
+    if (argc != 4) {
+        std::cerr << "usage: option-documents MANUAL_PAGE COMPLETION MARKDOWN\n";
         return 2;
     }
-    std::string page;
-    if (!read_file(argv[1], page)) {
-        std::cerr << "option-documents: cannot read " << argv[1] << "\n";
+    if (!make_parts_anew(argv[1], app::Document::manual_page) || !make_parts_anew(argv[3], app::Document::markdown)) {
         return 1;
     }
-    std::string fault;
-    const std::string made = app::with_parts_made_anew(page, fault);
-    if (!fault.empty()) {
-        std::cerr << "option-documents: " << argv[1] << ": " << fault;
-        return 1;
-    }
-    if (!write_file(argv[1], made) || !write_file(argv[2], app::bash_completion())) {
-        std::cerr << "option-documents: cannot write " << argv[1] << " and " << argv[2] << "\n";
+    if (!write_file(argv[2], app::bash_completion())) {
+        std::cerr << "option-documents: cannot write " << argv[2] << "\n";
         return 1;
     }
     return 0;

@@ -1,16 +1,21 @@
 #include "programs/program_run.h"
 
+#include <memory>
 #include <optional>
 
 #include "app/journal_place_of.h"
+#include "app/option_table.h"
 #include "app/startup.h"
 #include "batch/chip_operations.h"
+#include "batch/chip_outcome.h"
+#include "batch/go_on_prompt.h"
 #include "batch/report.h"
 #include "batch/report_lines.h"
 #include "batch/run_log.h"
 #include "batch/undo_run.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
+#include "platform/terminal/controlling_terminal.h"
 #include "programs/fault_lines_terminal.h"
 #include "programs/run_files_check.h"
 #include "programs/settings_reading.h"
@@ -34,12 +39,6 @@ int show(platform::Files& files, const app::CommandLine& line, const ShownText& 
     return FAULT_STATUS;
 }
 
-// The operation's row runs it, with the journal of its programmer.
-int run_operation(const app::CommandLine& line) {
-    batch::OperationSettings settings = line.settings;
-    settings.journal = app::journal_place_of(line);
-    return batch::operation_row(line.operation).run(settings, line.arguments);
-}
 
 // A port that cannot be had: its one line, however long (the window wraps it).
 void write_unavailable_port(const platform::PlatformUnavailable& failure) {
@@ -71,6 +70,47 @@ private:
     batch::Report& shown_;
 };
 
+// An operation of many writes: its cost stated on the controlling terminal
+// and a yes awaited, before any chip is touched (--yes and --dry-run: none).
+// 0 to go on; otherwise the run's status, its line written.
+int ASK_BEFORE_WRITING(const app::CommandLine& line) {
+    const batch::OperationRow& row = batch::operation_row(line.operation);
+    if (row.states_its_cost == nullptr || line.settings.yes || line.settings.dry_run) return DONE_STATUS;
+    const std::string option = app::option_of(line.operation);
+    int error = 0;
+    const std::unique_ptr<platform::Terminal> terminal = platform::open_controlling_terminal(error);
+    if (!terminal) {
+        const std::string text = (ShownName(line.program_name) + ": " + ShownText::own(option) +
+                                  " asks on the controlling terminal (/dev/tty) before it writes, and there is none (" +
+                                  ERROR_NUMBER_TEXT(error) + "); give --yes to go on without asking\n")
+                                     .text() +
+                                 app::try_help_line(line);
+        FILE_WRITE(STANDARD_ERROR_HANDLE, text.data(), static_cast<uint32_t>(text.size()));
+        return USAGE_STATUS;
+    }
+    const platform::Backends before = platform::installed();
+    platform::Backends asking = before;
+    asking.terminal = terminal.get();
+    platform::install(asking);
+    const batch::GoOn answer = batch::ask_to_go_on(row.states_its_cost());
+    platform::install(before);
+    if (answer.yes) return DONE_STATUS;
+    if (answer.ending_status != 0) return answer.ending_status;
+    batch::report_fault(ShownText::own(option + " not run: the answer was not yes; nothing was written"));
+    return FAULT_STATUS;
+}
+
+// The operation's row runs it, told who reads as the log names them (for a
+// manifest), with the journal of its programmer.
+int run_operation(const app::CommandLine& line) {
+    batch::OperationSettings settings = line.settings;
+    settings.version = app::program_version();
+    settings.programmer = programmer_of(line);
+    settings.log = line.log;
+    settings.journal = app::journal_place_of(line);
+    return batch::operation_row(line.operation).run(settings, line.arguments);
+}
+
 }  // namespace
 
 void REPORT_RUN_CUT_SHORT(const app::CommandLine& line) {
@@ -89,8 +129,10 @@ void REPORT_RUN_CUT_SHORT(const app::CommandLine& line) {
 int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     log_handle = -1;
     try {
-        // The load file first: a run refused for it creates no log.
+        // The load file first: a run refused for it creates no log, and
+        // asks nothing.
         batch::prepare_operation(batch::operation_row(line.operation), line.settings, line.arguments);
+        if (const int status = ASK_BEFORE_WRITING(line)) return status;
         if (!line.log.empty()) {
             if (const int status = batch::open_log(line.log, log_handle)) return status;
         }
@@ -165,8 +207,13 @@ std::vector<app::CommandLine> lines_of_programmers(const app::CommandLine& line)
 }
 
 batch::LogEntry log_entry_of(const app::CommandLine& line, int status, int64_t utc_seconds) {
-    return {line.program_name, app::program_version(), programmer_of(line), batch::operation_row(line.operation).name,
-            status, utc_seconds};
+    return {line.program_name,
+            app::program_version(),
+            programmer_of(line),
+            batch::operation_row(line.operation).name,
+            status,
+            utc_seconds,
+            line.settings.label.empty() ? std::nullopt : std::optional<std::string>(line.settings.label)};
 }
 
 void START_RUN(const platform::Backends& backends, const app::CommandLine& line) {

@@ -45,7 +45,7 @@ int field(TEXT79 record, int position, int length, bool loud) {
 // before a single byte of the record reaches the chip or the comparison.
 RECORD_FAULT check_whole_record(TEXT79 record, int count) {
     const int last_position = 11 + 2 * count;  // the checksum's second digit
-    if (record.length < last_position) return FAULT(true, "BAD JEDEC RECORD.");
+    // A position past the record's end holds NUL, which is no digit either.
     for (int position = 2; position <= last_position; ++position) {
         if (hex_digit_value(TEXT_AT(record, position)) < 0) return FAULT(true, "BAD JEDEC RECORD.");
     }
@@ -125,11 +125,10 @@ bool take_record_kind(TEXT79 record, RECORD_FIELDS fields) {
     }
 }
 
-// The chip address of data byte i. Without a base the 16-bit load address
-// wraps to a negative one past 7FFFh, which is refused just the same; with one,
-// any address past the chip is given as EAROM_CELLS, refused as well.
+// The chip address of data byte i: the base plus the 16-bit load address
+// (which wraps past FFFFh); any address past the chip is given as
+// EAROM_CELLS, which the cell routines refuse.
 EAROM_ADDRESS byte_address(RECORD_FIELDS fields, int i) {
-    if (ADDRESS_BASE == 0) return static_cast<int16_t>(fields.address + i);
     const uint32_t address = ADDRESS_BASE + uint16_t(fields.address + i);  // at most FFFFFFFFh
     return address < uint32_t(EAROM_CELLS) ? EAROM_ADDRESS(address) : EAROM_CELLS;
 }
@@ -165,9 +164,8 @@ void BURN_RECORD(TEXT79 record) {
     const RECORD_FIELDS fields = COMMON_CHECKS(record);
     if (!take_record_kind(record, fields)) return;
     for (int i = 0; i < fields.count; ++i) {
-        const EAROM_ADDRESS address = byte_address(fields, i);
-        if (address < 0 || address >= EAROM_CELLS) SET_ADDRESS(address);  // ends the program
-        WRITE_AND_READ_BACK(address, data_byte(record, i));
+        // An address past the chip ends the program before the ports are touched.
+        WRITE_AND_READ_BACK(byte_address(fields, i), data_byte(record, i));
     }
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "seam/seam_types.h"
 
@@ -22,6 +24,13 @@ public:
     virtual ~Clock() = default;
     virtual uint64_t now_us() = 0;
     virtual void pause_us(uint32_t microseconds) = 0;
+    // A pause whose time also covers work done at its start: it returns
+    // microseconds after its call, work included (when the work takes no
+    // longer). A clock that cannot do better does the work, then the pause.
+    virtual void pause_us_after(uint32_t microseconds, void (*work)(void*), void* context) {
+        work(context);
+        pause_us(microseconds);
+    }
     // Seconds since 1970-01-01 00:00 UTC.
     virtual int64_t utc_seconds() = 0;
     // The local time's lead over UTC then; a clock without a time zone keeps UTC.
@@ -50,6 +59,10 @@ public:
     virtual void bell() {}
     // True for a terminal that draws the screen image.
     virtual bool is_full_screen() const { return false; }
+    // Writes out what the terminal holds back: the text and screens given
+    // since it last wrote, which it writes at a key read, at the start of each
+    // pause (whose time the writing then takes from) and at its end.
+    virtual void write_out() {}
 };
 
 // Files by name and handle; every call returns 0 or an errno.
@@ -68,6 +81,7 @@ public:
     virtual int remove(const char* path) = 0;
     virtual int identify(const char* path, FILE_IDENTITY& identity) = 0;
     virtual int identify_handle(int handle, FILE_IDENTITY& identity) = 0;
+    virtual int list_folder(const char* path, std::vector<std::string>& names) = 0;
     virtual int make_folders(const char* path) = 0;
     virtual int lock(int handle, bool exclusive) = 0;
     virtual bool is_terminal(int handle) = 0;

@@ -29,7 +29,7 @@ inline constexpr EXIT_STATUS_MEANING EXIT_STATUSES[] = {
     {DONE_STATUS, "done", 0},
     {FAULT_STATUS, "a fatal fault", 0},
     {USAGE_STATUS, "usage", 0},
-    {CHIP_DIFFERS_STATUS, "the chip differs (verify, blank check) or reads unstable", 0},
+    {CHIP_DIFFERS_STATUS, "the chip differs (verify, blank check, compare, identify) or reads unstable", 0},
     {BREAK_KEY_STATUS, "the break key", SIGINT},
     {TERMINATED_STATUS, "SIGTERM", SIGTERM},
     {HANGUP_STATUS, "SIGHUP", SIGHUP},

@@ -24,7 +24,15 @@ using platform::installed;
 void PORT_WRITE(uint16_t io_address, uint8_t value) { installed().port->write(io_address, value); }
 uint8_t PORT_READ(uint16_t io_address) { return installed().port->read(io_address); }
 
-void PLATFORM_PAUSE_US(uint32_t microseconds) { installed().clock->pause_us(microseconds); }
+void PLATFORM_PAUSE_US(uint32_t microseconds) {
+    // What the terminal holds back goes out within the pause, which the
+    // program waits out anyway, instead of between two pauses.
+    const platform::Backends& backends = installed();
+    if (backends.terminal == nullptr) return backends.clock->pause_us(microseconds);
+    backends.clock->pause_us_after(
+        microseconds, [](void* terminal) { static_cast<platform::Terminal*>(terminal)->write_out(); },
+        backends.terminal);
+}
 uint64_t PLATFORM_NOW_US() { return installed().clock->now_us(); }
 int64_t PLATFORM_UTC_SECONDS() { return installed().clock->utc_seconds(); }
 int32_t PLATFORM_UTC_OFFSET_SECONDS(int64_t utc_seconds) { return installed().clock->utc_offset_seconds(utc_seconds); }
@@ -62,6 +70,9 @@ int FILE_LOCK(int handle, bool exclusive) { return installed().files->lock(handl
 int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity) { return installed().files->identify(path, identity); }
 int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity) {
     return installed().files->identify_handle(handle, identity);
+}
+int FILE_LIST_FOLDER(const char* path, std::vector<std::string>& names) {
+    return installed().files->list_folder(path, names);
 }
 bool FILE_IS_TERMINAL(int handle) { return installed().files->is_terminal(handle); }
 int FILE_TERMINAL_COLUMNS(int handle) { return installed().files->terminal_columns(handle); }

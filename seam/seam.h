@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "seam/exit_status.h"
 #include "seam/seam_types.h"
@@ -87,6 +89,9 @@ int FILE_REMOVE(const char* path);
 int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity);
 // The same for the file behind an open handle (a standard stream).
 int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity);
+// The names of the entries of a folder (not . and ..), in no set order;
+// ENOENT where there is no folder.
+int FILE_LIST_FOLDER(const char* path, std::vector<std::string>& names);
 // Makes the folder at path and each missing folder above it, each for its
 // owner only (0700), each flushed into the folder above; 0 when path names
 // a folder already (ENOTDIR when it names something else).

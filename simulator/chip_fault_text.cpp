@@ -40,6 +40,11 @@ std::optional<long> data_line(std::string_view text) {
     return bit(text);
 }
 
+std::optional<long> address_line(std::string_view text) {
+    if (!text.empty() && (text[0] == 'A' || text[0] == 'a')) text.remove_prefix(1);
+    return number(text, 10, 0, 10);
+}
+
 std::string needs(const char* form, const std::string& given) {
     return std::string("option '--chip-fault' needs ") + form + ", not " + quoted_word(given);
 }
@@ -55,6 +60,10 @@ std::string claim(FaultPlan& plan, const std::string& what, const std::string& m
     plan.claims.push_back({what, meaning, given});
     return "";
 }
+
+// The socket's lines, apart from the cable's data lines ("data line D3").
+std::string address_line_name(long line) { return "address line A" + std::to_string(line); }
+std::string socket_data_line_name(long line) { return "the socket's data line D" + std::to_string(line); }
 
 std::string cell_bit(long address, long bit) {
     return "bit " + std::to_string(bit) + " of cell " + hex_digits(static_cast<uint64_t>(address), 3);
@@ -93,11 +102,15 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         return "";
     }
     if (kind == "fading") {
-        const auto a = values == 2 ? address(f[1]) : std::nullopt;
-        const auto b = values == 2 ? bit(f[2]) : std::nullopt;
-        if (!a || !b) return needs("fading:ADDR:BIT (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
+        const bool count_right = values == 2 || values == 3;
+        const auto a = count_right ? address(f[1]) : std::nullopt;
+        const auto b = count_right ? bit(f[2]) : std::nullopt;
+        const auto p = values == 3 ? number(f[3], 10, 1, MOST_FADING_PASSES) : std::optional<long>(1);
+        if (!a || !b || !p) {
+            return needs("fading:ADDR:BIT[:PASSES] (ADDR hexadecimal 0 to 7FF, BIT 0 to 7, PASSES 1 to 100)", given);
+        }
         if (std::string fault = claim(plan, cell_bit(*a, *b), "fading", given); !fault.empty()) return fault;
-        plan.fading.push_back({int(*a), int(*b), 0});
+        plan.fading.push_back({int(*a), int(*b), int(*p)});
         return "";
     }
     if (kind == "slow") {
@@ -131,6 +144,107 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         plan.cable.data_shorted |= uint8_t((1u << *first) | (1u << *second));
         return "";
     }
+    if (kind == "transition") {
+        const auto a = values == 3 ? address(f[1]) : std::nullopt;
+        const auto b = values == 3 ? bit(f[2]) : std::nullopt;
+        const bool way_known = values == 3 && (f[3] == "rise" || f[3] == "fall");
+        if (!a || !b || !way_known) return needs("transition:ADDR:BIT:rise|fall (ADDR hexadecimal 0 to 7FF, BIT 0 to 7)", given);
+        const bool rise = f[3] == "rise";
+        if (std::string fault = claim(plan, cell_bit(*a, *b), rise ? "cannot rise" : "cannot fall", given);
+            !fault.empty()) {
+            return fault;
+        }
+        plan.transition.push_back({int(*a), int(*b), rise ? 1 : 0});
+        return "";
+    }
+    if (kind == "coupling") {
+        const auto a = values == 4 ? address(f[1]) : std::nullopt;
+        const auto b = values == 4 ? bit(f[2]) : std::nullopt;
+        const auto victim = values == 4 ? address(f[3]) : std::nullopt;
+        const auto victim_bit = values == 4 ? bit(f[4]) : std::nullopt;
+        if (!a || !b || !victim || !victim_bit || (*a == *victim && *b == *victim_bit)) {
+            return needs("coupling:ADDR:BIT:VICTIM:VBIT (two cells hexadecimal 0 to 7FF, bits 0 to 7; not a bit "
+                         "with itself)",
+                         given);
+        }
+        if (std::string fault = claim(plan, cell_bit(*victim, *victim_bit), "coupled to " + cell_bit(*a, *b), given);
+            !fault.empty()) {
+            return fault;
+        }
+        plan.couplings.push_back({int(*a), int(*b), int(*victim), int(*victim_bit)});
+        return "";
+    }
+    if (kind == "decoder") {
+        const auto cell = values == 2 ? address(f[1]) : std::nullopt;
+        const auto other = values == 2 ? address(f[2]) : std::nullopt;
+        if (!cell || !other || *cell == *other) {
+            return needs("decoder:ADDR:ADDR2 (two different addresses, hexadecimal 0 to 7FF)", given);
+        }
+        if (std::string fault = claim(plan, "address " + hex_digits(static_cast<uint64_t>(*other), 3),
+                                      "reaching cell " + hex_digits(static_cast<uint64_t>(*cell), 3), given);
+            !fault.empty()) {
+            return fault;
+        }
+        plan.shared_cells.push_back({int(*other), int(*cell)});
+        return "";
+    }
+    if (kind == "address-stuck") {
+        const auto line = values == 2 ? address_line(f[1]) : std::nullopt;
+        const auto l = values == 2 ? level(f[2]) : std::nullopt;
+        if (!line || !l) return needs("address-stuck:LINE:0|1 (LINE A0 to A10)", given);
+        if (std::string fault = claim(plan, address_line_name(*line), "stuck at " + std::to_string(*l), given);
+            !fault.empty()) {
+            return fault;
+        }
+        (*l == 0 ? plan.socket.address_stuck_at_zero : plan.socket.address_stuck_at_one) |= uint16_t(1u << *line);
+        return "";
+    }
+    if (kind == "address-open") {
+        const auto line = values == 1 ? address_line(f[1]) : std::nullopt;
+        if (!line) return needs("address-open:LINE (LINE A0 to A10)", given);
+        if (std::string fault = claim(plan, address_line_name(*line), "open", given); !fault.empty()) return fault;
+        plan.socket.address_open |= uint16_t(1u << *line);
+        return "";
+    }
+    if (kind == "address-short") {
+        const auto first = values == 2 ? address_line(f[1]) : std::nullopt;
+        const auto second = values == 2 ? address_line(f[2]) : std::nullopt;
+        if (!first || !second || *first == *second) return needs("address-short:LINE:LINE (two lines A0 to A10)", given);
+        // A line may be shorted to several others (one bridge over three pins).
+        for (const long line : {*first, *second}) {
+            if (std::string fault = claim(plan, address_line_name(line), "shorted", given); !fault.empty()) return fault;
+        }
+        plan.socket.address_shorts.push_back(uint16_t((1u << *first) | (1u << *second)));
+        return "";
+    }
+    if (kind == "chip-data-stuck") {
+        const auto line = values == 2 ? data_line(f[1]) : std::nullopt;
+        const auto l = values == 2 ? level(f[2]) : std::nullopt;
+        if (!line || !l) return needs("chip-data-stuck:LINE:0|1 (LINE D0 to D7)", given);
+        if (std::string fault = claim(plan, socket_data_line_name(*line), "stuck at " + std::to_string(*l), given);
+            !fault.empty()) {
+            return fault;
+        }
+        (*l == 0 ? plan.socket.data_stuck_at_zero : plan.socket.data_stuck_at_one) |= uint8_t(1u << *line);
+        return "";
+    }
+    if (kind == "chip-data-open") {
+        const auto line = values == 1 ? data_line(f[1]) : std::nullopt;
+        if (!line) return needs("chip-data-open:LINE (LINE D0 to D7)", given);
+        if (std::string fault = claim(plan, socket_data_line_name(*line), "open", given); !fault.empty()) return fault;
+        plan.socket.data_open |= uint8_t(1u << *line);
+        return "";
+    }
+    if (kind == "chip-data-short") {
+        const auto first = values == 2 ? data_line(f[1]) : std::nullopt;
+        const auto second = values == 2 ? data_line(f[2]) : std::nullopt;
+        if (!first || !second || *first == *second) return needs("chip-data-short:LINE:LINE (two lines D0 to D7)", given);
+        for (const long line : {*first, *second}) {
+            if (std::string fault = claim(plan, socket_data_line_name(line), "shorted", given); !fault.empty()) return fault;
+        }
+        plan.socket.data_shorts.push_back(uint8_t((1u << *first) | (1u << *second)));
+        return "";
+    }
     if (kind == "select-open") {
         if (values == 0 || (values == 1 && f[1] == "init")) {
             plan.cable.select_open = SelectLine::INIT_A0;
@@ -141,8 +255,9 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         }
         return "";
     }
-    return needs("stuck, flaky, fading, slow, unplugged, unpowered, ready-stuck, data-stuck, data-short or "
-                 "select-open (see man earom)",
+    return needs("stuck, flaky, fading, transition, coupling, decoder, slow, unplugged, unpowered, ready-stuck, "
+                 "data-stuck, data-short, select-open, address-stuck, address-open, address-short, chip-data-stuck, "
+                 "chip-data-open or chip-data-short (see man earom)",
                  given);
 }
 
@@ -155,9 +270,18 @@ void apply_faults(const FaultPlan& plan, SimulatedProgrammer& programmer, uint32
         programmer.stick_bits(f.address, zero[f.address], uint8_t(one[f.address] & ~zero[f.address]));
     }
     for (const FaultPlan::BitFault& f : plan.flaky) programmer.make_bit_flaky(f.address, f.bit, f.value);
-    for (const FaultPlan::BitFault& f : plan.fading) programmer.make_bit_fade(f.address, f.bit);
+    for (const FaultPlan::BitFault& f : plan.fading) programmer.make_bit_fade(f.address, f.bit, f.value);
+    for (const FaultPlan::BitFault& f : plan.transition) {
+        const auto mask = uint8_t(1u << f.bit);
+        programmer.block_transitions(f.address, f.value != 0 ? mask : 0, f.value != 0 ? 0 : mask);
+    }
+    for (const ChipFaults::Coupling& c : plan.couplings) {
+        programmer.couple_bits(c.aggressor, c.aggressor_bit, c.victim, c.victim_bit);
+    }
+    for (const ChipFaults::SharedCell& shared : plan.shared_cells) programmer.share_cell(shared.address, shared.cell);
     if (plan.write_time_us) programmer.set_write_time_us(*plan.write_time_us);
     programmer.set_cable_faults(plan.cable);
+    programmer.set_socket_faults(plan.socket);
     programmer.seed_flaky_reads(seed);
 }
 

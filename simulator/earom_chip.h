@@ -4,7 +4,8 @@
 // cell onto its data lines; the rising edge of the write pulse stores what is on
 // its data lines into the addressed cell; its internal write cycle starts when
 // the pulse falls and lasts the write time, and the ready line reads busy from
-// the rising edge to the end of that cycle. A write pulse that rises while the
+// the rising edge to the end of that cycle. An address reaches its cell's
+// storage through the chip's decoder, which a fault may send elsewhere. A write pulse that rises while the
 // chip is busy is ignored. A new chip holds FFh in every cell.
 #pragma once
 
@@ -62,9 +63,16 @@ public:
 
 private:
     static void check_address(int address);
+    // The storage that an address on the pins reaches (itself unless the
+    // decoder is faulty).
+    int cell_reached(int address) const;
+    // A write into the cell's storage, with its transition and coupling faults.
+    void store(int cell, uint8_t value);
+    // The fading bits of the cell that read the wrong way by now.
+    uint8_t faded_bits(int cell) const;
     // Draws the flaky bits of the cell now read: which of them the next
     // sample of the data lines gets the wrong way.
-    void draw_flaky_bits(int address);
+    void draw_flaky_bits(int cell);
 
     uint8_t own_cells_[EAROM_CELLS];
     uint8_t* cells_ = own_cells_;
@@ -77,7 +85,7 @@ private:
     int flipped_address_ = -1;   // the cell whose flaky bits were drawn last
     uint8_t flipped_bits_ = 0;   // and those of them that read the wrong way
     int last_read_address_ = -1;
-    bool faded_ = false;  // a read has gone back to a lower address
+    int passes_ = 0;  // the times a read has gone back to a lower address
 };
 
 }  // namespace simulator

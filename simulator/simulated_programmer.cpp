@@ -13,12 +13,13 @@ SocketPins SimulatedProgrammer::socket_pins() const {
     const uint8_t b = ppi_.latch(Register8255::PORT_B) & ppi_.output_mask(Register8255::PORT_B);
     const uint8_t c = ppi_.latch(Register8255::PORT_C) & ppi_.output_mask(Register8255::PORT_C);
     SocketPins pins;
-    pins.address = ((c & PORT_C_HIGH_ADDRESS) << 8) | b;
+    pins.address = socket_address(socket_, ((c & PORT_C_HIGH_ADDRESS) << 8) | b);
     pins.read_enable = ((c >> PORT_C_READ_ENABLE_BIT) & 1) != 0;
     pins.write_pulse = ((c >> PORT_C_WRITE_PULSE_BIT) & 1) != 0;
     const uint8_t from_8255 = ppi_.port_a_is_input() ? 0xFF : ppi_.latch(Register8255::PORT_A);
     // Two drivers on a line: the one driving it low wins.
-    pins.data_lines = from_8255 & chip_.data_output(pins.address, pins.read_enable).value_or(0xFF);
+    const uint8_t driven = from_8255 & chip_.data_output(pins.address, pins.read_enable).value_or(0xFF);
+    pins.data_lines = socket_data_level(socket_, driven);
     return pins;
 }
 
@@ -37,6 +38,8 @@ std::optional<uint8_t> SimulatedProgrammer::ppi_bus_output() const {
     // Looked at first: the socket's pins cost more, and the bus is mostly not driven.
     if (!board_answers() || !ppi_.drives_bus()) return std::nullopt;
     // Input pins of ports B and C are pulled down on the board.
+    // The traces carry one level to the socket and to port A's pins (an open
+    // one reads 1 at both ends).
     return ppi_.bus_output(socket_pins().data_lines, 0x00, 0x00);
 }
 
@@ -112,10 +115,29 @@ void SimulatedProgrammer::make_bit_flaky(int address, int bit, int percent) {
     if (bit < 0 || bit > 7 || percent < 0 || percent > 100) throw std::out_of_range("no such flaky bit");
     chip_.faults.flaky_percent[address][bit] = static_cast<uint8_t>(percent);
 }
-void SimulatedProgrammer::make_bit_fade(int address, int bit) {
+void SimulatedProgrammer::make_bit_fade(int address, int bit, int passes) {
     chip_.cell(address);
-    if (bit < 0 || bit > 7) throw std::out_of_range("no such bit");
+    if (bit < 0 || bit > 7 || passes < 1 || passes > 255) throw std::out_of_range("no such fading bit");
     chip_.faults.fading[address] |= static_cast<uint8_t>(1u << bit);
+    chip_.faults.fading_passes[address][bit] = static_cast<uint8_t>(passes);
+}
+void SimulatedProgrammer::block_transitions(int address, uint8_t cannot_rise, uint8_t cannot_fall) {
+    chip_.cell(address);
+    chip_.faults.cannot_rise[address] |= cannot_rise;
+    chip_.faults.cannot_fall[address] |= cannot_fall;
+}
+void SimulatedProgrammer::couple_bits(int aggressor, int aggressor_bit, int victim, int victim_bit) {
+    chip_.cell(aggressor);
+    chip_.cell(victim);
+    if (aggressor_bit < 0 || aggressor_bit > 7 || victim_bit < 0 || victim_bit > 7) {
+        throw std::out_of_range("no such bit");
+    }
+    chip_.faults.couplings.push_back({aggressor, aggressor_bit, victim, victim_bit});
+}
+void SimulatedProgrammer::share_cell(int address, int cell) {
+    chip_.cell(address);
+    chip_.cell(cell);
+    chip_.faults.shared_cells.push_back({address, cell});
 }
 void SimulatedProgrammer::seed_flaky_reads(uint32_t seed) { chip_.seed_flaky_reads(seed); }
 void SimulatedProgrammer::set_never_ready() { chip_.faults.never_ready = true; }

@@ -1,5 +1,5 @@
 // The programmer board in software, behind the printer port's three registers:
-// the cable, an 8255 in mode 0, the EAROM in its socket, and a checker of the
+// the cable, an 8255 in mode 0, the traces to the socket, the EAROM in it, and a checker of the
 // cable protocol, at the end of a cable from the PC's printer port (a
 // bidirectional one unless told otherwise). Every register access is passed through the wiring to the
 // 8255's pins and on to the chip's, at the clock's current time.
@@ -13,6 +13,7 @@
 #include "simulator/earom_chip.h"
 #include "simulator/i8255.h"
 #include "simulator/protocol_checker.h"
+#include "simulator/socket_faults.h"
 
 namespace simulator {
 
@@ -37,9 +38,10 @@ public:
     void stick_bits(int address, uint8_t stuck_at_zero, uint8_t stuck_at_one);
     // That bit of that cell reads the wrong way in percent % of reads (0: never).
     void make_bit_flaky(int address, int bit, int percent);
-    // That bit of that cell reads the wrong way once a read has gone back to a
-    // lower address than the one before (after the first pass over the chip).
-    void make_bit_fade(int address, int bit);
+    // That bit of that cell reads the wrong way once reads have gone back to a
+    // lower address than the one before passes times (after that many passes
+    // over the chip: 1 to 255).
+    void make_bit_fade(int address, int bit, int passes = 1);
     void seed_flaky_reads(uint32_t seed);
     void set_never_ready();
     void set_write_time_us(uint32_t microseconds);
@@ -47,6 +49,12 @@ public:
     void set_port_kind(PcPortKind kind);
     void set_cable_faults(const CableFaults& faults);
     const CableFaults& cable_faults() const { return cable_; }
+    void set_socket_faults(const SocketFaults& faults) { socket_ = faults; }
+    // A cell fault of the chip's storage.
+    void block_transitions(int address, uint8_t cannot_rise, uint8_t cannot_fall);
+    void couple_bits(int aggressor, int aggressor_bit, int victim, int victim_bit);
+    // The address reaches cell's storage instead of its own.
+    void share_cell(int address, int cell);
 
     // Puts the 8255 straight into the state a control word leaves, as if it had
     // been written, without a bus cycle: a test can then start where start-up
@@ -77,6 +85,7 @@ private:
     uint8_t control_register_ = 0;
     PcPortKind port_kind_ = PcPortKind::BIDIRECTIONAL;
     CableFaults cable_;
+    SocketFaults socket_;
     I8255 ppi_;
     EaromChip chip_;
     ProtocolChecker checker_;

@@ -309,6 +309,59 @@ TEST(BenchExecutable, RepeatRunsThreeRoundsFromOneReadingOfTheFile) {
     EXPECT_EQ(log_lines(bench.log).size(), 3u);
 }
 
+// q in either case, with blanks around it, or the end of the terminal's
+// input (Ctrl-D) ends the rounds after the first chip.
+TEST(BenchExecutable, TheNextChipQuestionEndsAtQOrTheEndOfItsInput) {
+    NEEDS_TMUX();
+    const struct {
+        const char* answer;  // typed, then Enter; nullptr: Ctrl-D
+    } answers[] = {{"Q"}, {"  q "}, {nullptr}};
+    for (const auto& a : answers) {
+        const Bench bench;
+        fakes::TmuxPane pane(120, 20);
+        ASSERT_TRUE(pane.started());
+        const std::string out = (bench.folder.path() / "out").string();
+        pane.run(sim() + " --no-config --chip=" + bench.chip(1) + " --repeat -q -w " + bench.file + " >" + out +
+                 "; echo status=$?");
+        ASSERT_TRUE(pane.wait_for("chip 1 done; insert the next chip")) << pane.picture();
+        if (a.answer != nullptr) {
+            pane.type(a.answer);
+            pane.press({"Enter"});
+        } else {
+            pane.press({"C-d"});
+        }
+        ASSERT_TRUE(pane.wait_for("status=0")) << pane.picture();
+        EXPECT_EQ(fakes::read_file(out),
+                  "wrote 3 bytes from " + bench.file + ", every byte read back\n1 chip: 1 good, 0 not\n")
+            << (a.answer ? a.answer : "Ctrl-D");
+    }
+}
+
+// A round ended by the break key or SIGTERM is the last: the question is not asked.
+TEST(BenchExecutable, RepeatAsksNoMoreAfterTheBreakKeyOrSigterm) {
+    NEEDS_TMUX();
+    {
+        const Bench bench;
+        fakes::TmuxPane pane(120, 20);
+        ASSERT_TRUE(pane.started());
+        pane.run(sim() + " --no-config --chip=" + bench.chip(1) + " --repeat -f 00; echo status=$?");
+        ASSERT_TRUE(pane.wait_for("fill ")) << pane.picture();
+        pane.press({"C-c"});
+        ASSERT_TRUE(pane.wait_for("status=255")) << pane.picture();
+        EXPECT_FALSE(pane.wait_for("insert the next chip", 0)) << pane.picture();
+    }
+    {
+        const Bench bench;
+        fakes::TmuxPane pane(120, 20);
+        ASSERT_TRUE(pane.started());
+        // In the background: a question asked there would stop it (SIGTTIN), and no status would come.
+        pane.run(sim() + " --no-config --chip=" + bench.chip(1) +
+                 " --repeat -q -f 00 & p=$!; sleep 1; kill -TERM $p; wait $p; echo status=$?");
+        ASSERT_TRUE(pane.wait_for("status=143", 20000)) << pane.picture();
+        EXPECT_FALSE(pane.wait_for("insert the next chip", 0)) << pane.picture();
+    }
+}
+
 TEST(BenchExecutable, TheBreakKeyAtTheQuestionEndsWithTheCountAndTheChipsStatus) {
     NEEDS_TMUX();
     const Bench bench;

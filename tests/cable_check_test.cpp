@@ -90,9 +90,9 @@ TEST(CableCheck, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip)
         return f;
     };
     const std::string init_open =
-        "port A reads back port B's pattern: INIT (pin 16) does not reach the 8255's A0; check that line of the cable";
+        "port A reads back port B's pattern: INIT (pin 16) does not reach the 8255's A0 (pin 9); check that line of the cable";
     const std::string select_in_open = "port B reads FFh whatever was written: SELECT IN (pin 17) does not reach the "
-                                       "8255's A1; check that line of the cable";
+                                       "8255's A1 (pin 8); check that line of the cable";
     const std::string ready_busy = "the ready line stays busy with no write in progress: BUSY (pin 11) is stuck busy; "
                                    "check that line and the chip in its socket";
     const struct {
@@ -107,20 +107,20 @@ TEST(CableCheck, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip)
         {"unpowered", faults([](CableFaults& f) { f.unpowered = true; }),
          "no 8255 answers: every read gives 00h whatever was written; check that the cable is plugged in at both ends "
          "and that the board has power"},
-        {"D3 stuck at 0", faults([](CableFaults& f) { f.data_stuck_at_zero = 0x08; }), "data line D3 (pin 5) stuck at 0"},
-        {"D0 stuck at 1", faults([](CableFaults& f) { f.data_stuck_at_one = 0x01; }), "data line D0 (pin 2) stuck at 1"},
+        {"D3 stuck at 0", faults([](CableFaults& f) { f.data_stuck_at_zero = 0x08; }), "data line D3 (pin 5; 8255 D3, pin 31) stuck at 0"},
+        {"D0 stuck at 1", faults([](CableFaults& f) { f.data_stuck_at_one = 0x01; }), "data line D0 (pin 2; 8255 D0, pin 34) stuck at 1"},
         {"D7 stuck at 0: the mode word is lost", faults([](CableFaults& f) { f.data_stuck_at_zero = 0x80; }),
-         "data line D7 (pin 9) stuck at 0"},
+         "data line D7 (pin 9; 8255 D7, pin 27) stuck at 0"},
         {"D1 and D2 shorted", faults([](CableFaults& f) { f.data_shorted = 0x06; }),
-         "data lines D1 (pin 3) and D2 (pin 4) shorted together"},
+         "data lines D1 (pin 3; 8255 D1, pin 33) and D2 (pin 4; 8255 D2, pin 32) shorted together"},
         {"D4 and D7 shorted", faults([](CableFaults& f) { f.data_shorted = 0x90; }),
-         "data lines D4 (pin 6) and D7 (pin 9) shorted together"},
+         "data lines D4 (pin 6; 8255 D4, pin 30) and D7 (pin 9; 8255 D7, pin 27) shorted together"},
         {"D4 and D7 shorted on a fresh board: the mode word is lost", faults([](CableFaults& f) { f.data_shorted = 0x90; }),
          "the 8255 does not take its mode word (80h): ports A and B read the same whatever is written; check data "
-         "line D7 (pin 9) for a short to another line",
+         "line D7 (pin 9; 8255 D7, pin 27) for a short to another line",
          true},
         {"D7 stuck at 0 on a fresh board", faults([](CableFaults& f) { f.data_stuck_at_zero = 0x80; }),
-         "data line D7 (pin 9) stuck at 0", true},
+         "data line D7 (pin 9; 8255 D7, pin 27) stuck at 0", true},
         {"INIT open", faults([](CableFaults& f) { f.select_open = SelectLine::INIT_A0; }), init_open},
         {"SELECT IN open", faults([](CableFaults& f) { f.select_open = SelectLine::SELECT_IN_A1; }), select_in_open},
         {"ready stuck busy", faults([](CableFaults& f) { f.ready_stuck_busy = true; }), ready_busy},
@@ -148,6 +148,25 @@ TEST(CableCheck, EachCableFaultGetsItsDiagnosisAndStatus1WithoutTouchingTheChip)
             EXPECT_EQ(run.write_pulses, 0);
             EXPECT_FALSE(run.touched_chip);
         }
+    }
+}
+
+// Sixteen patterns a port, walking ones then walking zeros: a line stuck at 0
+// spoils its one walking one and the seven walking zeros that hold it at 1.
+TEST(CableCheck, TheWalkingPatternsAreSixteenAndTheWrongOnesAreCounted) {
+    CableFaults stuck;
+    stuck.data_stuck_at_zero = 0x08;
+    const CableCheckRun run = cable_check(PcPortKind::BIDIRECTIONAL, stuck);
+    EXPECT_NE(run.output.find("port A (data to the chip), walking ones and zeros: 8 of 16 patterns read back wrong\n"
+                              "port B (low address lines), walking ones and zeros: 8 of 16 patterns read back wrong\n"),
+              std::string::npos)
+        << run.output;
+    const CableCheckRun good = cable_check(PcPortKind::BIDIRECTIONAL, {});
+    for (const char* port : {"A", "B"}) {
+        int writes = 0;
+        for (const std::string& cycle : good.cycles) writes += cycle.rfind(std::string(port) + "<-", 0) == 0;
+        // Two probe writes, sixteen patterns and the 0 that ends them.
+        EXPECT_EQ(writes, 2 + 16 + 1) << port;
     }
 }
 

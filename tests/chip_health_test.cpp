@@ -213,7 +213,10 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
     const char* const good[] = {"stuck:1A3:1:0", "stuck:0x7ff:7:1", "flaky:0:0", "flaky:7FF:7:100", "fading:10:3",
                                 "slow:0", "slow:60000", "unplugged", "unpowered", "ready-stuck", "data-stuck:3:0",
                                 "data-stuck:D7:1", "data-short:1:2", "select-open", "select-open:init",
-                                "select-open:select-in"};
+                                "select-open:select-in", "transition:0A0:3:rise", "transition:7FF:0:fall",
+                                "coupling:3F1:2:3F0:2", "coupling:10:0:10:7", "decoder:200:600", "address-stuck:A7:0",
+                                "address-stuck:10:1", "address-open:a0", "address-short:A3:A4", "chip-data-stuck:D2:1",
+                                "chip-data-open:7", "chip-data-short:D1:D2"};
     for (const char* fault : good) {
         simulator::FaultPlan plan;
         EXPECT_EQ(simulator::add_fault(plan, fault), "") << fault;
@@ -240,8 +243,24 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
         {"data-short:3:3", nullptr},
         {"select-open:a2", nullptr},
         {"", nullptr},
-        {"sticky:1:1:1", "option '--chip-fault' needs stuck, flaky, fading, slow, unplugged, unpowered, ready-stuck, "
-                         "data-stuck, data-short or select-open (see man earom), not 'sticky:1:1:1'"},
+        {"transition:0A0:3:up", nullptr},
+        {"transition:0A0:8:rise", nullptr},
+        {"coupling:3F1:2:3F1:2", "option '--chip-fault' needs coupling:ADDR:BIT:VICTIM:VBIT (two cells hexadecimal 0 "
+                                 "to 7FF, bits 0 to 7; not a bit with itself), not 'coupling:3F1:2:3F1:2'"},
+        {"coupling:3F1:2:800:2", nullptr},
+        {"decoder:200:200", nullptr},
+        {"decoder:200", nullptr},
+        {"address-stuck:A11:0", "option '--chip-fault' needs address-stuck:LINE:0|1 (LINE A0 to A10), not "
+                                "'address-stuck:A11:0'"},
+        {"address-open:D3", nullptr},
+        {"address-short:A3:3", nullptr},
+        {"chip-data-stuck:A2:0", nullptr},
+        {"chip-data-open", nullptr},
+        {"chip-data-short:D1:D9", nullptr},
+        {"sticky:1:1:1", "option '--chip-fault' needs stuck, flaky, fading, transition, coupling, decoder, slow, "
+                         "unplugged, unpowered, ready-stuck, data-stuck, data-short, select-open, address-stuck, "
+                         "address-open, address-short, chip-data-stuck, chip-data-open or chip-data-short (see man "
+                         "earom), not 'sticky:1:1:1'"},
         {"stuck:1:1:\x1b", nullptr},
     };
     for (const Bad& b : bad) {
@@ -272,7 +291,37 @@ TEST(ChipFaultTexts, TwoFaultsThatContradictEachOtherOnOneBitAreRefusedNamingBot
          "option '--chip-fault' gives bit 1 of cell 001 two faults, 'flaky:1:1:5' and 'flaky:1:1:6'; give one"},
         {"data-stuck:3:0", "data-stuck:D3:1",
          "option '--chip-fault' gives data line D3 two faults, 'data-stuck:3:0' and 'data-stuck:D3:1'; give one"},
+        {"stuck:10:0:1", "transition:10:0:rise",
+         "option '--chip-fault' gives bit 0 of cell 010 two faults, 'stuck:10:0:1' and 'transition:10:0:rise'; give "
+         "one"},
+        {"transition:0A0:3:rise", "transition:0a0:3:fall",
+         "option '--chip-fault' gives bit 3 of cell 0A0 two faults, 'transition:0A0:3:rise' and "
+         "'transition:0a0:3:fall'; give one"},
+        {"coupling:3F1:2:3F0:2", "coupling:3F2:2:3F0:2",
+         "option '--chip-fault' gives bit 2 of cell 3F0 two faults, 'coupling:3F1:2:3F0:2' and "
+         "'coupling:3F2:2:3F0:2'; give one"},
+        {"stuck:3F0:2:0", "coupling:3F1:2:3F0:2",
+         "option '--chip-fault' gives bit 2 of cell 3F0 two faults, 'stuck:3F0:2:0' and 'coupling:3F1:2:3F0:2'; give "
+         "one"},
+        {"decoder:200:600", "decoder:300:600",
+         "option '--chip-fault' gives address 600 two faults, 'decoder:200:600' and 'decoder:300:600'; give one"},
+        {"address-stuck:A7:0", "address-stuck:7:1",
+         "option '--chip-fault' gives address line A7 two faults, 'address-stuck:A7:0' and 'address-stuck:7:1'; give "
+         "one"},
+        {"address-open:A7", "address-short:A6:A7",
+         "option '--chip-fault' gives address line A7 two faults, 'address-open:A7' and 'address-short:A6:A7'; give "
+         "one"},
+        {"chip-data-stuck:D2:0", "chip-data-open:D2",
+         "option '--chip-fault' gives the socket's data line D2 two faults, 'chip-data-stuck:D2:0' and "
+         "'chip-data-open:D2'; give one"},
+        {"chip-data-short:D1:D2", "chip-data-stuck:2:1",
+         "option '--chip-fault' gives the socket's data line D2 two faults, 'chip-data-short:D1:D2' and "
+         "'chip-data-stuck:2:1'; give one"},
         {"stuck:10:0:1", "stuck:0x10:0:1", nullptr},  // the same fault twice
+        {"address-short:A3:A4", "address-short:A4:A5", nullptr},  // one bridge over three pins
+        {"coupling:3F1:2:3F0:2", "coupling:3F1:2:3F2:2", nullptr},  // one aggressor, two victims
+        {"decoder:200:600", "decoder:200:601", nullptr},
+        {"data-stuck:D2:0", "chip-data-stuck:D2:1", nullptr},  // the cable's line and the socket's
         {"stuck:10:0:1", "stuck:10:1:0", nullptr},
         {"stuck:10:0:1", "stuck:11:0:0", nullptr},
         {"data-stuck:3:0", "data-stuck:4:1", nullptr},
@@ -291,8 +340,8 @@ TEST(ChipFaultTexts, CableFaultsAreWhatTheSelfTestDiagnoses) {
     };
     const Case cases[] = {
         {"unplugged", "no 8255 answers"},
-        {"data-stuck:3:0", "data line D3 (pin 5) stuck at 0"},
-        {"data-short:1:2", "data lines D1 (pin 3) and D2 (pin 4) shorted together"},
+        {"data-stuck:3:0", "data line D3 (pin 5; 8255 D3, pin 31) stuck at 0"},
+        {"data-short:1:2", "data lines D1 (pin 3; 8255 D1, pin 33) and D2 (pin 4; 8255 D2, pin 32) shorted together"},
         {"select-open", "INIT (pin 16) does not reach the 8255's A0"},
         {"ready-stuck", "the ready line stays busy"},
     };

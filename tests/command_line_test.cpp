@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--log=l", "--self-test"}, SIM, "--log does not apply to --self-test"},
         Refused{{"--log=l", "x.hex"}, SIM, "--log does not apply to the burn of FILE"},
         Refused{{"--log=", "-b"}, SIM, "option '--log' needs a file name"},
-        Refused{{"--re=x"}, SIM, "option '--re' is ambiguous: --read, --repeat"},
+        Refused{{"--re=x"}, SIM, "option '--re' is ambiguous: --read, --reads, --repeat"},
         Refused{{"--chip-fault=unplugged", "--chip=a", "--chip=b", "-b"}, SIM,
                 "--chip-fault given before any --chip, with several: give it after the --chip it is for"},
         Refused{{"--repeat", "--checksum=a.hex"}, SIM, "--repeat does not apply to --checksum=FILE"},
@@ -490,6 +490,11 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {"checksum", {"--checksum"}},
         {"checksum=FILE", {"--checksum=x"}},
         {"dump", {"--dump"}},
+        {"compare", {"--compare", "a", "b"}},
+        {"identify", {"--identify"}},
+        {"identify=FILE", {"--identify=x"}},
+        {"line-test", {"--line-test"}},
+        {"cell-test", {"--cell-test"}},
         {"undo", {"--undo"}},
         {"history", {"--history"}},
     };
@@ -498,29 +503,35 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
     const std::string on_the_port =
-        "menu burn read write verify blank-check fill self-test set stability checksum dump undo";
+        "menu burn read write verify blank-check fill self-test set stability checksum dump identify line-test cell-test "
+        "undo";
     const struct {
         std::vector<std::string> option;
         Executable executable;
         std::string applies;  // the runs, by the names above
     } cases[] = {
-        {{"-n"}, SIM, "write fill set undo"},
+        {{"-n"}, SIM, "write fill set cell-test undo"},
+        {{"--yes"}, REAL, "cell-test"},
         {{"--force"}, SIM, "read undo"},
         {{"-u"}, REAL, "write fill set"},
-        {{"--no-journal"}, SIM, "write fill set"},
-        {{"-F", "bin"}, SIM, "read write verify checksum=FILE"},
-        {{"--offset=F800"}, REAL, "read write verify checksum=FILE"},
+        {{"--no-journal"}, SIM, "write fill set line-test cell-test"},
+        {{"-F", "bin"}, SIM, "read write verify checksum=FILE compare identify=FILE"},
+        {{"--offset=F800"}, REAL, "read write verify checksum=FILE compare identify=FILE"},
         {{"--chip=c.img"}, SIM, on_the_port + " history"},
         {{"--pc-port=original"}, SIM, on_the_port},
         {{"--chip-fault=unplugged"}, SIM, on_the_port},
         {{"--seed=3"}, SIM, on_the_port},
         {{"-p", "0x378"}, REAL, on_the_port + " history"},
         {{"--trace=t"}, SIM, on_the_port},
-        {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump"},
-        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump undo"},
-        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump undo"},
-        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE history"},
-        {{"--no-config"}, REAL, on_the_port + " checksum=FILE history"},
+        {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump identify"},
+        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump identify undo"},
+        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump identify cell-test undo"},
+        {{"--reads=3"}, SIM, "read checksum dump identify"},
+        {{"--reads=3", "--merge=and"}, REAL, "read checksum dump identify"},
+        {{"--manifest"}, SIM, "read"},
+        {{"--label=cab3"}, REAL, "read write verify blank-check fill set stability checksum dump identify undo"},
+        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE compare identify=FILE history"},
+        {{"--no-config"}, REAL, on_the_port + " checksum=FILE compare identify=FILE history"},
     };
     for (const auto& c : cases) {
         std::set<std::string> applies;

@@ -379,6 +379,20 @@ TEST(BreakKey, TheFirstPendingBreakWins) {
     EXPECT_EQ(rig.call([] { WRITE_TEXT("x"); }), 255);
 }
 
+// What the terminal holds back goes out at the start of every pause, in
+// the pause's own time.
+TEST(Pauses, EachPauseHasTheTerminalWriteOutWhatItHolds) {
+    ProgramRig rig;
+    const uint64_t start = rig.clock.now_us();
+    EXPECT_EQ(rig.call([] {
+                  PAUSE_MS(3);
+                  PAUSE_MS(1);
+              }),
+              ProgramRig::NOT_ENDED);
+    EXPECT_EQ(rig.keyboard.writes_out, 2);
+    EXPECT_EQ(rig.clock.now_us() - start, 4000u);
+}
+
 TEST(Tones, BeepSoundsForTenthsOfASecondAnd18HzOrLessIsSilent) {
     ProgramRig rig;
     BEEP(500, 2);

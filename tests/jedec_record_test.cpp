@@ -75,6 +75,13 @@ TEST(BurnRecord, TableOfRecords) {
         {"bytes that sum to 80h", ":010005000179", FATAL, ":010005000179\nBAD JEDEC RECORD CHECKSUM.\n", {}},
         {"end record with a wrong checksum", ":00000001FE", FATAL, ":00000001FE\nBAD JEDEC RECORD CHECKSUM.\n", {}},
         {"end record without checksum", ":00000001", FATAL, ":00000001\nBAD JEDEC RECORD.\n", {}},
+        // Its last digit is a digit too: counted as 0, G would make the sum right.
+        {"a letter for the checksum's last digit", ":01000000EF1G", FATAL, ":01000000EF1G\nBAD JEDEC RECORD.\n", {}},
+        // A record wrong twice is refused for its checksum, which is looked at first.
+        {"type 04 of 1 byte with a wrong checksum", ":0100000400FC", FATAL,
+         ":0100000400FC\nBAD JEDEC RECORD CHECKSUM.\n", {}},
+        // An end record's bytes are no data.
+        {"end record with a byte", ":0100050100F9", RETURNED, "", {}},
         {"a blank before the colon", " " + end_record(), FATAL, " :00000001FF\nBAD JEDEC RECORD.\n", {}},
         {"empty line", "", FATAL, "\nBAD JEDEC RECORD.\n", {}},
         {"the colon alone", ":", FATAL, ":\nBAD JEDEC RECORD.\n", {}},

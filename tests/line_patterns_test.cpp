@@ -85,6 +85,14 @@ TEST(LinePatterns, NoHintForAnImageOfOneValueOrAVariedOne) {
     EXPECT_FALSE(image::line_fault_hint(varied()).has_value());
 }
 
+TEST(LinePatterns, TwoBitsAtOneLevelAreFactsButNoHint) {
+    ChipCells cells = varied();
+    for (uint8_t& cell : cells) cell = static_cast<uint8_t>((cell | 0x01) & 0x7F);
+    EXPECT_EQ(image::constant_data_bits(cells).mask, 0x81);
+    EXPECT_EQ(image::constant_data_bits(cells).levels, 0x01);
+    EXPECT_FALSE(image::line_fault_hint(cells).has_value());
+}
+
 TEST(LinePatterns, AnAddressLineThatRepeatsWinsOverAConstantBit) {
     ChipCells cells = varied();
     for (uint8_t& cell : cells) cell &= 0x7F;

@@ -72,13 +72,18 @@ std::string first_difference(const std::string& committed, const std::string& ma
 TEST(OptionLists, TheCommittedManualPageAndCompletionHoldWhatTheTableMakes) {
     const std::string page = contents_of("man/earom.1");
     std::string fault;
-    EXPECT_EQ(first_difference(page, app::with_parts_made_anew(page, fault)), "")
+    EXPECT_EQ(first_difference(page, app::with_parts_made_anew(page, app::Document::manual_page, fault)), "")
         << "man/earom.1 differs from the option table: run scripts/update-option-documents";
     EXPECT_EQ(fault, "");
     for (const char* part : {"operations", "options"}) {
         EXPECT_NE(page.find(std::string(".\\\" BEGIN ") + part + " "), std::string::npos) << part;
-        EXPECT_NE(app::manual_part(part), "") << part;
+        EXPECT_NE(app::made_part(app::Document::manual_page, part), "") << part;
     }
+    const std::string using_page = contents_of("docs/using.md");
+    EXPECT_EQ(first_difference(using_page, app::with_parts_made_anew(using_page, app::Document::markdown, fault)), "")
+        << "docs/using.md differs from the option table: run scripts/update-option-documents";
+    EXPECT_EQ(fault, "");
+    EXPECT_NE(using_page.find("<!-- BEGIN options "), std::string::npos);
     EXPECT_EQ(first_difference(contents_of("packaging/earom.bash-completion"), app::bash_completion()), "")
         << "packaging/earom.bash-completion differs from the option table: run scripts/update-option-documents";
 }
@@ -97,7 +102,7 @@ TEST(OptionLists, TheManPageHasEachSectionOnce) {
 TEST(OptionLists, APartWithoutItsEndIsNamed) {
     const std::string page = ".TH X 1\n.\\\" BEGIN options (made)\nold\n";
     std::string fault;
-    EXPECT_EQ(app::with_parts_made_anew(page, fault), page);
+    EXPECT_EQ(app::with_parts_made_anew(page, app::Document::manual_page, fault), page);
     EXPECT_EQ(fault, "the part options has no line .\\\" END options\n");
 }
 

@@ -3,6 +3,8 @@
 // otherwise reach the bridge, the backends and the simulated board alike.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "hardware/port_bridge.h"
 #include "seam/programmer_cable.h"
 #include "simulator/cable_decoding.h"
@@ -19,12 +21,13 @@ TEST(ProgrammerCable, EachLineHasItsRegisterBitInversionAndConnectorPin) {
         int bit;
         bool inverted;
         int pin;
+        int board_pin;
     } lines[] = {
-        {WRITE_STROBE_LINE, "STROBE", 0x37A, 0, true, 1},
-        {READ_STROBE_LINE, "AUTO FEED", 0x37A, 1, true, 14},
-        {SELECT_A0_LINE, "INIT", 0x37A, 2, false, 16},
-        {SELECT_A1_LINE, "SELECT IN", 0x37A, 3, true, 17},
-        {READY_LINE, "BUSY", 0x379, 7, true, 11},
+        {WRITE_STROBE_LINE, "STROBE", 0x37A, 0, true, 1, 36},
+        {READ_STROBE_LINE, "AUTO FEED", 0x37A, 1, true, 14, 5},
+        {SELECT_A0_LINE, "INIT", 0x37A, 2, false, 16, 9},
+        {SELECT_A1_LINE, "SELECT IN", 0x37A, 3, true, 17, 8},
+        {READY_LINE, "BUSY", 0x379, 7, true, 11, 0},
     };
     for (const auto& l : lines) {
         SCOPED_TRACE(l.name);
@@ -33,11 +36,56 @@ TEST(ProgrammerCable, EachLineHasItsRegisterBitInversionAndConnectorPin) {
         EXPECT_EQ(l.line.bit, l.bit);
         EXPECT_EQ(l.line.inverted, l.inverted);
         EXPECT_EQ(l.line.pin, l.pin);
+        EXPECT_EQ(l.line.board_pin, l.board_pin);
     }
-    for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(DATA_LINE_PINS[bit], 2 + bit) << "D" << bit;
+    for (int bit = 0; bit < 8; ++bit) {
+        EXPECT_EQ(DATA_LINE_PINS[bit], 2 + bit) << "D" << bit;
+        EXPECT_EQ(PPI_DATA_BUS_PINS[bit], 34 - bit) << "D" << bit;
+    }
     EXPECT_EQ(PRINTER_DATA_REGISTER, 0x378);
     EXPECT_EQ(PRINTER_STATUS_REGISTER, 0x379);
     EXPECT_EQ(PRINTER_CONTROL_REGISTER, 0x37A);
+}
+
+// The 8255's DIP-40 pinout, pin by pin, and the socket's lines on its ports.
+TEST(ProgrammerCable, TheSocketsLinesNameThe8255PinsThatDriveThem) {
+    const char* const pinout[41] = {
+        nullptr, "PA3", "PA2", "PA1", "PA0", "/RD", "/CS", "GND", "A1",  "A0",  "PC7", "PC6", "PC5", "PC4",
+        "PC0",   "PC1", "PC2", "PC3", "PB0", "PB1", "PB2", "PB3", "PB4", "PB5", "PB6", "PB7", "VCC", "D7",
+        "D6",    "D5",  "D4",  "D3",  "D2",  "D1",  "D0",  "RESET", "/WR", "PA7", "PA6", "PA5", "PA4"};
+    const auto port_pin = [&](char port, int bit) {
+        for (int pin = 1; pin <= 40; ++pin) {
+            if (pinout[pin][0] == 'P' && pinout[pin][1] == port && pinout[pin][2] == '0' + bit) return pin;
+        }
+        return 0;
+    };
+    for (int bit = 0; bit < 8; ++bit) {
+        EXPECT_EQ(PORT_A_PINS[bit], port_pin('A', bit)) << "PA" << bit;
+        EXPECT_EQ(PORT_B_PINS[bit], port_pin('B', bit)) << "PB" << bit;
+        EXPECT_EQ(PORT_C_PINS[bit], port_pin('C', bit)) << "PC" << bit;
+        EXPECT_EQ(std::string(pinout[PPI_DATA_BUS_PINS[bit]]), "D" + std::to_string(bit));
+    }
+    EXPECT_STREQ(pinout[WRITE_STROBE_LINE.board_pin], "/WR");
+    EXPECT_STREQ(pinout[READ_STROBE_LINE.board_pin], "/RD");
+    EXPECT_STREQ(pinout[SELECT_A0_LINE.board_pin], "A0");
+    EXPECT_STREQ(pinout[SELECT_A1_LINE.board_pin], "A1");
+    for (int line = 0; line < SOCKET_ADDRESS_LINE_COUNT; ++line) {
+        const SOCKET_LINE& a = SOCKET_ADDRESS_LINES[line];
+        EXPECT_EQ(std::string(a.name), "A" + std::to_string(line));
+        EXPECT_EQ(a.port, line < 8 ? 'B' : 'C');
+        EXPECT_EQ(a.bit, line % 8);
+        EXPECT_EQ(a.pin, port_pin(a.port, a.bit));
+    }
+    for (int line = 0; line < SOCKET_DATA_LINE_COUNT; ++line) {
+        const SOCKET_LINE& d = SOCKET_DATA_LINES[line];
+        EXPECT_EQ(std::string(d.name), "D" + std::to_string(line));
+        EXPECT_EQ(d.port, 'A');
+        EXPECT_EQ(d.bit, line);
+        EXPECT_EQ(d.pin, port_pin('A', line));
+    }
+    EXPECT_EQ(SOCKET_ADDRESS_LINES[10].pin, 16);  // PC2
+    EXPECT_EQ(SOCKET_ADDRESS_LINES[7].pin, 25);   // PB7
+    EXPECT_EQ(SOCKET_DATA_LINES[2].pin, 2);       // PA2
 }
 
 TEST(ProgrammerCable, ControlValuesSelectTheRegistersStrobeAndTurnTheDataLinesAround) {

@@ -4,6 +4,7 @@
 // children run on the rig's clock and files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -87,6 +88,15 @@ TEST(ProgrammerWiring, ABenchRunsInProcessEachChildOnItsOwnBoard) {
     EXPECT_EQ(fakes::read_file(f.path("c1.img")).substr(0x100, 3), "\xA5\x5A\x0F");
     // The rig's own board was not the children's.
     EXPECT_TRUE(rig.port.trace.empty());
+}
+
+// A result of one chip that cannot be written fails every chip of the round.
+TEST(ProgrammerWiring, ABenchsResultThatCannotBeWrittenFailsTheRound) {
+    const Folder f;
+    ProgramRig rig;
+    rig.files.standard_output_error = EPIPE;
+    EXPECT_EQ(rig.run({"--chip=" + f.path("c1.img"), "--chip=" + f.path("c2.img"), "-q", "-b"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot write the result to standard output: Broken pipe\n");
 }
 
 }  // namespace

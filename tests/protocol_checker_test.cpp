@@ -63,6 +63,23 @@ TEST(ProtocolChecker, EachRuleFiresOnceAtTheWrongStep) {
     }
 }
 
+// A strobe lasts from its start, whatever the other lines do meanwhile: a
+// data register write in the middle of a strobe of 1 ms breaks no rule.
+TEST(ProtocolChecker, AStrobeIsTimedFromItsStartThroughOtherWritesMeanwhile) {
+    ProgramRig rig;
+    rig.call([] {
+        all_outputs();
+        PORT_WRITE(0x37A, 12);
+        PORT_WRITE(0x378, 0x05);
+        PORT_WRITE(0x37A, 13);  // port B's strobe up
+        PLATFORM_PAUSE_US(600);
+        PORT_WRITE(0x378, 0x05);  // the same byte again, the strobe still up
+        PLATFORM_PAUSE_US(600);
+        PORT_WRITE(0x37A, 12);
+    });
+    for (const auto& v : rig.programmer.violations()) ADD_FAILURE() << v.rule << ": " << v.detail;
+}
+
 TEST(ProtocolChecker, DetailsSayWhatWasWrong) {
     ProgramRig rig;
     rig.call([] {

@@ -2,6 +2,7 @@
 // wake-up latency that the machine shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/process/real_clock.h"
@@ -23,6 +24,30 @@ TEST(RealClock, NoPauseEndsBeforeItsTime) {
             clock.pause_us(asked_us);
             EXPECT_GE(now_ns() - start, uint64_t(asked_us) * 1000) << asked_us << " us";
         }
+    }
+}
+
+// The work done at a pause's start counts toward it: the deadline is taken
+// first. The pause still never ends early, and a longer work ends it at once.
+TEST(RealClock, APauseAfterWorkTakesTheWorksTimeFromThePause) {
+    platform::RealClock clock;
+    struct Work {
+        uint64_t busy_ns;
+        uint64_t started_ns = 0;
+    };
+    const auto busy = [](void* context) {
+        Work& work = *static_cast<Work*>(context);
+        work.started_ns = now_ns();
+        while (now_ns() - work.started_ns < work.busy_ns) {
+        }
+    };
+    for (uint32_t asked_us : {0u, 50u, 1000u, 2000u}) {
+        Work work{300'000};
+        const uint64_t start = now_ns();
+        clock.pause_us_after(asked_us, busy, &work);
+        const uint64_t took = now_ns() - start;
+        EXPECT_GE(work.started_ns, start) << asked_us;
+        EXPECT_GE(took, std::max<uint64_t>(uint64_t(asked_us) * 1000, work.busy_ns)) << asked_us << " us";
     }
 }
 

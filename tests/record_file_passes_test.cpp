@@ -153,11 +153,13 @@ TEST(MenuBurn, AddressRecordsStartRecordsAndWhatFollowsTheEnd) {
          R2_CELLS, 2},
         {"an empty line inside the second file", {R1, end_record(), R2, "", R3}, "", 1, "BAD JEDEC RECORD.", {}, 0},
         {"text after the end", {R1, end_record(), "; end of image"}, "", 1, "BAD JEDEC RECORD.", {}, 0},
+        {"blanks, then text, after the end", {R1, end_record(), "  Z"}, "", 1, "BAD JEDEC RECORD.", {}, 0},
         {"an empty line before the end", {R1, "", end_record()}, "", 1, "BAD JEDEC RECORD.", {}, 0},
         // A byte-order mark at the very start only.
         {"a UTF-8 byte-order mark first", {"\xEF\xBB\xBF" + R1, end_record()}, "", 0, EOF_LINE, R1_CELLS, 3},
         {"a byte-order mark on the second line", {R1, "\xEF\xBB\xBF" + R2}, "", 1, "BAD JEDEC RECORD.", {}, 0},
         {"half a byte-order mark", {"\xEF\xBB" + R1}, "", 1, "BAD JEDEC RECORD.", {}, 0},
+        {"a byte-order mark alone", {}, "\xEF\xBB\xBF", 0, EOF_LINE, {}, 0},
     };
     for (const Case& c : cases) {
         std::string bytes;
@@ -476,6 +478,28 @@ TEST(ReadFailure, AReadErrorIsARuntimeErrorWithItsNumberAsStatusAndTheOffsetReac
     }
 }
 
+// A file of many buffers' worth (every cell, 16 to a record) burns whole.
+TEST(BurnFile, AFileLongerThanOneBufferBurnsWhole) {
+    std::string bytes;
+    std::vector<std::pair<int, int>> cells;
+    for (int address = 0; address < 2048; address += 16) {
+        std::vector<uint8_t> data;
+        for (int i = 0; i < 16; ++i) {
+            data.push_back(uint8_t((address + i) * 5 + 1));
+            cells.push_back({address + i, uint8_t((address + i) * 5 + 1)});
+        }
+        bytes += hex_record(address, data) + "\r\n";
+    }
+    bytes += end_record() + "\r\n";
+    ASSERT_GT(bytes.size(), 4096u);
+    TempFolder folder;
+    const std::string path = folder.write("whole.hex", bytes);
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({path}), 0);
+    EXPECT_TRUE(holds(rig, cells));
+    EXPECT_EQ(count_of(rig.keyboard.transcript, EOF_LINE), 1);
+}
+
 TEST(ReadFailure, InterruptedAndShortReadsLoseNoByte) {
     TempFolder folder;
     const std::string path = folder.write("a.hex", R1 + "\r\n" + R2 + "\r\n" + R3 + "\r\n" + end_record() + "\r\n");
@@ -522,6 +546,22 @@ TEST(OperatorInput, TheOperandDashBurnsTheRecordsOfStandardInput) {
     EXPECT_EQ(count_of(piped.output, ">>" + std::string(":10000000030A11181F262D343B424950575E656C78") + "<<"), 1)
         << piped.output;
     EXPECT_EQ(count_of(piped.output, EOF_LINE), 1) << piped.output;
+}
+
+// An empty typed line right before the line that ends the data is only the
+// last line end; one with more lines after it is a bad record.
+TEST(OperatorInput, AnEmptyTypedLineIsALineEndOnlyRightBeforeTheEnd) {
+    ProgramRig ending;
+    ending.keyboard.line("A").line("").line(R1).line("").type("\x1A").key(KEY_CODE_ENTER).line("Q");
+    EXPECT_EQ(ending.run(), 0);
+    EXPECT_EQ(echoed(ending.keyboard.transcript), (std::vector<std::string>{R1}));
+    EXPECT_EQ(count_of(ending.keyboard.transcript, EOF_LINE), 1);
+
+    ProgramRig inside;
+    inside.keyboard.line("A").line("").line(R1).line("").line("").line(R2);
+    EXPECT_EQ(inside.run(), 1);
+    EXPECT_TRUE(holds(inside, R1_CELLS));
+    EXPECT_EQ(lines_of(inside.keyboard.transcript).back(), "BAD JEDEC RECORD.");
 }
 
 // Typed records go one at a time: those before a bad one are burned.

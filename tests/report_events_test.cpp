@@ -31,6 +31,7 @@ std::string described(const batch::Event& event) {
             if constexpr (std::is_same_v<E, batch::ResultLine>) out << e.text.text();
             if constexpr (std::is_same_v<E, batch::ResultText>) out << e.bytes << "|" << e.what;
             if constexpr (std::is_same_v<E, batch::FaultLine>) out << e.own_line << "|" << e.text.text();
+            if constexpr (std::is_same_v<E, batch::NoteLine>) out << e.text.text();
             if constexpr (std::is_same_v<E, batch::Progress>) {
                 out << e.operation << "|" << e.done << "|" << e.total << "|" << e.elapsed_us;
             }
@@ -55,6 +56,7 @@ std::vector<batch::Event> one_of_each() {
             batch::ResultText{std::string("000 \x00\xFF\n", 7), "the dump"},
             batch::FaultLine{ShownText("cell 0x101 reads back 0x58, wrote 0x5A"), true},
             batch::FaultLine{ShownText("load.hex:3: a bad record"), false},
+            batch::NoteLine{ShownText("cells 400-7FF repeat 000-3FF")},
             batch::Progress{"fill", 1024, 2048, 0x1'2345'6789ULL},
             batch::ProgressEnd{},
             batch::FileUsed{"d\xC3\xA9j\xC3\xA0.hex", std::string(40, 'a')},

@@ -1,7 +1,10 @@
 // Faults that the fuzz targets found, each kept here once it was mended.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <cstdlib>
 
 #include "tests/support/child_process.h"
 #include "tests/support/program_rig.h"
@@ -53,9 +56,15 @@ TEST(Regression, TheBreakKeyAndSigtermEndAPassReadingALineThatNeverEnds) {
         const std::string fifo = (folder.path() / (std::string("line-") + c.signal)).string();
         // The program takes the shell's place, so the signal is not ignored
         // as it is for a shell's background command.
-        const std::string script = "mkfifo \"$1\" && (printf ':10000000' && sleep 2) > \"$1\" & sleep 0.2; "
+        // The writer keeps the line open far past the time limit: only a
+        // break looked at during the wait for its bytes ends the run in time.
+        const std::string writer = fifo + ".writer";
+        const std::string script = "mkfifo \"$1\" && (printf ':10000000' && exec sleep 60) > \"$1\" 2>/dev/null & "
+                                   "echo $! > \"$2\"; sleep 0.2; "
                                    "(sleep 0.5; kill -" + std::string(c.signal) + " $$) & exec \"$0\" \"$1\"";
-        const fakes::ChildRun run = fakes::run_child({"/bin/sh", "-c", script, program, fifo}, "", 20000);
+        const fakes::ChildRun run = fakes::run_child({"/bin/sh", "-c", script, program, fifo, writer}, "", 20000);
+        const pid_t writer_pid = std::atoi(fakes::read_file(writer).c_str());
+        if (writer_pid > 0) ::kill(writer_pid, SIGKILL);
         EXPECT_FALSE(run.timed_out) << c.signal;
         EXPECT_EQ(run.status, c.status) << c.signal << "\n" << run.output;
         // "^C" marks the break key only; SIGTERM's status says what happened.

@@ -35,10 +35,10 @@ std::string chip_sha1(const ProgramRig& rig) {
     return image::sha1_text(std::string_view(reinterpret_cast<const char*>(cells.data()), cells.size()));
 }
 
-const std::vector<std::string> FIELDS = {"time",          "program",         "version",        "programmer",
-                                         "operation",     "dry_run",         "file",           "file_sha1",
-                                         "chip_sha1",     "cells_written",   "cells_differing", "unstable_cells",
-                                         "result",        "status",          "message"};
+const std::vector<std::string> FIELDS = {"time",          "program",       "version",         "programmer",
+                                         "label",         "operation",     "dry_run",         "file",
+                                         "file_sha1",     "chip_sha1",     "cells_written",   "cells_differing",
+                                         "unstable_cells", "result",       "status",          "message"};
 
 TEST(RunLog, EachOperationAppendsOneLineWithItsFieldsInOrder) {
     const TempFolder folder;
@@ -123,6 +123,70 @@ TEST(RunLog, TheStabilityCheckCountsItsUnstableCellsAndTheChecksumKnowsTheChip) 
     EXPECT_EQ(lines[1]["operation"], "checksum");
     EXPECT_EQ(lines[1]["unstable_cells"], nullptr);
     EXPECT_EQ(lines[1]["chip_sha1"], lines[0]["chip_sha1"]);
+}
+
+// Every run that reaches a chip is logged, whatever its end; the chip's
+// SHA-1 only where the run knows every cell as the chip holds it: not after
+// a fault, an ending signal or the break key, nor for a chip whose cells read
+// unstable.
+TEST(RunLog, WhichRunsAreLoggedAndWhenTheChipsSha1IsKnown) {
+    const TempFolder folder;
+    const std::string file = folder.write("a.hex", fakes::hex_record(0x10, {1, 2, 3}) + "\n" + fakes::end_record() + "\n");
+    const std::string bad = folder.write("bad.hex", ":10000000zz\n");
+    const std::string erased = image::sha1_text(std::string(2048, '\xFF'));
+    enum class Chip { NONE, ERASED };
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        const char* operation;  // nullptr: no line at all
+        Chip sha1;
+        int break_at = 0;  // a port access at which the break key (or a signal) comes
+        int break_status = 0;
+        bool flaky = false;
+    } cases[] = {
+        {{"-b"}, 0, "blank-check", Chip::ERASED},
+        {{"-v", file}, 3, "verify", Chip::ERASED},
+        {{"--dump"}, 0, "dump", Chip::ERASED},
+        {{"--stability=4"}, 0, "stability", Chip::ERASED},
+        {{"--stability=4"}, 3, "stability", Chip::NONE, 0, 0, true},
+        {{"-n", "-f", "00"}, 0, "fill", Chip::NONE},
+        {{"-b"}, 255, "blank-check", Chip::NONE, 2000, 255},
+        {{"-b"}, 143, "blank-check", Chip::NONE, 2000, 143},
+        {{"-f", "00"}, 129, "fill", Chip::NONE, 2000, 129},
+        {{"-v", bad}, 1, nullptr, Chip::NONE},  // refused before any chip
+        {{"-v", file, "--bogus"}, 2, nullptr, Chip::NONE},
+    };
+    for (const auto& c : cases) {
+        const std::string log = (folder.path() / "run.jsonl").string();
+        std::filesystem::remove(log);
+        ProgramRig rig;
+        if (c.flaky) {
+            rig.programmer.make_bit_flaky(5, 1, 50);
+            rig.programmer.seed_flaky_reads(1);
+        }
+        if (c.break_at != 0) {
+            rig.port.at_each_access = [&] {
+                if (rig.port.trace.size() == static_cast<size_t>(c.break_at)) platform::note_break(c.break_status);
+            };
+        }
+        std::vector<std::string> words{"--log=" + log};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const std::string shown = c.words.front() + " " + std::to_string(c.status);
+        EXPECT_EQ(rig.run(words), c.status) << shown << rig.files.standard_error;
+        if (c.operation == nullptr) {
+            EXPECT_FALSE(std::filesystem::exists(log)) << shown;
+            continue;
+        }
+        const std::vector<json> lines = lines_of(log);
+        ASSERT_EQ(lines.size(), 1u) << shown;
+        EXPECT_EQ(lines[0]["operation"], c.operation) << shown;
+        EXPECT_EQ(lines[0]["status"], c.status) << shown;
+        if (c.sha1 == Chip::ERASED) {
+            EXPECT_EQ(lines[0]["chip_sha1"], erased) << shown;
+        } else {
+            EXPECT_EQ(lines[0]["chip_sha1"], nullptr) << shown;
+        }
+    }
 }
 
 TEST(RunLog, AWriteOfSomeCellsReadsTheOthersForTheChipsSha1) {

@@ -51,6 +51,39 @@ TEST(SettingsFile, TheCommandLineWinsOverTheUsersFileAndThatOverTheSystems) {
     EXPECT_EQ(line.settings_files, (std::vector<std::string>{"u.conf (read)", "s.conf (read)"}));
 }
 
+// Each setting with a value: the command line's own beats the user's file,
+// which beats the system's, which is taken where nothing else gives it.
+TEST(SettingsFile, EverySettingRanksTheCommandLineThenTheUsersFileThenTheSystems) {
+    const struct {
+        const char* name;
+        const char* option;  // on the command line, before the value
+        const char* prefix;  // of each value
+        std::string (*taken)(const CommandLine&);
+    } settings[] = {
+        {"trace", "--trace=", "", [](const CommandLine& l) { return l.trace; }},
+        {"log", "--log=", "", [](const CommandLine& l) { return l.log; }},
+        {"port", "--port=", "/dev/", [](const CommandLine& l) { return l.port.device; }},
+    };
+    for (const auto& s : settings) {
+        const std::string typed = std::string(s.prefix) + "typed";
+        const std::string option = s.option + typed;
+        const SettingsText mine = user(std::string(s.name) + " = " + s.prefix + "mine\n");
+        const SettingsText theirs = system_file(std::string(s.name) + " = " + s.prefix + "theirs\n");
+        EXPECT_EQ(s.taken(parsed({option, "-b"}, {mine, theirs})), typed) << s.name;
+        EXPECT_EQ(s.taken(parsed({"-b", option}, {mine, theirs})), typed) << s.name;
+        EXPECT_EQ(s.taken(parsed({"-b"}, {mine, theirs})), s.prefix + std::string("mine")) << s.name;
+        EXPECT_EQ(s.taken(parsed({"-b"}, {{"u.conf", false, "", ""}, theirs})), s.prefix + std::string("theirs"))
+            << s.name;
+        EXPECT_EQ(s.taken(parsed({"-b"}, {user("# none\n"), theirs})), s.prefix + std::string("theirs")) << s.name;
+    }
+    // A format: -F beats both; the user's default beats the system's.
+    const SettingsText mine = user("format = srec\n");
+    const SettingsText theirs = system_file("format = bin\n");
+    EXPECT_EQ(parsed({"-F", "ihex", "--read=x"}, {mine, theirs}).settings.format, image::FileFormat::intel_hex);
+    EXPECT_EQ(parsed({"--read=x"}, {mine, theirs}).settings.default_format, image::FileFormat::s_records);
+    EXPECT_EQ(parsed({"--read=x"}, {user(""), theirs}).settings.default_format, image::FileFormat::raw_binary);
+}
+
 TEST(SettingsFile, ADefaultThatDoesNotApplyToTheRunIsPassedOver) {
     const SettingsText file = user("format = srec\nonly-changed\nquiet\nport = /dev/parport1\n");
     // The menu takes none of them; earom-sim takes no port; a read no -u.
@@ -247,6 +280,37 @@ TEST(SettingsFile, ADefaultFormatNeverTakesThePlaceOfTheExtension) {
         }
         EXPECT_EQ(rig.run({"--verify=" + path}), 0) << name << rig.files.standard_error;
     }
+}
+
+// Where the user's file is sought: XDG_CONFIG_HOME when it is an absolute
+// path; otherwise (unset, empty or relative, which the base directory rules
+// say to ignore) HOME's .config.
+TEST(SettingsFile, ARelativeOrEmptyXdgConfigHomeIsIgnoredForHomesConfig) {
+    const fakes::TempFolder folder;
+    const std::string home = folder.path().string();
+    const std::string sim = std::filesystem::absolute(fakes::build_dir() + "/earom-sim").string();
+    const struct {
+        std::vector<std::string> environment;
+        std::string sought;
+    } cases[] = {
+        {{"XDG_CONFIG_HOME=" + home + "/xdg", "HOME=" + home}, home + "/xdg/earom/earom.conf"},
+        {{"XDG_CONFIG_HOME=relative/xdg", "HOME=" + home}, home + "/.config/earom/earom.conf"},
+        {{"XDG_CONFIG_HOME=", "HOME=" + home}, home + "/.config/earom/earom.conf"},
+        {{"XDG_CONFIG_HOME", "HOME=" + home}, home + "/.config/earom/earom.conf"},
+    };
+    for (const auto& c : cases) {
+        const fakes::ChildRun run = fakes::run_child({sim, "--help"}, "", 10000, c.environment);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.output.find("\n  " + c.sought + " (not found)\n"), std::string::npos)
+            << c.environment.front() << "\n" << run.output.substr(run.output.rfind("Settings files"));
+    }
+    // A relative XDG_CONFIG_HOME's file, though there from the working folder, is not read.
+    std::filesystem::create_directories(folder.path() / "relative" / "earom");
+    folder.write("relative/earom/earom.conf", "bogus\n");
+    const fakes::ChildRun run = fakes::run_child(
+        {"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" --help", sim, home}, "", 10000,
+        {"XDG_CONFIG_HOME=relative", "HOME=" + home});
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 // The executable finds the user's file through XDG_CONFIG_HOME: its port is

@@ -2,6 +2,10 @@
 // the status register, the data register's reads, and a write pulse while busy.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
+#include "simulator/earom_chip.h"
 #include "simulator/simulated_programmer.h"
 #include "tests/support/virtual_clock.h"
 
@@ -60,6 +64,98 @@ TEST(SimulatedProgrammer, AWritePulseWhileTheChipIsBusyIsNotStored) {
     clock.advance(2 * simulator::EAROM_WRITE_TIME_US);
     EXPECT_EQ(board.cell(0), 0x12);
     EXPECT_EQ(board.writes_stored(), 1);
+}
+
+// A refused pulse (the chip still busy) starts no write time of its own: the
+// chip is ready when the stored write's time has passed.
+TEST(SimulatedProgrammer, ARefusedPulseDoesNotLengthenTheWriteTime) {
+    fakes::VirtualClock clock;
+    simulator::SimulatedProgrammer board(clock);
+    write_8255(board, clock, 4, 0x80);
+    write_8255(board, clock, 8, 0x12);
+    write_8255(board, clock, 4, 0x0D);
+    write_8255(board, clock, 4, 0x0C);
+    const uint64_t fell = clock.now_us();  // the pulse fell as the strobe of its reset ended
+    write_8255(board, clock, 4, 0x0D);
+    write_8255(board, clock, 4, 0x0C);
+    EXPECT_EQ(board.writes_stored(), 1);
+    clock.advance(fell + simulator::EAROM_WRITE_TIME_US - clock.now_us());
+    EXPECT_EQ(board.read(STATUS), 0xFF);
+}
+
+// Neither a board without power nor one whose cable is unplugged takes what
+// the port writes: plugged in again, its 8255 is as it was.
+TEST(SimulatedProgrammer, ABoardThatDoesNotAnswerTakesNothing) {
+    for (const bool unplugged : {true, false}) {
+        fakes::VirtualClock clock;
+        simulator::SimulatedProgrammer board(clock);
+        simulator::CableFaults faults;
+        (unplugged ? faults.unplugged : faults.unpowered) = true;
+        board.set_cable_faults(faults);
+        write_8255(board, clock, 4, 0x80);
+        write_8255(board, clock, 4, 0x0D);
+        board.set_cable_faults({});
+        EXPECT_EQ(board.mode_word(), 0x9B) << unplugged;
+        EXPECT_EQ(board.write_pulses(), 0) << unplugged;
+    }
+}
+
+// The board decodes the three registers only; any other address floats high.
+TEST(SimulatedProgrammer, AnAddressBeyondThePortsRegistersReadsFFh) {
+    fakes::VirtualClock clock;
+    simulator::SimulatedProgrammer board(clock);
+    for (const uint16_t address : {0x377, 0x37B, 0x77A}) EXPECT_EQ(board.read(address), 0xFF) << address;
+}
+
+// Cells, bits and percentages that do not exist are refused, however they come.
+TEST(SimulatedProgrammer, ACellBitOrPercentThatDoesNotExistIsRefused) {
+    fakes::VirtualClock clock;
+    simulator::SimulatedProgrammer board(clock);
+    for (const int address : {-1, 2048}) {
+        EXPECT_THROW(board.cell(address), std::out_of_range) << address;
+        EXPECT_THROW(board.set_cell(address, 0), std::out_of_range) << address;
+    }
+    EXPECT_NO_THROW(board.set_cell(2047, 0x12));
+    EXPECT_EQ(board.cell(2047), 0x12);
+    EXPECT_THROW(board.make_bit_flaky(1, 8, 10), std::out_of_range);
+    EXPECT_THROW(board.make_bit_flaky(1, -1, 10), std::out_of_range);
+    EXPECT_THROW(board.make_bit_flaky(1, 0, 101), std::out_of_range);
+    EXPECT_THROW(board.make_bit_flaky(1, 0, -1), std::out_of_range);
+    EXPECT_NO_THROW(board.make_bit_flaky(1, 7, 100));
+    EXPECT_NO_THROW(board.make_bit_flaky(1, 0, 0));
+    EXPECT_THROW(board.make_bit_fade(1, 8), std::out_of_range);
+    EXPECT_THROW(board.make_bit_fade(1, -1), std::out_of_range);
+    EXPECT_NO_THROW(board.make_bit_fade(1, 7));
+}
+
+// How often a flaky bit reads wrong, over 10000 reads of its cell with the
+// read enable up, each a new draw.
+int wrong_reads(int percent, bool neighbour_read_first, std::vector<bool>* sequence = nullptr) {
+    simulator::EaromChip chip;
+    chip.faults.flaky_percent[5][0] = static_cast<uint8_t>(percent);
+    chip.seed_flaky_reads(7);
+    int wrong = 0;
+    for (int i = 0; i < 10000; ++i) {
+        if (neighbour_read_first) chip.apply(uint64_t(2 * i), {4, true, false, 0xFF});
+        chip.apply(uint64_t(2 * i + 1), {5, true, false, 0xFF});
+        const bool flipped = (*chip.data_output(5, true) & 1) == 0;
+        wrong += flipped;
+        if (sequence != nullptr) sequence->push_back(flipped);
+    }
+    return wrong;
+}
+
+TEST(EaromChip, AFlakyBitReadsWrongInItsShareOfReadsAndOnlyItsOwnReadsDrawForIt) {
+    EXPECT_NEAR(wrong_reads(1, false), 100, 50);
+    EXPECT_NEAR(wrong_reads(10, false), 1000, 150);
+    EXPECT_NEAR(wrong_reads(50, false), 5000, 300);
+    EXPECT_EQ(wrong_reads(100, false), 10000);
+    EXPECT_EQ(wrong_reads(0, false), 0);
+    // Reading a cell without a flaky bit takes no number from the source.
+    std::vector<bool> alone, between;
+    wrong_reads(50, false, &alone);
+    wrong_reads(50, true, &between);
+    EXPECT_EQ(alone, between);
 }
 
 TEST(SimulatedProgrammer, OnTheOriginalPortTheDataRegisterReadsItsLatchPulledDownByPortAWhileTheReadStrobeIsAsserted) {

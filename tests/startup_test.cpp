@@ -1,6 +1,8 @@
 // Start-up and the command line.
 #include <gtest/gtest.h>
 
+#include "console/break_key.h"
+
 #include "app/startup.h"
 #include "console/keyboard.h"
 #include "console/window.h"
@@ -75,6 +77,20 @@ TEST(StartUp, TheResetPutsBackEveryProgramWideValueARunLeavesChanged) {
         {"a text colour",
          [](ProgramRig& rig) { rig.call([] { SET_TEXT_COLOR(0x8F); }); },
          [](ProgramRig&) { EXPECT_EQ(CURRENT_ATTRIBUTE(), 0x07); }},
+        {"a break held and kept",
+         [](ProgramRig& rig) {
+             rig.call([&] {
+                 HOLD_BREAK(true);
+                 platform::note_break(255);
+                 ACT_ON_BREAK();
+             });
+             ASSERT_EQ(BREAK_KEPT(), 255);
+         },
+         [](ProgramRig& rig) {
+             EXPECT_EQ(BREAK_KEPT(), 0);
+             platform::note_break(255);
+             EXPECT_EQ(rig.call([] { ACT_ON_BREAK(); }), 255);  // not held: the break ends the run
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -258,6 +258,9 @@ TEST_F(PlainTerminalOnPipes, ControlCharactersAreWrittenAsGlyphsAndHighBytesAsQu
         terminal.put_character(code);
     }
     terminal.put_line_end();
+    // Held back until a key read, a pause or the end asks for it.
+    EXPECT_EQ(written(), "");
+    terminal.write_out();
     EXPECT_EQ(written(), "\u2190[2J?\u2022\u2302?\n");
 }
 
@@ -269,6 +272,7 @@ TEST_F(PlainTerminalOnPipes, ATerminalThatEchoesItselfGetsNoSecondEcho) {
     EXPECT_EQ(play(terminal), "ab<enter><end>");
     terminal.put_character('x');
     terminal.put_line_end();
+    terminal.write_out();
     EXPECT_EQ(written(), ">x\n");
 }
 
@@ -307,6 +311,7 @@ TEST_F(PlainTerminalOnPipes, InOtherLocalesOnlyPrintableAsciiIsWritten) {
     platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::ASCII, false);
     for (unsigned char byte : std::string("\u00FCn.hex \x1b[2J\x07\x7F\x9B~")) terminal.put_character(byte);
     terminal.put_line_end();
+    terminal.write_out();
     EXPECT_EQ(written(), "??n.hex ?[2J???~\n");
 }
 
@@ -314,14 +319,17 @@ TEST_F(PlainTerminalOnPipes, AnOutputThatTakesNoMoreIsReportedAndNothingIsWritte
     platform::PlainTerminal terminal(input_[0], output_[1], platform::OutputText::UTF8, false);
     terminal.put_character('a');
     terminal.put_line_end();
+    terminal.write_out();
     EXPECT_EQ(terminal.output_error(), 0);
     close(output_[0]);  // the reader goes
     output_[0] = -1;
     signal(SIGPIPE, SIG_IGN);
     terminal.put_character('b');
     terminal.put_line_end();
+    terminal.write_out();
     EXPECT_EQ(terminal.output_error(), EPIPE);
     terminal.put_line_end();
+    terminal.write_out();
     EXPECT_EQ(terminal.output_error(), EPIPE);
 }
 

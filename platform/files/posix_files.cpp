@@ -1,5 +1,6 @@
 #include "platform/files/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -215,6 +216,21 @@ int PosixFiles::lock(int handle, bool exclusive) {
         if (errno != EINTR) return errno;
     }
     return 0;
+}
+
+int PosixFiles::list_folder(const char* path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(folder);
+    return error;
 }
 
 bool PosixFiles::is_terminal(int handle) { return ::isatty(handle) == 1; }

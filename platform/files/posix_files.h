@@ -22,6 +22,7 @@ public:
     int remove(const char* path) override;
     int identify(const char* path, FILE_IDENTITY& identity) override;
     int identify_handle(int handle, FILE_IDENTITY& identity) override;
+    int list_folder(const char* path, std::vector<std::string>& names) override;
     int make_folders(const char* path) override;
     int lock(int handle, bool exclusive) override;
     bool is_terminal(int handle) override;

@@ -12,6 +12,10 @@
 #include "seam/exit_status.h"
 #include "seam/seam.h"
 
+// gcc's coverage runtime, where the program is built with it: a child ends
+// by _exit, which skips the runtime's own writing of the counts.
+extern "C" void __gcov_dump() __attribute__((weak));
+
 namespace platform {
 
 ChildProcesses::~ChildProcesses() {
@@ -45,7 +49,9 @@ void ChildProcesses::start(const std::function<int(int pipe)>& body) {
             if (other.pipe >= 0) ::close(other.pipe);
         }
         end_with_parent(parent);
-        _exit(body(ends[1]) & 0xFF);
+        const int status = body(ends[1]);
+        if (__gcov_dump != nullptr) __gcov_dump();
+        _exit(status & 0xFF);
     }
     const int fork_error = errno;
     ::close(ends[1]);

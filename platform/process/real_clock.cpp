@@ -63,13 +63,22 @@ int32_t RealClock::utc_offset_seconds(int64_t utc_seconds) {
     return static_cast<int32_t>(local.tm_gmtoff);
 }
 
-void RealClock::pause_us(uint32_t microseconds) {
+void RealClock::pause_us(uint32_t microseconds) { pause_until_ns(now_ns() + uint64_t(microseconds) * 1000); }
+
+void RealClock::pause_us_after(uint32_t microseconds, void (*work)(void*), void* context) {
     const uint64_t deadline = now_ns() + uint64_t(microseconds) * 1000;
+    work(context);
+    pause_until_ns(deadline);
+}
+
+void RealClock::pause_until_ns(uint64_t deadline) {
+    uint64_t now = now_ns();
+    if (now >= deadline) return;
     const uint64_t margin = margin_.ns();
-    if (uint64_t(microseconds) * 1000 > margin) {
+    if (deadline - now > margin) {
         const uint64_t wake_at = deadline - margin;
         sleep_until_ns(wake_at);
-        uint64_t now = now_ns();
+        now = now_ns();
         margin_.observe(now - wake_at);
         while (now < deadline) now = now_ns();
     } else {

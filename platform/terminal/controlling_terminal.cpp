@@ -29,6 +29,7 @@ public:
     int read_key() override { return lines_->read_key(); }
     void discard_typeahead() override { lines_->discard_typeahead(); }
     int output_error() override { return lines_->output_error(); }
+    void write_out() override { lines_->write_out(); }
 
 private:
     int fd_;

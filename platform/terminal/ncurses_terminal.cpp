@@ -59,6 +59,7 @@ public:
     void discard_typeahead() override { flushinp(); }
     void bell() override { beep(); }
     bool is_full_screen() const override { return true; }
+    void write_out() override;
 
 private:
     void draw_cell(int row, int column, SCREEN_CELL cell);
@@ -75,6 +76,8 @@ private:
     ScreenAttributes attributes_;
     SCREEN_IMAGE shown_{};
     bool shown_once_ = false;
+    SCREEN_IMAGE held_{};  // the screen given last, drawn at write_out
+    bool held_back_ = false;
     int empty_reads_ = 0;
     TYPED_TEXT typed_text_{};
     bool size_line_shown_ = false;  // the window is too small for the screen
@@ -120,6 +123,7 @@ NcursesTerminal::NcursesTerminal(SCREEN* screen)
 }
 
 NcursesTerminal::~NcursesTerminal() {
+    write_out();  // the last screen: a report, "^C"
     const std::string place = size_line_shown_ ? "\r\n" + screen_as_lines() : cursor_below_output();
     endwin();
     // endwin leaves the cursor on the terminal's last row: the shell's prompt
@@ -144,7 +148,17 @@ void NcursesTerminal::draw_cell(int row, int column, SCREEN_CELL cell) {
     mvwadd_wch(pad_, row, column, &drawn);
 }
 
+// Each text written changes the screen; it is drawn at the next key read or
+// pause, once for all the changes since.
 void NcursesTerminal::show(const SCREEN_IMAGE& screen) {
+    held_ = screen;
+    held_back_ = true;
+}
+
+void NcursesTerminal::write_out() {
+    if (!held_back_) return;
+    held_back_ = false;
+    const SCREEN_IMAGE& screen = held_;
     for (int row = 0; row < SCREEN_ROWS; ++row) {
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
             const SCREEN_CELL cell = screen.cells[row][column];
@@ -205,6 +219,7 @@ void NcursesTerminal::redraw_after_resize() {
 }
 
 int NcursesTerminal::read_key() {
+    write_out();  // the prompt is on the screen before the wait
     for (;;) {
         wtimeout(pad_, 0);
         wint_t key = 0;

@@ -54,6 +54,10 @@ void PlainTerminal::put_pending_as_unreadable() {
 }
 
 void PlainTerminal::put_text_byte(uint8_t byte) {
+    if (printable_ascii(byte) && pending_length_ == 0) {
+        put_byte(char(byte));  // most text: itself in every locale
+        return;
+    }
     if (text_ == OutputText::ASCII) {
         put_byte(printable_ascii(byte) ? char(byte) : '?');
         return;
@@ -99,7 +103,7 @@ void PlainTerminal::put_line_end() {
     echo_expected_ = -1;
     put_pending_as_unreadable();
     if (!(is_echo && terminal_echoes_)) put_byte('\n');
-    flush();
+    // Written at the next key read or pause (write_out), or when the buffer is full.
 }
 
 void PlainTerminal::flush() {

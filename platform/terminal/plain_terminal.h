@@ -28,6 +28,7 @@ public:
     int read_key() override;
     void discard_typeahead() override {}
     int output_error() override { return output_error_; }
+    void write_out() override { flush(); }
 
 private:
     int next_byte();  // -1 at the end of the input, -2 woken without a byte

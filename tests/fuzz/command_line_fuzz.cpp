@@ -5,8 +5,8 @@
 // reaches the port, and a usage error ends with status 2 and exactly its two
 // lines on standard error. earom-sim's --chip-fault FAULTs go through the
 // simulator's parser as its main does: a fault taken gives the simulated
-// programmer a fault on a cell and a bit that exist, a refused one is a usage
-// error like any other.
+// programmer a fault on a cell and a bit (or a line of the socket) that
+// exist, a refused one is a usage error like any other.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -120,8 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (is(line, batch::Operation::stability)) {
         require(line.arguments.stability_reads >= 2 && line.arguments.stability_reads <= 10000, "a stability check outside 2 to 10000 reads");
     }
-    if (is(line, batch::Operation::checksum_file)) {
-        require(!line.arguments.file.empty(), "a checksum of a file without its name");
+    const bool off_the_port = is(line, batch::Operation::checksum_file) || is(line, batch::Operation::compare) ||
+                              is(line, batch::Operation::identify_file);
+    if (is(line, batch::Operation::compare)) {
+        require(line.operands.empty(), "--compare left its B among the operands");
+    }
+    if (off_the_port) {
+        require(!line.arguments.file.empty(), "a run on a file without its name");
         require(line.trace.empty() && line.chip.empty() && line.chip_faults.empty() && !line.port.given() &&
                     !line.original_pc_port,
                 "a checksum of a file took an option of the port or the chip");
@@ -129,7 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (app::reaches_chip(line)) {
         // A run that goes on holds only options that fit it.
         const bool on_file = is(line, batch::Operation::read) || is(line, batch::Operation::write) ||
-                             is(line, batch::Operation::verify) || is(line, batch::Operation::checksum_file);
+                             is(line, batch::Operation::verify) || off_the_port;
+        const bool whole_read = is(line, batch::Operation::read) || is(line, batch::Operation::checksum) ||
+                                is(line, batch::Operation::dump) || is(line, batch::Operation::identify);
+        if (!whole_read) require(line.settings.reads == 1, "--reads taken without a whole read of the chip");
+        require(line.settings.reads >= 1 && line.settings.reads <= 100, "--reads outside 2 to 100");
+        if (line.merge_given) require(line.settings.reads >= 2, "--merge taken without --reads");
+        if (line.settings.manifest) {
+            require(is(line, batch::Operation::read) && line.arguments.file != "-", "--manifest without a file read");
+        }
         if (!on_file) require(!line.settings.format && line.settings.offset == 0, "--format or --offset taken without a file");
         if (!is(line, batch::Operation::read)) require(!line.settings.force, "--force taken without --read");
         if (!is(line, batch::Operation::write) && !is(line, batch::Operation::fill) && !is(line, batch::Operation::set)) {
@@ -140,8 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(!line.arguments.set_values.empty() && line.arguments.set_address + line.arguments.set_values.size() <= 0x800,
                     "--set past the chip");
         }
-        if (line.action == app::Action::operator_face || is(line, batch::Operation::self_test) ||
-            is(line, batch::Operation::checksum_file)) {
+        if (line.action == app::Action::operator_face || is(line, batch::Operation::self_test) || off_the_port) {
             require(!line.settings.quiet, "--quiet taken where no progress line is shown");
         }
         if (executable == app::Executable::earom) require(!line.original_pc_port, "--pc-port taken by earom");

@@ -55,7 +55,8 @@ void judge_write(const std::string& path, const std::string& bytes, const std::v
         require(chip_of(rig) == wanted, "the write left the chip other than the file gives");
         require(rig.programmer.writes_stored() == int(expected.cells.size()), "the write stored other cells");
         require(errors.empty(), "a good write wrote a fault line");
-        require(results == "wrote " + std::to_string(expected.cells.size()) + " bytes from " + path +
+        const size_t count = expected.cells.size();
+        require(results == "wrote " + std::to_string(count) + (count == 1 ? " byte from " : " bytes from ") + path +
                                ", every byte read back\n",
                 "the write's result line is wrong: " + results);
     }

@@ -128,6 +128,9 @@ public:
     int lock(int handle, bool exclusive) override {
         return lock_error != 0 ? lock_error : real_.lock(handle, exclusive);
     }
+    int list_folder(const char* path, std::vector<std::string>& names) override {
+        return real_.list_folder(path, names);
+    }
     bool is_terminal(int handle) override {
         return (handle == STANDARD_ERROR_HANDLE && standard_error_is_terminal) ||
                (handle == STANDARD_OUTPUT_HANDLE && standard_output_is_terminal);

@@ -40,7 +40,10 @@ int ProgramRig::run(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv{program_name.c_str()};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     // The settings files the test names (none by default), and the rig's journals.
-    SettingsPlaces places = settings_places != nullptr ? *settings_places : SettingsPlaces{"", "", ""};
+    SettingsPlaces none;
+    none.system_file.clear();
+    none.system_data.clear();
+    SettingsPlaces places = settings_places != nullptr ? *settings_places : none;
     places.journal_folder = journal_folder;
     if (executable != app::Executable::earom_sim) {
         return RUN_PROGRAM_ON(backends(), int(argv.size()), argv.data(), executable, &places);

@@ -66,6 +66,9 @@ public:
     bool full_screen = false;
     // Called at every screen change, with the screen.
     std::function<void(const SCREEN_IMAGE&)> at_each_show;
+    // How often the program asked the terminal to write out what it held.
+    int writes_out = 0;
+    void write_out() override { ++writes_out; }
 
 private:
     static constexpr int BREAK_MARK = 0x1000;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "seam/backends.h"
 
@@ -157,6 +158,9 @@ private:
         }
         int make_folders(const char* path) override { return call([&] { return inner_.make_folders(path); }); }
         int lock(int handle, bool exclusive) override { return call([&] { return inner_.lock(handle, exclusive); }); }
+        int list_folder(const char* path, std::vector<std::string>& names) override {
+            return call([&] { return inner_.list_folder(path, names); });
+        }
         bool is_terminal(int handle) override {
             return call([&] { return inner_.is_terminal(handle) ? 0 : 1; }) == 0;
         }

@@ -1,0 +1,73 @@
+#include "batch/cells_put_back.h"
+
+#include <stdexcept>
+
+#include "hardware/earom_cells.h"
+#include "seam/hex_digits.h"
+
+namespace batch {
+
+CellsPutBack::CellsPutBack(std::vector<Cell> cells) : cells_(std::move(cells)), index_(EAROM_CELLS, -1) {
+    for (size_t i = 0; i < cells_.size(); ++i) index_[cells_[i].address] = static_cast<int16_t>(i);
+}
+
+int CellsPutBack::index_of(int address) const {
+    if (address < 0 || address >= EAROM_CELLS) return -1;
+    return index_[static_cast<size_t>(address)];
+}
+
+void CellsPutBack::write(int address, uint8_t value) {
+    // A test that writes a cell it did not read first could not put it back.
+    if (index_of(address) < 0) throw std::logic_error("a test wrote a cell outside its record");
+    WRITE_EAROM(static_cast<int16_t>(address), value);
+}
+
+CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uint8_t>>& now, int rounds) {
+    Outcome outcome;
+    std::vector<uint8_t> holds(cells_.size());
+    std::vector<bool> written(cells_.size(), false);
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        holds[i] = i < now.size() && now[i] ? *now[i] : static_cast<uint8_t>(READ_EAROM(cells_[i].address));
+    }
+    for (int round = 1;; ++round) {
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            if (holds[i] == cells_[i].held) continue;
+            WRITE_EAROM(static_cast<int16_t>(cells_[i].address), cells_[i].held);
+            holds[i] = static_cast<uint8_t>(READ_EAROM(cells_[i].address));
+            written[i] = true;
+        }
+        if (round >= rounds) break;
+        bool all_held = true;
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            holds[i] = static_cast<uint8_t>(READ_EAROM(cells_[i].address));
+            all_held = all_held && holds[i] == cells_[i].held;
+        }
+        if (all_held) break;
+    }
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (written[i]) outcome.written.push_back(cells_[i].address);
+        if (holds[i] != cells_[i].held) outcome.not_put_back.push_back({cells_[i].address, cells_[i].held, holds[i]});
+    }
+    return outcome;
+}
+
+std::string put_back_text(const CellsPutBack::Outcome& outcome) {
+    // A chip with a whole line of cells that cannot hold: the first of them.
+    constexpr size_t MOST_LISTED = 16;
+    const size_t count = outcome.written.size();
+    if (count == 0 && outcome.not_put_back.empty()) return "nothing to put back: no cell was left changed";
+    std::string text = "put back " + std::to_string(count) + (count == 1 ? " cell" : " cells");
+    if (outcome.not_put_back.empty()) return text + ", every byte read back";
+    text += "; could not put back ";
+    for (size_t i = 0; i < outcome.not_put_back.size() && i < MOST_LISTED; ++i) {
+        const CellsPutBack::NotPutBack& cell = outcome.not_put_back[i];
+        if (i > 0) text += ", ";
+        text += hex_digits(cell.address, 3) + " (holds " + hex_digits(cell.holds, 2) + ", held " + hex_digits(cell.held, 2) + ")";
+    }
+    if (outcome.not_put_back.size() > MOST_LISTED) {
+        text += " and " + std::to_string(outcome.not_put_back.size() - MOST_LISTED) + " cells more";
+    }
+    return text;
+}
+
+}  // namespace batch
