@@ -74,7 +74,7 @@ public:
         for (int address = 0; address < EAROM_CELLS; ++address) {
             record.push_back({static_cast<uint16_t>(address), reads_.before[static_cast<size_t>(address)]});
         }
-        CellsPutBack cells(record);
+        CellsPutBack cells(settings_, "cell-test", record);
 
         HOLD_BREAK(true);
         const bool done = run_march(cells);

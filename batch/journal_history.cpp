@@ -87,7 +87,8 @@ UndoPlan plan_undo(const RunRecord& run, const std::vector<uint8_t>& holds, bool
             ++plan.already_old;
             continue;
         }
-        if (now != cell.new_value) {
+        // A test's patterns: whatever the cell holds but its old value is the run's.
+        if (now != cell.new_value && !run.any_value) {
             plan.changed_since.push_back({cell.address, now, cell.old_value, cell.new_value});
             if (!force) continue;
         }

@@ -55,7 +55,8 @@ struct UndoPlan {
     int already_old = 0;                      // hold the old value already
 };
 
-// holds[i]: what the run's i-th cell holds now.
+// holds[i]: what the run's i-th cell holds now. Of a run that writes any
+// value (a test), every cell that differs from its old value is put back.
 UndoPlan plan_undo(const RunRecord& run, const std::vector<uint8_t>& holds, bool force);
 
 }  // namespace batch::journal

@@ -162,6 +162,9 @@ std::optional<RunRecord> run_record_of(const Json& record) {
         if (!target) return std::nullopt;
         run.undoes = *target;
     }
+    const auto any_value = record.find("any_value");
+    if (any_value == record.end() || !any_value->is_boolean()) return std::nullopt;
+    run.any_value = any_value->get<bool>();
     auto decoded = cells_of(cells);
     if (!decoded) return std::nullopt;
     run.cells = std::move(*decoded);
@@ -240,6 +243,7 @@ std::string run_line(const RunRecord& record) {
     line["file"] = text_or_null(record.file);
     line["file_sha1"] = text_or_null(record.file_sha1);
     line["undoes"] = record.undoes ? Json(*record.undoes) : Json(nullptr);
+    line["any_value"] = record.any_value;
     line["cells"] = cells_text(record.cells);
     return line_of(line);
 }

@@ -11,9 +11,12 @@
 //     {"kind":"run","run":N,"time":"2026-12-25T03:10:00Z","program":"earom",
 //      "version":"1.0.0","programmer":"/dev/parport0","label":null,
 //      "operation":"fill","argument":"00","file":null,"file_sha1":null,
-//      "undoes":null,"cells":"000:FF:00,001:FF:00"}
+//      "undoes":null,"any_value":false,"cells":"000:FF:00,001:FF:00"}
 //         run N begins: each cell it writes, in address order, as ADDRESS:OLD:NEW
-//         (upper-case hexadecimal); undoes names the run an undo puts back
+//         (upper-case hexadecimal); undoes names the run an undo puts back;
+//         any_value: the run writes a cell several values (a test of the
+//         chip, which puts back OLD itself), so whatever it holds other than
+//         OLD is the run's
 //     {"kind":"written","run":N,"cells":K}   K of run N's cells written and read back
 //     {"kind":"stopped","run":N,"cells":K}   run N ended by a fault or a signal after K
 //     {"kind":"complete","run":N,"left":L}   every cell of run N written and read back;
@@ -52,6 +55,7 @@ struct RunRecord {
     std::optional<std::string> file;      // the load file
     std::optional<std::string> file_sha1;
     std::optional<int> undoes;        // an undo: the run it puts back
+    bool any_value = false;           // a cell may hold any value the run wrote (a test's patterns)
     std::vector<Cell> cells;          // in address order, each address once
     bool operator==(const RunRecord&) const = default;
 };

@@ -29,6 +29,7 @@ void JournaledWrite::begin(const Run& run, std::vector<journal::Cell> cells) {
     record.file = run.file;
     record.file_sha1 = run.file_sha1;
     record.undoes = run.undoes;
+    record.any_value = run.any_value;
     record.cells = std::move(cells);
     if (const int error = journal_->append(journal::run_line(record), true)) {
         end_with_fault(journal_fault(settings_.journal, ERROR_NUMBER_TEXT(error)));

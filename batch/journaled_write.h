@@ -34,6 +34,7 @@ public:
         std::optional<std::string> file;      // the load file, with the SHA-1 of its bytes
         std::optional<std::string> file_sha1;
         std::optional<int> undoes;            // an undo: the run it puts back
+        bool any_value = false;               // a cell may take several values (a test's patterns)
 
         static Run named(std::string operation, std::optional<std::string> argument = std::nullopt) {
             Run run;

@@ -179,7 +179,7 @@ public:
         for (const size_t i : chosen) {
             if (i != 0) record.push_back({probes[i], old[i]});
         }
-        CellsPutBack cells(record);
+        CellsPutBack cells(settings_, "line-test", record);
         std::vector<std::optional<uint8_t>> now(record.size());
 
         HOLD_BREAK(true);

@@ -509,7 +509,8 @@ TEST(Journal, ItKeepsTheLast100RunsThroughAReplacementFile) {
 // without the journal fails here.
 TEST(Journal, EveryOperationThatWritesCellsJournalsThem) {
     const std::map<std::string, std::vector<std::string>> words = {
-        {"write", {"-w", COUNTER}}, {"fill", {"--fill=00"}}, {"set", {"--set=10=00"}}, {"undo", {"--undo"}}};
+        {"write", {"-w", COUNTER}}, {"fill", {"--fill=00"}},  {"set", {"--set=10=00"}},
+        {"undo", {"--undo"}},       {"line-test", {"--line-test"}}, {"cell-test", {"--cell-test", "--yes"}}};
     for (const batch::OperationRow& row : batch::operation_table()) {
         if (!row.writes_cells) continue;
         SCOPED_TRACE(row.name);
@@ -518,14 +519,46 @@ TEST(Journal, EveryOperationThatWritesCellsJournalsThem) {
         ProgramRig rig;
         // Something to undo first.
         ASSERT_EQ(rig.run({chip.option, "-q", "--set=20=00"}), 0);
-        std::vector<std::string> line = {chip.option, "-q"};
+        std::vector<std::string> line = {chip.option};
+        if (row.shows_progress) line.push_back("-q");
         line.insert(line.end(), words.at(row.name).begin(), words.at(row.name).end());
         ASSERT_EQ(rig.run(line), 0) << rig.files.standard_error;
         const batch::journal::Journal journal = journal_of(rig, chip);
         ASSERT_EQ(journal.runs.size(), 2u);
         EXPECT_EQ(journal.runs[1].record.operation, row.name);
         EXPECT_EQ(journal.runs[1].end, RunEnd::complete);
+        EXPECT_EQ(journal.runs[1].record.any_value, row.puts_cells_back);
     }
+}
+
+// A test of the chip that is killed half-way leaves its patterns in the
+// cells; --undo puts back what they held, whatever the pattern.
+TEST(Journal, ALineTestKilledHalfWayIsPutBackByUndo) {
+    const Chip chip;
+    for (int address = 0; address < 2048; address += 7) fakes::set_image_cell(chip.path, address, uint8_t(address));
+    uint64_t total = 0;
+    {
+        const Chip counting;
+        ProgramRig rig;
+        fakes::SeamCut count(rig.port, rig.files);
+        rig.seam_cut = &count;
+        ASSERT_EQ(rig.run({counting.option, "--line-test"}), 0) << rig.files.standard_error;
+        total = count.calls();
+    }
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-b"}), 3);
+    const auto before = fakes::chip_of(rig);
+    fakes::SeamCut cut(rig.port, rig.files);
+    cut.kind = fakes::SeamCut::Kind::ends;
+    cut.cut_at = total * 2 / 3;
+    rig.seam_cut = &cut;
+    rig.run({chip.option, "--line-test"});
+    rig.seam_cut = nullptr;
+    ASSERT_NE(fakes::chip_of(rig), before) << "the cut came before the test wrote";
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--undo"}), 0) << rig.files.standard_output << rig.files.standard_error;
+    EXPECT_EQ(rig.files.standard_output.rfind("undid --line-test of ", 0), 0u) << rig.files.standard_output;
+    EXPECT_EQ(fakes::chip_of(rig), before);
 }
 
 }  // namespace
