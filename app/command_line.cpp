@@ -227,7 +227,6 @@ CommandLine parse_command_line(int argc, const char* const* argv, Executable exe
     CommandLine line;
     line.executable = executable;
     line.program_name = base_name(argc > 0 ? argv[0] : nullptr);
-    line.settings.program_name = line.program_name;
 
     // getopt_long permutes its words: it gets copies, never the caller's.
     std::vector<std::string> storage;

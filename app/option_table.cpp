@@ -351,7 +351,7 @@ from the pauses' floor of the cell routines
 and asks on the terminal:
 .RS
 .nf
-writes every cell 20 times (40960 writes, about 12 min); the chip is put back afterwards. Go on? [y/N]
+writes every cell 20 times (40960 writes, about 11 min 38 s); the chip is put back afterwards. Go on? [y/N]
 .fi
 .RE
 Only
@@ -944,20 +944,25 @@ a bus fight for example (none, unless the program is broken).
      .completion = Completion::words, .completion_words = "bidirectional original",
      .take = take_pc_port},
     {.name = "chip-fault", .argument = Argument::required, .argument_name = "FAULT",
-     .help = "a fault of the simulated chip or cable (repeatable):\nstuck:ADDR:BIT:0|1, flaky:ADDR:BIT[:PERCENT],\n"
-             "fading:ADDR:BIT[:PASSES], slow:MS, unplugged,\nunpowered, ready-stuck, data-stuck:LINE:0|1,\n"
-             "data-short:LINE:LINE, select-open[:init|select-in]",
+     .help = "a fault of the simulated chip, socket or cable\n(repeatable): stuck:ADDR:BIT:0|1,\n"
+             "flaky:ADDR:BIT[:PERCENT], fading:ADDR:BIT[:PASSES],\ntransition:ADDR:BIT:rise|fall,\n"
+             "coupling:ADDR:BIT:VICTIM:VBIT, decoder:ADDR:ADDR2,\n"
+             "slow:MS, unplugged, unpowered, ready-stuck,\ndata-stuck:LINE:0|1, "
+             "data-short:LINE:LINE, select-open[:init|select-in],\naddress-stuck:ALINE:0|1, address-open:ALINE,\n"
+             "address-short:ALINE:ALINE, chip-data-stuck:LINE:0|1,\nchip-data-open:LINE, chip-data-short:LINE:LINE",
      .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
      .topic = Topic::port_and_chip,
      .manual = R"man(
 .B earom-sim
-only, and as often as needed: gives the simulated chip or cable a fault,
-to rehearse what the stability check, the verify and the self-test say.
+only, and as often as needed: gives the simulated chip, the traces of its socket or the cable a fault,
+to rehearse what the stability check, the verify, the self-test, the line test and the cell test say.
 .I addr
 is hexadecimal (0 to 7FF),
 .IR bit ,
 .I line
-(0 to 7, or D0 to D7) and the other numbers decimal:
+(0 to 7, or D0 to D7),
+.I aline
+(0 to 10, or A0 to A10) and the other numbers decimal:
 .RS
 .TP
 .BI stuck: addr : bit :0|1
@@ -980,6 +985,34 @@ the whole reads after the first
 .I passes
 read it the wrong way);
 .TP
+.BI transition: addr : bit :rise|fall
+a write cannot take that bit from 0 to 1
+.RB ( rise )
+or from 1 to 0
+.RB ( fall ):
+it keeps its level;
+.TP
+.BI coupling: addr : bit : victim : vbit
+a write into
+.I addr
+that changes
+.I bit
+inverts bit
+.I vbit
+of the cell
+.I victim
+(which may be
+.I addr
+itself, another bit);
+.TP
+.BI decoder: addr : addr2
+.I addr2
+reaches the cell of
+.I addr
+(two addresses, one cell; the cell
+.I addr2
+is reached by none);
+.TP
 .BI slow: ms
 every write cycle takes
 .I ms
@@ -992,15 +1025,39 @@ the cable not plugged into the board, the board without power, the ready line al
 a data line of the cable held at 0 or 1, two data lines shorted together;
 .TP
 .BR select\-open [ :init | :select\-in ]
-a register select line (INIT, the default, or SELECT IN) that does not reach the 8255.
+a register select line (INIT, the default, or SELECT IN) that does not reach the 8255;
+.TP
+.BI address\-stuck: aline :0|1 "\fR, \fPaddress\-open:" aline "\fR, \fPaddress\-short:" aline : aline
+an address line of the socket, between the 8255's port B or C and the chip, held at 0 or 1,
+broken, or shorted to another.
+A broken line leaves the chip's CMOS input unconnected; the board's pull-down, which holds every
+address line that nothing drives, settles it low, so the chip sees that line at 0 whatever the 8255 drives
+(as
+.BR address\-stuck: \fIaline\fP :0).
+Two shorted lines carry one level, the one driven low winning;
+.TP
+.BI chip\-data\-stuck: line :0|1 "\fR, \fPchip\-data\-open:" line "\fR, \fPchip\-data\-short:" line : line
+a data line of the socket, between the 8255's port A and the chip, held at 0 or 1, broken, or shorted to another,
+for what is written and what is read alike (unlike
+.BR data\-stuck ,
+a line of the cable, which the self-test sees).
+A broken data line is pulled up at both ends: the chip stores 1 on it and the 8255 reads 1.
+The self-test reads the 8255's own latches back and sees none of the socket's faults;
+.B \-\-line\-test
+names them.
 .RE
 .IP
 A bad
 .I fault
 is a usage error naming it (status 2),
-and so are two that give one bit of a cell, or one data line, different faults
+and so are two that give one bit of a cell, one data line, one line of the socket or one address
+different faults
 .RB ( stuck:10:0:0 " and " stuck:10:0:1 ,
-or a bit both stuck and flaky), naming both;
+a bit both stuck and flaky, or stuck and unable to rise,
+an address line stuck and open, an address that
+.B decoder
+sends to two cells), naming both
+(a line may be shorted to several others);
 each
 .B \-\-chip
 of a bench has faults of its own.

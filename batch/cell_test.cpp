@@ -46,11 +46,12 @@ std::string fault_line(const CellFault& fault) {
     return bit + "coupled to a cell " + side + " (not found)";
 }
 
-// "about 12 min", "about 40 s"
+// "about 11 min 38 s", "about 40 s": to the second, so that an operator can
+// hold the run to it.
 std::string about(uint64_t us) {
     const uint64_t seconds = (us + 500'000) / 1'000'000;
-    if (seconds < 90) return "about " + std::to_string(seconds) + " s";
-    return "about " + std::to_string((seconds + 30) / 60) + " min";
+    if (seconds < 60) return "about " + std::to_string(seconds) + " s";
+    return "about " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
 }
 
 // The faulty cells: each address with a fault, and both of a shared cell.
@@ -98,7 +99,7 @@ public:
             }
             if (search_writes > 0) {
                 result("the aggressors of the coupled bits were looked for with " + std::to_string(search_writes) +
-                       " more writes");
+                       (search_writes == 1 ? " more write" : " more writes"));
             }
             const size_t faulty = faulty_cells(faults);
             if (faulty > MANY_FAULTY_CELLS) {

@@ -35,7 +35,7 @@ constexpr uint64_t cell_test_floor_us() {
            cells * (WRITE_EAROM_FLOOR_US + READ_EAROM_FLOOR_US);
 }
 
-// "writes every cell 20 times (40960 writes, about 12 min); the chip is put
+// "writes every cell 20 times (40960 writes, about 11 min 38 s); the chip is put
 // back afterwards": what the run costs, stated before its first write.
 std::string cell_test_cost();
 

@@ -147,12 +147,12 @@ void judge_address(const lines::AddressVerdict& verdict, Findings& found) {
 
 // The put-back's line, and the cells that may not hold again what they held.
 std::string put_back_line(const CellsPutBack::Outcome& outcome, const std::vector<uint16_t>& uncertain) {
-    std::string text = put_back_text(outcome);
-    if (!uncertain.empty()) {
-        text += "; with a data line at fault no read shows what a cell held, so these may not hold it again: " +
-                cells_text(uncertain);
-    }
-    return text;
+    if (uncertain.empty()) return put_back_text(outcome);
+    const std::string doubt = "could not put back " + cells_text(uncertain) +
+                              " for certain: with a data line at fault no read shows what " +
+                              (uncertain.size() == 1 ? "it" : "they") + " held";
+    if (outcome.written.empty() && outcome.not_put_back.empty()) return doubt;
+    return put_back_text(outcome) + "; " + doubt;
 }
 
 // The cable check's events, held back: the line test shows them all only

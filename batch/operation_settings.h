@@ -1,5 +1,6 @@
-// What every batch operation is told besides its own argument: how to name
-// itself in messages, whether to show progress, how to read or write files.
+// What every batch operation is told besides its own argument: whether to
+// show progress, how to read or write files, who reads for a manifest. (The
+// program's name in its lines is the report's: report_lines.h.)
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include "batch/journal_place.h"
 #include "image/load_file.h"
 #include "seam/exit_status.h"
-#include "seam/program_names.h"
 
 namespace batch {
 // How several reads of a cell become one value (batch/read_vote.h).
@@ -20,7 +20,6 @@ enum class MergeRule { majority, and_of_reads, or_of_reads };
 namespace batch {
 
 struct OperationSettings {
-    std::string program_name = EAROM_PROGRAM_NAME;  // the "PROGRAM: " of fault lines
     bool quiet = false;                   // no progress line
     bool only_changed = false;            // write and fill: skip the cells that hold their value
     bool force = false;                   // read: replace an existing file
@@ -38,7 +37,8 @@ struct OperationSettings {
     MergeRule merge = MergeRule::majority;
     bool manifest = false;  // --manifest: --read writes FILE.json beside FILE
     std::string label;      // --label: the chip's name in the manifest and the log; empty for none
-    // Who reads, as a manifest names them beside the program's name: set for the run.
+    // Who reads, as a manifest names them: set for the run.
+    std::string program_name;
     std::string version;
     std::optional<std::string> programmer;  // the --chip or --port given; none for the default
     std::string log;  // --log, for --identify to look back at the last read of its --label

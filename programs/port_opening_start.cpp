@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "seam/exit_status.h"
 #include "seam/program_names.h"
 
 namespace {

@@ -100,15 +100,21 @@ int ASK_BEFORE_WRITING(const app::CommandLine& line) {
     return FAULT_STATUS;
 }
 
-// The operation's row runs it, told who reads as the log names them (for a
-// manifest), with the journal of its programmer.
-int run_operation(const app::CommandLine& line) {
+// What the operation is told besides the line's settings: who reads, as the
+// log names them (for a manifest), and the journal of its programmer.
+batch::OperationSettings settings_of_run(const app::CommandLine& line) {
     batch::OperationSettings settings = line.settings;
+    settings.program_name = line.program_name;
     settings.version = app::program_version();
     settings.programmer = programmer_of(line);
     settings.log = line.log;
     settings.journal = app::journal_place_of(line);
-    return batch::operation_row(line.operation).run(settings, line.arguments);
+    return settings;
+}
+
+// The operation's row runs it.
+int run_operation(const app::CommandLine& line) {
+    return batch::operation_row(line.operation).run(settings_of_run(line), line.arguments);
 }
 
 }  // namespace
@@ -118,9 +124,7 @@ void REPORT_RUN_CUT_SHORT(const app::CommandLine& line) {
     // --undo and --history say it in their own way.
     if (!row.reaches_port || row.needs_journal) return;
     try {
-        batch::OperationSettings settings = line.settings;
-        settings.journal = app::journal_place_of(line);
-        batch::report_run_cut_short(settings);
+        batch::report_run_cut_short(settings_of_run(line));
     } catch (const platform::ProgramEnd&) {
         // the break key meanwhile: the operation acts on it
     }

@@ -55,6 +55,17 @@ std::vector<json> log_lines(const std::string& path) {
     return lines;
 }
 
+// The command line of the process whose /proc folder is given; empty for one
+// that ended meanwhile (reading its cmdline then fails with ESRCH).
+std::string command_line_of(const std::string& folder) {
+    std::ifstream file(folder + "/cmdline");
+    try {
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return "";
+    }
+}
+
 // The processes whose command line holds the text (the children of a run
 // name its folder): none may outlive the run.
 int processes_naming(const std::string& text) {
@@ -63,9 +74,7 @@ int processes_naming(const std::string& text) {
     if (proc == nullptr) return 0;
     while (const dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-        std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline");
-        std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (command.find(text) != std::string::npos) ++count;
+        if (command_line_of(std::string("/proc/") + entry->d_name).find(text) != std::string::npos) ++count;
     }
     closedir(proc);
     return count;
@@ -79,9 +88,7 @@ std::vector<std::pair<pid_t, pid_t>> processes_and_parents(const std::string& te
     while (const dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         const std::string folder = std::string("/proc/") + entry->d_name;
-        std::ifstream file(folder + "/cmdline");
-        std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (command.find(text) == std::string::npos) continue;
+        if (command_line_of(folder).find(text) == std::string::npos) continue;
         // "PID (NAME) STATE PPID ...": the name ends at the last parenthesis.
         const std::string stat = fakes::read_file(folder + "/stat");
         const size_t close = stat.rfind(')');

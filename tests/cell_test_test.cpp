@@ -142,13 +142,13 @@ TEST(CellTest, AGoodChipPassesInTheTimeItsCostStatedAndIsPutBack) {
     const double run_us = double(rig.clock.now_us() - start);
     EXPECT_NEAR(run_us / double(batch::cell_test_floor_us()), 1.0, 0.01);
     EXPECT_EQ(batch::cell_test_cost(),
-              "writes every cell 20 times (40960 writes, about 12 min); the chip is put back afterwards");
+              "writes every cell 20 times (40960 writes, about 11 min 38 s); the chip is put back afterwards");
 }
 
 TEST(CellTest, ADryRunStatesTheCostAndTouchesNothing) {
     ProgramRig rig;
     ASSERT_EQ(rig.run({"--cell-test", "--dry-run"}), 0);
-    EXPECT_EQ(rig.files.standard_output, "would write every cell 20 times (40960 writes, about 12 min) and put the "
+    EXPECT_EQ(rig.files.standard_output, "would write every cell 20 times (40960 writes, about 11 min 38 s) and put the "
                                          "chip back afterwards; nothing written\n");
     EXPECT_TRUE(rig.port.trace.empty());
 }
@@ -185,7 +185,7 @@ TEST(CellTest, TheQuestionGoesOnOnlyAtAYes) {
         rig.call([&] { answer = batch::ask_to_go_on(batch::cell_test_cost()); });
         EXPECT_EQ(answer.yes, a.yes) << a.typed[0];
         EXPECT_EQ(answer.ending_status, 0);
-        EXPECT_EQ(rig.keyboard.transcript.rfind("writes every cell 20 times (40960 writes, about 12 min); the chip is "
+        EXPECT_EQ(rig.keyboard.transcript.rfind("writes every cell 20 times (40960 writes, about 11 min 38 s); the chip is "
                                                 "put back afterwards. Go on? [y/N] ",
                                                 0),
                   0u)

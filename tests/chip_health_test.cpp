@@ -25,7 +25,6 @@ namespace {
 
 batch::OperationSettings quiet_settings() {
     batch::OperationSettings settings;
-    settings.program_name = "earom-sim";
     settings.quiet = true;
     return settings;
 }

@@ -364,6 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"-p", "0x378", "--port=/dev/parport0", "x.hex"}, REAL,
                 "--port given several times applies only to an operation (such as --write)"},
         Refused{{"--chip=a.img", "-b", "--chip=a.img"}, SIM, "--chip names a.img twice"},
+        // The first fault is the one named: the run's files are not looked at after it.
+        Refused{{"--trace=t", "--log=t", "-b", "--bogus"}, SIM, "unknown option '--bogus'"},
         Refused{{"-p", "0x378", "-b", "-p", "378"}, REAL, "option '--port' names '378' twice: one programmer a port"},
         Refused{{"--chip=a", "--chip=b", "-r", "x"}, SIM,
                 "--chip given several times does not apply to --read: read one chip at a time"},
@@ -437,6 +439,13 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesEveryOptionOfItsProgram) {
         EXPECT_EQ(help.find("--chip=IMAGE") != std::string::npos, executable == SIM);
         EXPECT_EQ(help.find("--pc-port=KIND") != std::string::npos, executable == SIM);
         EXPECT_EQ(help.find("-p, --port=PORT") != std::string::npos, executable == REAL);
+        // Each exit status with its meaning, in one paragraph wrapped to the screen.
+        const size_t statuses = help.find("Exit status: ");
+        ASSERT_NE(statuses, std::string::npos);
+        std::string paragraph = help.substr(statuses, help.find(".\n", statuses) + 1 - statuses);
+        for (char& c : paragraph) c = c == '\n' ? ' ' : c;
+        EXPECT_EQ(paragraph.rfind("Exit status: 0 done, 1 a fatal fault, 2 usage, 3 the chip differs (", 0), 0u) << paragraph;
+        EXPECT_NE(paragraph.find(", 255 the break key, 143 SIGTERM, 129 SIGHUP."), std::string::npos) << paragraph;
         EXPECT_TRUE(rig.port.trace.empty());
         EXPECT_EQ(rig.files.standard_error, "");
     }

@@ -139,7 +139,7 @@ std::vector<std::string> test_lines(const ProgramRig& rig) {
 
 // How many cells the last line says were put back.
 int put_back_count(const std::string& line) {
-    if (line.rfind("nothing to put back", 0) == 0) return 0;
+    if (line.rfind("put back ", 0) != 0) return 0;
     return std::stoi(line.substr(std::string("put back ").size()));
 }
 
@@ -166,11 +166,12 @@ TEST(LineTest, EverySingleFaultOfTheSocketsLinesIsNamedAndTheChipPutBack) {
             if (sha1_of(rig) == sha1_before) continue;
             // A cell that differs now is one the last line names.
             const auto after = fakes::chip_of(rig);
-            const std::string named = lines[2].substr(lines[2].find("may not hold it again: ") + 1);
+            const size_t doubt = lines[2].find("could not put back ");
+            ASSERT_NE(doubt, std::string::npos) << lines[2];
+            const std::string named = lines[2].substr(doubt, lines[2].find(" for certain: with a data line at fault") - doubt);
             for (int address = 0; address < 2048; ++address) {
                 if (after[size_t(address)] == before[size_t(address)]) continue;
                 EXPECT_TRUE(row.data_line) << hex3(address);
-                EXPECT_NE(lines[2].find("may not hold it again: "), std::string::npos) << lines[2];
                 EXPECT_NE(named.find(hex3(address)), std::string::npos) << hex3(address) << ": " << lines[2];
             }
         }

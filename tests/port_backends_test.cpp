@@ -315,6 +315,19 @@ TEST(PpdevPort, WhereAnotherDriverIsRegisteredThePortIsClaimedSharedOnTheSecondO
     EXPECT_EQ(log, (CallLog{"PPEXCL", "PPCLAIM refused", "PPCLAIM on 8", "PPRCONTROL 0C on 8", "PPRDATA 00 on 8"}));
 }
 
+TEST(PpdevPort, APortLeftClaimedByAChildThatDiedIsClaimedAgain) {
+    CallLog log;
+    fakes::FakePpdev ppdev{log};
+    platform::DeviceFailure failure;
+    auto opening = platform::PpdevOpening::open(ppdev, "/dev/parport0", failure);
+    ppdev.claim_left_on(opening->exclusive_descriptor());
+    log.clear();
+    auto port = platform::PpdevPort::claim(ppdev, *opening, failure);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(log, (CallLog{"PPEXCL", "PPCLAIM refused: already claimed", "PPRELEASE", "PPCLAIM", "PPRCONTROL 0C",
+                            "PPRDATA 00"}));
+}
+
 TEST(PpdevPort, AFailedOpeningOrClaimNamesTheCallAndItsError) {
     const struct {
         int open_error;

@@ -187,10 +187,19 @@ TEST(RunOutputs, StandardStreamsAndSharedDevicesAsTheRunsFiles) {
         std::vector<std::string> words;  // "@" for the folder
         int status;
         std::string first_error;
+        // Where the shell sends the standard streams; empty: two pipes of their own.
+        std::string redirection = "";
     } cases[] = {
         {{"-r", "-", "--log=-"}, 2, "earom-sim: --log names the backup on standard output\n"},
         // Standard output is a pipe here.
         {{"-r", "-", "--log=/dev/stdout"}, 2, "earom-sim: --log names the backup on standard output\n"},
+        // Two streams into one regular file would mix their bytes; one pipe
+        // takes them as a matter of course.
+        {{"--log=-", "--trace=-", "-n", "-f", "00"}, 2, "earom-sim: --log names the trace on standard error\n",
+         ">@/out 2>&1"},
+        {{"--log=-", "--trace=-", "-n", "-f", "00"}, 0, "", "2>&1"},
+        // A chip burned from its own image on standard input.
+        {{"--chip=@/both", "-q", "-w", "-"}, 2, "earom-sim: --chip names the load file on standard input\n", "<@/both"},
         {{"--log=/dev/null", "--trace=/dev/null", "-n", "-f", "00"}, 0, ""},
         // Read as settings, then as a raw image of six bytes.
         {{"--config=@/both", "-q", "-w", "@/both"}, 0, ""},
@@ -198,11 +207,19 @@ TEST(RunOutputs, StandardStreamsAndSharedDevicesAsTheRunsFiles) {
     for (const auto& c : cases) {
         const TempFolder folder;
         folder.write("both", "quiet\n");
-        const std::vector<std::string> arguments = in_folder(folder, c.words);
+        std::vector<std::string> arguments = in_folder(folder, c.words);
+        const std::string redirection = in_folder(folder, {c.redirection}).back();
+        if (!redirection.empty()) {
+            arguments.insert(arguments.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + redirection});
+        }
         const fakes::ChildRun run = run_child_signalled(arguments, 0, 0, 10000);
         const std::string expected = in_folder(folder, {c.first_error}).back();
-        EXPECT_EQ(run.status, c.status) << c.words[0] << " " << c.words[1] << "\n" << run.error_output;
-        EXPECT_EQ(run.error_output.substr(0, expected.size()), expected) << c.words[0] << " " << c.words[1];
+        const std::string errors = c.redirection == "2>&1"                          ? run.output
+                                   : c.redirection.find(">@/out") != std::string::npos ? fakes::read_file((folder.path() / "out").string())
+                                                                                         : run.error_output;
+        const std::string shown = c.words[0] + " " + c.words[1] + " " + c.redirection;
+        EXPECT_EQ(run.status, c.status) << shown << "\n" << errors;
+        EXPECT_EQ(errors.substr(0, expected.size()), expected) << shown;
     }
 }
 

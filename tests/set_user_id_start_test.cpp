@@ -5,7 +5,10 @@
 // before any is touched, and the ids it is left with.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -137,6 +140,20 @@ TEST(SetUserIdStart, APortOutsideThePrinterPortsIsRefusedBeforeAnyIsTouched) {
     }
 }
 
+TEST(SetUserIdStart, APortFromASettingsFileIsHeldToThePrinterPortsToo) {
+    const std::string settings = std::string(::testing::TempDir()) + "/set-user-id-" + std::to_string(getpid()) + ".conf";
+    std::FILE* file = std::fopen(settings.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("port = /root/secret\n", file);
+    std::fclose(file);
+    SetUserIdStart earom;
+    EXPECT_EQ(earom.start({("--config=" + settings).c_str(), "--self-test"}), 1);
+    std::remove(settings.c_str());
+    EXPECT_EQ(earom.files.standard_error, "earom: /root/secret is not a printer port device (/dev/parportN)\n");
+    EXPECT_TRUE(earom.logged("read " + settings + " as 1000"));
+    for (const std::string& call : earom.log) EXPECT_NE(call.rfind("open ", 0), 0u) << call;
+}
+
 TEST(SetUserIdStart, ASetGroupIdStartIsHeldToThePrinterPortsToo) {
     SetUserIdStart earom;
     earom.identity.users = {1000, 1000, 1000};
@@ -178,6 +195,18 @@ TEST(SetUserIdStart, AnIdentityThatCannotBeGivenUpEndsTheRunWithItsPortsClosed) 
         EXPECT_NE(call.rfind("outb", 0), 0u) << call;
         EXPECT_NE(call.rfind("inb", 0), 0u) << call;
     }
+}
+
+TEST(SetUserIdStart, AnIdentityThatCannotBeTakenBackEndsTheRunBeforeAnyPortNeedingIt) {
+    SetUserIdStart earom;
+    earom.identity.users = {1000, 1000, 0};  // set aside already
+    earom.identity.set_users_error = EPERM;
+    const platform::RunPorts ports =
+        platform::open_ports_of_run({{"", 0x378}}, earom.machine, earom.identity.supplementary);
+    EXPECT_EQ(ports.failure(), "cannot take back the set-user-ID identity to open the printer port: setresuid: " +
+                                   std::string(std::strerror(EPERM)) +
+                                   "; run earom as the operator, with /dev/parport0 (group lp)");
+    for (const std::string& call : earom.log) EXPECT_NE(call.rfind("ioperm", 0), 0u) << call;
 }
 
 TEST(SetUserIdStart, RootMayNameAnyBaseAndItsEcpRegisterIsLeftAlone) {

@@ -66,7 +66,15 @@ bool claim_on(PpdevCalls& calls, int fd, bool exclusive, DeviceFailure& failure)
             return false;
         }
     }
-    if (const int result = calls.ioctl(fd, PPCLAIM, nullptr); result < 0) {
+    int result = calls.ioctl(fd, PPCLAIM, nullptr);
+    // The opening is the run's, shared with every child of a bench: a child
+    // that died without giving the port back (killed, crashed) left it
+    // claimed through the opening, which the kernel answers with EINVAL.
+    if (result == -EINVAL) {
+        calls.ioctl(fd, PPRELEASE, nullptr);
+        result = calls.ioctl(fd, PPCLAIM, nullptr);
+    }
+    if (result < 0) {
         failure = {"PPCLAIM", -result};
         return false;
     }

@@ -99,15 +99,18 @@ RunPorts open_ports_of_run(const std::vector<PortRequest>& requests, PortMachine
         // Access gained under another identity is given back before the report.
         if (!failure.empty()) run.ports_.clear();
         run.failure_ = failure;
-        return std::move(run);
     };
     // The check, and the first openings, as the user (the program's start
     // has set the identity aside already; this makes sure of it).
     if (DeviceFailure failure; !set_aside_borrowed_identity(identity, failure)) {
-        return give_up("cannot set the set-user-ID identity aside: " + failure_reason(failure, "") + IDENTITY_ADVICE);
+        give_up("cannot set the set-user-ID identity aside: " + failure_reason(failure, "") + IDENTITY_ADVICE);
+        return run;
     }
     const PortCheck check = check_ports(requests, borrowed_rights, machine.nodes, machine.roots);
-    if (!check.refusal.empty()) return give_up(check.refusal);
+    if (!check.refusal.empty()) {
+        give_up(check.refusal);
+        return run;
+    }
 
     std::vector<Opening> openings;
     for (const CheckedPort& checked : check.ports) {
@@ -123,16 +126,17 @@ RunPorts open_ports_of_run(const std::vector<PortRequest>& requests, PortMachine
     if (waiting) {
         DeviceFailure take_back_failure;
         if (!take_back_borrowed_identity(identity, take_back_failure)) {
-            for (Opening& opening : openings) run.ports_.push_back(std::move(opening.port));
-            return give_up("cannot take back the set-user-ID identity to open the printer port: " +
-                           failure_reason(take_back_failure, "") + IDENTITY_ADVICE);
+            give_up("cannot take back the set-user-ID identity to open the printer port: " +
+                    failure_reason(take_back_failure, "") + IDENTITY_ADVICE);
+            return run;
         }
         for (Opening& opening : openings) {
             if (opening.waits != Opening::Waits::nothing) open_with_borrowed_identity(opening, machine);
         }
     }
     for (Opening& opening : openings) run.ports_.push_back(std::move(opening.port));
-    return give_up("");
+    give_up("");
+    return run;
 }
 
 }  // namespace platform

@@ -12,9 +12,11 @@
 #include "seam/exit_status.h"
 #include "seam/seam.h"
 
-// gcc's coverage runtime, where the program is built with it: a child ends
-// by _exit, which skips the runtime's own writing of the counts.
-extern "C" void __gcov_dump() __attribute__((weak));
+#ifdef EAROM_COVERAGE
+// gcc's coverage runtime (scripts/coverage): a child ends by _exit, which
+// skips the runtime's own writing of the counts.
+extern "C" void __gcov_dump();
+#endif
 
 namespace platform {
 
@@ -50,7 +52,9 @@ void ChildProcesses::start(const std::function<int(int pipe)>& body) {
         }
         end_with_parent(parent);
         const int status = body(ends[1]);
-        if (__gcov_dump != nullptr) __gcov_dump();
+#ifdef EAROM_COVERAGE
+        __gcov_dump();
+#endif
         _exit(status & 0xFF);
     }
     const int fork_error = errno;

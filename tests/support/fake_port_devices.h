@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,14 @@ public:
             log_.push_back(name + " refused");
             return -ENXIO;
         }
+        // The kernel keeps the claim with the opening, whichever process made it.
+        if (request == PPCLAIM && claimed_.count(fd) != 0) {
+            log_.push_back(name + " refused: already claimed" + on(fd));
+            return -EINVAL;
+        }
         switch (request) {
+            case PPCLAIM: claimed_.insert(fd); break;
+            case PPRELEASE: claimed_.erase(fd); break;
             case PPEXCL: open_[fd] = true; break;
             case PPWDATA: data = *byte; break;
             case PPWCONTROL: control = *byte; break;
@@ -138,8 +146,13 @@ public:
     }
     void close_device(int fd) override {
         open_.erase(fd);
+        claimed_.erase(fd);
         log_.push_back("close " + std::to_string(fd));
     }
+
+    // The port claimed through an opening by another process (a bench's child
+    // that died without giving it back).
+    void claim_left_on(int fd) { claimed_.insert(fd); }
 
     static constexpr int DESCRIPTOR = 7;
     int open_error = 0;
@@ -185,6 +198,7 @@ private:
     const FakeIdentity* identity_;
     int next_descriptor_ = DESCRIPTOR;
     std::map<int, bool> open_;  // descriptor -> PPEXCL asked on it
+    std::set<int> claimed_;
 };
 
 // The x86 I/O space around a printer port at `base` (378h unless set):
