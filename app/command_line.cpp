@@ -139,9 +139,7 @@ public:
     std::string take(const OptionRow& row, const char* argument) {
         const std::string name = long_name(row);
         if (!taken_by(row, line_.executable)) {
-            return "option '" + name + "' is for " +
-                   program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) + " only (" +
-                   row.program_note + ")";
+            return "option '" + name + "' is for " + only_program(row) + " only (" + row.program_note + ")";
         }
         int& count = counts_[static_cast<size_t>(&row - option_table().data())];
         if (++count > 1 && !row.repeatable) return "option '" + name + "' given twice";
@@ -284,10 +282,6 @@ bool reaches_chip(const CommandLine& line) {
            line.action != Action::usage_error;
 }
 
-const char* program_name_of(Executable executable) {
-    return executable == Executable::earom ? EAROM_PROGRAM_NAME : EAROM_SIM_PROGRAM_NAME;
-}
-
 bool stores_cells(const CommandLine& line) {
     if (line.action != Action::operation) return line.action == Action::operator_face;
     return batch::stores_cells(batch::operation_row(line.operation), line.settings);
@@ -314,9 +308,7 @@ std::string usage_text(const CommandLine& line) {
         std::string words = row.letter != 0 ? std::string("  -") + row.letter + ", " : std::string(6, ' ');
         words += long_name(row);
         if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
-        if (row.selects && batch::operation_row(*row.selects).operand != nullptr) {
-            words += std::string(" ") + batch::operation_row(*row.selects).operand;
-        }
+        if (operand_of(row) != nullptr) words += std::string(" ") + operand_of(row);
         if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
         words += words.size() + 2 <= HELP_COLUMN ? std::string(HELP_COLUMN - words.size(), ' ')
                                                  : "\n" + std::string(HELP_COLUMN, ' ');

@@ -34,9 +34,6 @@ const char* program_version();
 // after another (--repeat): one child process a programmer and a chip.
 bool runs_a_bench(const CommandLine& line);
 
-// "earom" or "earom-sim", as installed.
-const char* program_name_of(Executable executable);
-
 // Why the whole run cannot take the option (its long name), although it fits
 // the run's operation: "does not apply to several programmers: trace one at
 // a time"; empty when it can.

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "app/command_line.h"
 #include "batch/word_list.h"
 
 namespace app {
@@ -85,7 +84,7 @@ std::string long_option_in_roff(const OptionRow& row, bool with_argument) {
     if (!with_argument || row.argument == Argument::none) return text + "\\fR";
     if (row.argument == Argument::required) {
         // An operation's operand after its argument: --compare=a b.
-        const char* operand = row.selects ? batch::operation_row(*row.selects).operand : nullptr;
+        const char* operand = operand_of(row);
         return text + "=\\fR" + argument_in_roff(row.argument_name) +
                (operand != nullptr ? " " + argument_in_roff(operand) : "");
     }
@@ -237,14 +236,11 @@ std::string markdown_options() {
         }
         words += std::string("`--") + row.name;
         if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
+        if (operand_of(row) != nullptr) words += std::string(" ") + operand_of(row);
         if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
         words += "`";
         std::string does;
-        if (row.programs != Programs::both) {
-            does += std::string("`") +
-                    program_name_of(row.programs == Programs::earom_only ? Executable::earom : Executable::earom_sim) +
-                    "` only: ";
-        }
+        if (const char* program = only_program(row)) does += std::string("`") + program + "` only: ";
         for (const std::string& line : help_lines(row, std::string::npos)) does += line + " ";
         does.pop_back();
         // A '|' would end the table's cell.

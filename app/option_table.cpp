@@ -5,6 +5,7 @@
 #include "app/option_values.h"
 #include "batch/cell_test.h"
 #include "batch/stability_check.h"
+#include "seam/program_names.h"
 #include "seam/quoted_word.h"
 
 namespace app {
@@ -1300,6 +1301,14 @@ bool taken_by(const OptionRow& row, Executable executable) {
     }
 }
 
+const char* only_program(const OptionRow& row) {
+    switch (row.programs) {
+        case Programs::earom_only: return EAROM_PROGRAM_NAME;
+        case Programs::earom_sim_only: return EAROM_SIM_PROGRAM_NAME;
+        default: return nullptr;
+    }
+}
+
 Run run_of_line(const CommandLine& line) {
     if (line.action == Action::operation) return {Run::Kind::operation, &batch::operation_row(line.operation)};
     return {line.operands.empty() ? Run::Kind::menu : Run::Kind::burn};
@@ -1308,6 +1317,10 @@ Run run_of_line(const CommandLine& line) {
 bool fits(const OptionRow& row, const Run& run) {
     if (run.kind != Run::Kind::operation) return row.fits.operator_face;
     return row.fits.operation(*run.operation);
+}
+
+const char* operand_of(const OptionRow& row) {
+    return row.selects ? batch::operation_row(*row.selects).operand : nullptr;
 }
 
 const OptionRow& row_selecting(batch::Operation operation) {

@@ -87,12 +87,18 @@ std::span<const OptionRow> option_table();
 
 // Whether the executable takes the option at all.
 bool taken_by(const OptionRow& row, Executable executable);
+// The one program that takes it, "earom" or "earom-sim"; nullptr where both do.
+const char* only_program(const OptionRow& row);
 
 // The run a parsed command line asks for: its operation, the burn of FILE or the menu.
 Run run_of_line(const CommandLine& line);
 
 // Whether the option applies to the run.
 bool fits(const OptionRow& row, const Run& run);
+
+// The operand an operation's option takes after its argument ("B" of
+// --compare A B), or nullptr.
+const char* operand_of(const OptionRow& row);
 
 // The row of the option that selects the operation.
 const OptionRow& row_selecting(batch::Operation operation);

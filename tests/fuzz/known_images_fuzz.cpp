@@ -67,7 +67,8 @@ void judge_compare(const std::string& bytes_path, const std::string& fixed_path,
         return;
     }
     require(status == 3, "--compare of differing images did not end with status 3");
-    require(out.find("\n" + std::to_string(differ) + " of 2048 cells differ\n") != std::string::npos,
+    const std::string count = std::to_string(differ) + " of 2048 cells " + (differ == 1 ? "differs" : "differ") + "\n";
+    require(out.find("\n" + count) != std::string::npos,
             "--compare counted other cells: " + out);
     const size_t lines = count_lines(out);
     require(lines == differ + 2 || lines == differ + 3, "--compare gave other lines than a cell each: " + out);
