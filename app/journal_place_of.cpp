@@ -22,6 +22,7 @@ batch::JournalPlace journal_place_of(const CommandLine& line) {
     place.folder = line.journal_folder;
     place.version = program_version();
     place.kept = !line.no_journal;
+    if (!line.settings.label.empty()) place.label = line.settings.label;
     if (line.executable == Executable::earom_sim) {
         if (line.chip.empty()) {
             place.kept = false;

@@ -117,7 +117,7 @@ TEST(Journal, TheRecordIsOnTheDiskBeforeTheFirstWritePulseAndCompleteAfterTheLas
         EXPECT_EQ(journal.runs[0].cells_written, 0);
     };
     const int flushes_at_start = rig.files.flushes;
-    ASSERT_EQ(rig.run({chip.option, "-q", "-w", file}), 0) << rig.files.standard_error;
+    ASSERT_EQ(rig.run({chip.option, "-q", "-w", file, "--label=cab3"}), 0) << rig.files.standard_error;
     EXPECT_TRUE(looked);
     // The folder's journal made (its rename flushes the folder), then the record.
     EXPECT_GE(flushes_before_pulse - flushes_at_start, 2);
@@ -133,7 +133,7 @@ TEST(Journal, TheRecordIsOnTheDiskBeforeTheFirstWritePulseAndCompleteAfterTheLas
     EXPECT_EQ(run.operation, "write");
     EXPECT_EQ(run.file, file);
     EXPECT_EQ(run.file_sha1, image::sha1_text(bytes));
-    EXPECT_FALSE(run.label);
+    EXPECT_EQ(run.label, "cab3");
     EXPECT_FALSE(run.undoes);
     EXPECT_EQ(run.cells, (std::vector<batch::journal::Cell>{{0x10, 0x5A, 1}, {0x11, 0xFF, 2}, {0x12, 0xFF, 3}}));
     EXPECT_TRUE(rig.programmer.violations().empty());
