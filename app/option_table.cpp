@@ -342,7 +342,7 @@ Status 0 when every line reaches the socket,
      .selects = Operation::cell_test,
      .manual = R"man(
 Tests every cell with March C\-
-.RB ( "\(ud(w0); \(ua(r0,w1); \(ua(r1,w0); \(da(r0,w1); \(da(r1,w0); \(ud(r0)" ,
+.RB ( "\[u21D5](w0); \(ua(r0,w1); \(ua(r1,w0); \(da(r0,w1); \(da(r1,w0); \[u21D5](r0)" ,
 ten operations a cell)
 four times, with the data backgrounds 00/FF, 55/AA, 33/CC and 0F/F0 that a byte-wide chip needs
 (every pair of bits of a byte once written alike and once apart).

@@ -19,19 +19,15 @@
 #include "hardware/earom_cells.h"
 #include "simulator/chip_fault_text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fault_plans.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 #include "tests/support/tmux_pane.h"
 
 using fakes::ProgramRig;
+using fakes::plan_faults;
 
 namespace {
-
-void plan_faults(ProgramRig& rig, const std::vector<std::string>& faults) {
-    simulator::FaultPlan plan;
-    for (const std::string& fault : faults) ASSERT_EQ(simulator::add_fault(plan, fault), "") << fault;
-    simulator::apply_faults(plan, rig.programmer, 1);
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

@@ -16,10 +16,12 @@
 #include "image/hex_dump.h"
 #include "simulator/chip_fault_text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fault_plans.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
 using fakes::ProgramRig;
+using fakes::plan_faults;
 
 namespace {
 
@@ -43,12 +45,6 @@ std::string command_output(const std::string& command) {
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
     pclose(pipe);
     return text;
-}
-
-void plan_faults(ProgramRig& rig, const std::vector<std::string>& faults, uint32_t seed = 1) {
-    simulator::FaultPlan plan;
-    for (const std::string& fault : faults) ASSERT_EQ(simulator::add_fault(plan, fault), "") << fault;
-    simulator::apply_faults(plan, rig.programmer, seed);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "simulator/chip_fault_text.h"
+#include "tests/support/fault_plans.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
 using fakes::ProgramRig;
+using fakes::plan_faults;
 
 namespace {
 
@@ -21,12 +23,6 @@ namespace {
 void load_varied(ProgramRig& rig) {
     std::minstd_rand random(11);
     for (int address = 0; address < 2048; ++address) rig.programmer.set_cell(address, uint8_t(random() >> 4));
-}
-
-void plan_faults(ProgramRig& rig, const std::vector<std::string>& faults) {
-    simulator::FaultPlan plan;
-    for (const std::string& fault : faults) ASSERT_EQ(simulator::add_fault(plan, fault), "") << fault;
-    simulator::apply_faults(plan, rig.programmer, 1);
 }
 
 const std::string CHECKS_IT = " may not reach the socket; earom --line-test checks it\n";

@@ -15,9 +15,11 @@
 
 #include "image/checksums.h"
 #include "simulator/chip_fault_text.h"
+#include "tests/support/fault_plans.h"
 #include "tests/support/program_rig.h"
 
 using fakes::ProgramRig;
+using fakes::plan_faults;
 
 namespace {
 
@@ -105,12 +107,6 @@ std::vector<Content> contents() { return {{"erased", {}}, {"counter.hex burned",
 
 void load(ProgramRig& rig, const Content& content) {
     for (size_t i = 0; i < content.low_cells.size(); ++i) rig.programmer.set_cell(int(i), content.low_cells[i]);
-}
-
-void plan_faults(ProgramRig& rig, const std::vector<std::string>& faults) {
-    simulator::FaultPlan plan;
-    for (const std::string& fault : faults) ASSERT_EQ(simulator::add_fault(plan, fault), "") << fault;
-    simulator::apply_faults(plan, rig.programmer, 1);
 }
 
 std::string sha1_of(const ProgramRig& rig) {

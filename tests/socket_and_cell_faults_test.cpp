@@ -12,17 +12,13 @@
 #include "batch/cable_check.h"
 #include "hardware/earom_cells.h"
 #include "simulator/chip_fault_text.h"
+#include "tests/support/fault_plans.h"
 #include "tests/support/program_rig.h"
 
 using fakes::ProgramRig;
+using fakes::plan_faults;
 
 namespace {
-
-void plan_faults(ProgramRig& rig, const std::vector<std::string>& faults) {
-    simulator::FaultPlan plan;
-    for (const std::string& fault : faults) ASSERT_EQ(simulator::add_fault(plan, fault), "") << fault;
-    simulator::apply_faults(plan, rig.programmer, 1);
-}
 
 int read_cell(ProgramRig& rig, int address) {
     int value = -1;

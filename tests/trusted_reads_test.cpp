@@ -14,20 +14,16 @@
 #include "image/load_file.h"
 #include "image/sha1_text.h"
 #include "simulator/chip_fault_text.h"
+#include "tests/support/fault_plans.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
 using fakes::ProgramRig;
+using fakes::plan_faults;
 using fakes::TempFolder;
 using nlohmann::json;
 
 namespace {
-
-void plan_faults(ProgramRig& rig, const std::vector<std::string>& faults, uint32_t seed = 1) {
-    simulator::FaultPlan plan;
-    for (const std::string& fault : faults) ASSERT_EQ(simulator::add_fault(plan, fault), "") << fault;
-    simulator::apply_faults(plan, rig.programmer, seed);
-}
 
 image::ChipCells cells_of(const std::string& path) {
     const std::string content = fakes::read_file(path);
