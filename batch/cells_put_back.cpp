@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "batch/chip_operations.h"
+#include "batch/report.h"
 #include "hardware/earom_cells.h"
 #include "seam/hex_digits.h"
 
@@ -42,7 +43,11 @@ void CellsPutBack::write(int address, uint8_t value) {
     }
 }
 
-CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uint8_t>>& now, int rounds) {
+CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uint8_t>>& now, int rounds,
+                                             const OperationSettings* settings) {
+    OperationSettings quiet;
+    quiet.quiet = true;
+    ProgressReport progress(settings != nullptr ? *settings : quiet, "put back", static_cast<int>(cells_.size()));
     Outcome outcome;
     std::vector<uint8_t> holds(cells_.size());
     std::vector<bool> written(cells_.size(), false);
@@ -51,6 +56,7 @@ CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uin
     }
     for (int round = 1;; ++round) {
         for (size_t i = 0; i < cells_.size(); ++i) {
+            progress.update(static_cast<int>(i));
             if (holds[i] == cells_[i].held) continue;
             WRITE_EAROM(static_cast<int16_t>(cells_[i].address), cells_[i].held);
             holds[i] = static_cast<uint8_t>(READ_EAROM(cells_[i].address));

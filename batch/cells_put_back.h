@@ -45,8 +45,10 @@ public:
     // the record, in its order, where it knows (a cell not known is read
     // first). With rounds above 1, the whole record is read again after each
     // round and the cells that lost their value again (a write into one
-    // cell that changed another) are written again, up to rounds times.
-    Outcome put_back(const std::vector<std::optional<uint8_t>>& now, int rounds = 1);
+    // cell that changed another) are written again, up to rounds times. With
+    // settings, a progress line "put back" (unless --quiet).
+    Outcome put_back(const std::vector<std::optional<uint8_t>>& now, int rounds = 1,
+                     const OperationSettings* settings = nullptr);
 
     const std::vector<Cell>& cells() const { return cells_; }
     // The position of the address in the record, or -1.

@@ -185,7 +185,7 @@ public:
         HOLD_BREAK(true);
         Findings found;
         // The data lines first: the address lines are told apart by the bytes
-        // they carry. Cell 0 is the first probe, and the first chosen.
+        // they carry.
         std::vector<lines::DataReading> readings;
         for (const uint8_t pattern : lines::data_patterns()) {
             if (BREAK_KEPT() != 0) break;

@@ -105,6 +105,30 @@ TEST(ListedPrinterPorts, AMachineWithoutThemListsNone) {
     EXPECT_TRUE(platform::listed_printer_ports({"/nonexistent/proc", "/nonexistent/sys"}).empty());
 }
 
+// Only regions named parportN count, and only where the three registers fit
+// (the last one at FFFFh at most); a driver's ECP base that holds no
+// registers is none.
+TEST(ListedPrinterPorts, OnlyWholeRegionsOfPortsAndRealEcpBasesAreListed) {
+    FakedTree tree;
+    tree.file("proc/ioports",
+              "  0268-026a : parport\n"
+              "  0288-028a : parportx\n"
+              "  02f8-02ff : serialport\n"
+              "  02bc-02bd : parport4\n"
+              "  fffd-ffff : parport5\n"
+              "  fffe-ffff : parport6\n");
+    tree.file("proc/sys/dev/parport/parport7/base-addr", "632\t65535\n");
+    // A PCI card's memory region is none of its registers, even below 10000h;
+    // with one I/O region it has no ECP registers.
+    const std::string card = "sys/bus/pci/devices/0000:05:00.0/";
+    tree.file(card + "class", "0x070102\n");
+    tree.file(card + "resource",
+              "0x0000000000001000 0x0000000000001fff 0x0000000000040200\n"
+              "0x000000000000c800 0x000000000000c807 0x0000000000040101\n");
+    EXPECT_EQ(pairs(platform::listed_printer_ports(tree.roots())),
+              (std::vector<std::pair<unsigned, unsigned>>{{0x278, 0}, {0xC800, 0}, {0xFFFD, 0}}));
+}
+
 struct Checking {
     CallLog log;
     fakes::FakeIdentity identity{log, {1000, 1000, 0}, {1000, 1000, 1000}};
@@ -208,10 +232,17 @@ TEST(PortCheck, WithBorrowedRightsADevicePathMustResolveAsTheUserToAPpdevNode) {
         {"/home/op/shadow", nullptr},        // a link to a file
         {"/dev/lp0", nullptr},               // the printer driver's device
         {"/dev/parport7", nullptr},          // named like ppdev's, of another major
+        // Of ppdev's major, but not a /dev/parportN name.
+        {"/home/op/bare", nullptr},
+        {"/home/op/lettered", nullptr},
+        {"/home/op/elsewhere", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         Checking checking;
+        checking.nodes.nodes["/home/op/bare"] = {"/dev/parport"};
+        checking.nodes.nodes["/home/op/lettered"] = {"/dev/parportx"};
+        checking.nodes.nodes["/home/op/elsewhere"] = {"/dev/char/99:0"};
         const platform::PortCheck check = checking.check({c.path, 0}, true);
         if (c.device != nullptr) {
             EXPECT_EQ(check.refusal, "");

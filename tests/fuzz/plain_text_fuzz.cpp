@@ -4,7 +4,7 @@
 //   - in a UTF-8 locale: valid UTF-8 throughout, no C0 or C1 control but the
 //     line ends, no DEL, no bidirectional override; every input byte that is
 //     printable ASCII appears as itself, in order (NUL as a blank), and
-//     nothing else is ASCII;
+//     nothing else is ASCII but the "?" of a byte that is no text;
 //   - in any other locale: printable ASCII and line ends only, one output
 //     byte for each input byte.
 #include <fcntl.h>
@@ -82,6 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "no bidirectional override");
         at += size_t(length);
     }
-    require(printable_in == printable_out, "printable ASCII passes as itself, in order");
+    // The "?"s of bytes that are no text come in among them.
+    const auto without_question_marks = [](std::string text) {
+        std::string kept;
+        for (const char c : text) {
+            if (c != '?') kept.push_back(c);
+        }
+        return kept;
+    };
+    require(without_question_marks(printable_in) == without_question_marks(printable_out),
+            "printable ASCII passes as itself, in order");
+    require(printable_out.size() >= printable_in.size(), "no printable ASCII lost");
     return 0;
 }
