@@ -129,14 +129,31 @@ std::string take_chip_fault(CommandLine& line, const char* argument) {
 
 std::string take_seed(CommandLine& line, const char* argument) { return parse_seed(argument, line.seed); }
 
+std::string take_undo(CommandLine& line, const char* argument) {
+    if (argument == nullptr) return "";
+    int run = 0;
+    if (std::string fault = parse_run_number(argument, run); !fault.empty()) return fault;
+    line.arguments.undo_run = run;
+    return "";
+}
+
 // ---- the runs an option applies to, from the operations' properties ----
 
 using batch::OperationFile;
 using batch::OperationRow;
 
 constexpr Fit ANY_RUN{true, [](const OperationRow&) { return true; }};
-// The runs that write cells to leave them so (not a test that puts them back).
-constexpr Fit WRITING{false, [](const OperationRow& row) { return row.writes_cells && !row.puts_cells_back; }};
+// The runs that write cells to leave them so (not a test that puts them back,
+// not an undo).
+constexpr Fit WRITING{false, [](const OperationRow& row) {
+    return row.writes_cells && !row.puts_cells_back && !row.needs_journal;
+}};
+// The runs that journal the cells they write, but for an undo, which cannot go without.
+constexpr Fit JOURNALED{false, [](const OperationRow& row) { return row.writes_cells && !row.needs_journal; }};
+constexpr Fit FORCED{false, [](const OperationRow& row) { return row.may_force; }};
+// The runs on a programmer: the operator's face, those that reach the port,
+// and those on its journal.
+constexpr Fit ON_A_PROGRAMMER{true, [](const OperationRow& row) { return row.reaches_port || row.needs_journal; }};
 constexpr Fit DRY_RUN{false, [](const OperationRow& row) { return row.may_dry_run; }};
 constexpr Fit ASKS{false, [](const OperationRow& row) { return row.states_its_cost != nullptr; }};
 constexpr Fit READ_TARGET{false, [](const OperationRow& row) { return row.file == OperationFile::read_target; }};
@@ -406,15 +423,17 @@ reads the chip only where
 .B \-\-only\-changed
 needs it, never pulses a write, and says what the operation would write and about how long
 it would take, from the pauses' floor of a cell
-(a write and its read-back 16 ms, a read 5 ms):
-.RI \(dqwould\~write\~ N \~bytes\~from\~ file ;\~about\~4.1\~s\(dq ,
+(a write and its read-back 16 ms, a read 5 ms; with the journal, a read of each cell to be written first):
+.RI \(dqwould\~write\~ N \~bytes\~from\~ file ;\~about\~5.4\~s\~with\~the\~journal,\~4.1\~s\~without\(dq ,
 with
 .B \-u
 .RI \(dqwould\~write\~ N \~bytes\~from\~ file ,\~ M \~already\~hold\~their\~value;\~about\~1.3\~s\(dq .
 Status 0, or the file's fault and 1.
 Without
 .B \-u
-it does not touch the port at all.
+it does not touch the port at all, but for
+.BR \-\-undo ,
+which reads the cells of the run it would undo.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.dry_run); }},
     {.name = "yes", .letter = 'y', .help = "with {fits}: go on without asking (for a script)", .fits = ASKS,
@@ -753,11 +772,70 @@ field and the manifest's, so that
 can find its last read in the log.
 )man",
      .take = take_label},
-    {.name = "force", .help = "let {fits} replace an existing FILE", .fits = READ_TARGET,
+    {.name = "undo", .argument = Argument::optional, .argument_name = "RUN",
+     .help = "put back the cells that the last journaled run (or run\nRUN of --history) wrote, and end",
+     .selects = Operation::undo,
+     .manual = R"man(
+Takes the newest run in the programmer's journal that is not undone yet
+(with
+.IR run ,
+that run as
+.B \-\-history
+numbers it; the
+.B =
+is needed)
+and gives each of its cells that still holds what the run wrote the value it held before,
+each read back, as
+.B \-\-only\-changed
+writes (one read, and a write only where the cell differs):
+.RI \(dqundid\~ OPERATION \~of\~ DATE\~TIME :\~put\~back\~ N \~cells,\~every\~byte\~read\~back\(dq.
+A cell that holds neither its old value nor the one the run wrote was changed since
+(by another program, the menu, a chip swapped):
+.RI \(dq 1A3 \~holds\~ 12 ,\~neither\~the\~old\~ 5A \~nor\~the\~written\~ 00 ;\~left\~as\~it\~is\~(\-\-force\~puts\~back\~ 5A )\(dq
+on standard output, the cell left as it is, and status 3;
+.B \-\-force
+puts it back as well.
+The undo is journaled like any write, so a second
+.B \-\-undo
+puts back what the first one changed;
+an undo that was cut short, or that left cells as they were, is finished by the next
+.BR \-\-undo .
+With
+.BR \-\-dry\-run ,
+reads the run's cells and says what it would put back, writing nothing.
+With no run left to undo:
+.RI \(dq earom :\~no\~run\~to\~undo\~on\~ /dev/parport0 \(dq,
+status 1.
+A journal that fails its checks is refused whole, nothing undone:
+.RI \(dq JOURNAL :\~record\~ N \~is\~damaged;\~nothing\~undone\(dq,
+status 1.
+See
+.BR "THE JOURNAL" .
+)man",
+     .take = take_undo},
+    {.name = "history", .help = "list the journaled runs of the programmer and end", .selects = Operation::history,
+     .manual = R"man(
+Lists the runs in the programmer's journal, newest first, one line each:
+the run's number (for
+.BR \-\-undo=RUN ),
+its local date and time, its operation as its command line named it,
+the cells it writes,
+.B complete
+or
+.RI \(dqcut\~short\~after\~ K \(dq,
+and
+.B undone
+where an undo put it back.
+Reaches no port.
+)man"},
+    {.name = "force", .help = "let --read replace an existing FILE, and --undo put\nback cells changed since the run",
+     .fits = FORCED,
      .manual = R"man(
 Lets
-{fits}
-replace an existing regular file.
+.B \-\-read
+replace an existing regular file, and
+.B \-\-undo
+put back the old value of a cell that something else changed since the run it undoes.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.force); }},
     {.name = "only-changed", .letter = 'u', .help = "with {fits}: write only the cells\nthat differ",
@@ -770,6 +848,18 @@ reads each cell first and writes only those that differ
 the last line then also says how many cells already held their value.
 )man",
      .take = [](CommandLine& l, const char*) { return set(l.settings.only_changed); }},
+    {.name = "no-journal", .help = "with {fits}: keep no journal of the old cells", .fits = JOURNALED,
+     .settings_default = true,
+     .manual = R"man(
+With
+{fits}:
+writes without reading and journaling the old value of each cell first,
+so the run cannot be undone and saves one read (5 ms) a cell;
+also a settings default.
+See
+.BR "THE JOURNAL" .
+)man",
+     .take = [](CommandLine& l, const char*) { return set(l.no_journal); }},
     {.name = "format", .letter = 'F', .argument = Argument::required, .argument_name = "FORMAT",
      .help = "ihex, srec or bin (default: from the file's content;\nfor --read, from FILE's extension)",
      .fits = LOAD_FILE, .settings_default = true,
@@ -808,8 +898,8 @@ is refused as past the chip.
     {.name = "chip", .argument = Argument::required, .argument_name = "IMAGE",
      .help = "keep the simulated chip's 2048 cells in the file IMAGE;\n"
              "given several times: every chip at once",
-     .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .repeatable = true,
-     .topic = Topic::port_and_chip,
+     .programs = Programs::earom_sim_only, .program_note = "the simulated chip", .fits = ON_A_PROGRAMMER,
+     .repeatable = true, .topic = Topic::port_and_chip,
      .manual = R"man(
 .B earom-sim
 only: keeps the simulated chip's 2048 cells in the file
@@ -990,8 +1080,8 @@ the same seed gives the same reads, so a run repeats.
     {.name = "port", .letter = 'p', .argument = Argument::required, .argument_name = "PORT",
      .help = "/dev/parportN, parportN or a device's path,\nor an I/O base such as 0x378;\n"
              "given several times: every programmer at once",
-     .programs = Programs::earom_only, .program_note = "the real printer port", .repeatable = true,
-     .settings_default = true,
+     .programs = Programs::earom_only, .program_note = "the real printer port", .fits = ON_A_PROGRAMMER,
+     .repeatable = true, .settings_default = true,
      .topic = Topic::port_and_chip,
      .manual = R"man(
 .B earom

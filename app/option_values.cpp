@@ -163,6 +163,13 @@ std::string parse_merge_rule(const std::string& text, batch::MergeRule& rule) {
     return "";
 }
 
+std::string parse_run_number(const std::string& text, int& run) {
+    const auto value = decimal_number(text, 0x7FFFFFFF);
+    if (!value || *value == 0) return "needs a run's number as --history lists it (1, 2, ...), not " + quoted_word(text);
+    run = static_cast<int>(*value);
+    return "";
+}
+
 std::string parse_seed(const std::string& text, uint32_t& seed) {
     const auto value = decimal_number(text, 0xFFFFFFFFu);
     if (!value) return "needs a number from 0 to 4294967295, not " + quoted_word(text);

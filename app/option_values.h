@@ -35,6 +35,8 @@ std::string parse_stability_reads(const std::string& text, int& reads);
 std::string parse_whole_reads(const std::string& text, int& reads);
 // --merge: majority, and or or.
 std::string parse_merge_rule(const std::string& text, batch::MergeRule& rule);
+// --undo=RUN: a run's number as --history lists it, 1 to 2147483647.
+std::string parse_run_number(const std::string& text, int& run);
 // --seed: 0 to 4294967295.
 std::string parse_seed(const std::string& text, uint32_t& seed);
 

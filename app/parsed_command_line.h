@@ -71,6 +71,11 @@ struct CommandLine {
     std::vector<std::string> port_words;  // each --port as typed, to name its programmer
 
     bool merge_given = false;  // --merge: needs --reads
+    // --no-journal: the old cells are not journaled before a write.
+    bool no_journal = false;
+    // Where the journals are: $XDG_STATE_HOME/earom, else ~/.local/state/earom
+    // (programs/settings_reading.h); empty where neither is set.
+    std::string journal_folder;
 
     bool repeat = false;  // --repeat: the operation again on the next chip until q
     std::string log;      // --log: the JSON Lines file; empty for none

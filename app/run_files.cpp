@@ -1,7 +1,10 @@
 #include "app/run_files.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "app/journal_place_of.h"
+#include "batch/journal_file.h"
 #include "batch/operation_table.h"
 #include "batch/read_manifest.h"
 #include "seam/seam.h"
@@ -19,6 +22,31 @@ Names operation_file(const CommandLine& line, batch::OperationFile kind) {
 
 Names one_or_none(const std::string& name) { return name.empty() ? Names{} : Names{name}; }
 
+// The journal of each programmer of an operation on the chip or on its
+// journal (the others read nor write one), where the run keeps it.
+Names journals(const CommandLine& line) {
+    if (line.action != Action::operation) return {};
+    const batch::OperationRow& row = batch::operation_row(line.operation);
+    if (!row.reaches_port && !row.needs_journal) return {};
+    const bool sim = line.executable == Executable::earom_sim;
+    const size_t programmers = sim ? line.chips.size() : std::max<size_t>(line.ports.size(), 1);
+    Names names;
+    for (size_t i = 0; i < programmers; ++i) {
+        CommandLine one = line;
+        if (sim) one.chip = line.chips[i];
+        if (!sim && !line.ports.empty()) {
+            one.port = line.ports[i];
+            one.port_words = {line.port_words[i]};
+        }
+        const batch::JournalPlace place = journal_place_of(one);
+        if (!place.kept || place.folder.empty()) continue;
+        // One programmer named twice is its own role's refusal.
+        const std::string path = batch::journal_path(place);
+        if (std::find(names.begin(), names.end(), path) == names.end()) names.push_back(path);
+    }
+    return names;
+}
+
 struct RoleRow {
     FileRole role;
     const char* option;   // how a line names the option that gives it: "--log"
@@ -31,6 +59,7 @@ struct RoleRow {
 
 // In the order of FileRole.
 constexpr RoleRow ROLES[] = {
+    {FileRole::journal, "", nullptr, "the journal", false, -1, journals},
     {FileRole::settings_file, "--config", nullptr, "the settings file", true, -1,
      [](const CommandLine& l) { return l.settings_read; }},
     {FileRole::load_file, "FILE", nullptr, "the load file", true, STANDARD_INPUT_HANDLE,

@@ -18,8 +18,10 @@
 
 namespace app {
 
-// In the order the messages name them: a later role names an earlier one's file.
-enum class FileRole : uint8_t { settings_file, load_file, chip_image, read_target, manifest, trace, log };
+// In the order the messages name them: a later role names an earlier one's
+// file. The journal of each programmer (batch/journal_file.h) is named by no
+// option: it comes first, to be named.
+enum class FileRole : uint8_t { journal, settings_file, load_file, chip_image, read_target, manifest, trace, log };
 
 struct RunFile {
     FileRole role;

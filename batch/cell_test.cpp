@@ -75,7 +75,7 @@ public:
         for (int address = 0; address < EAROM_CELLS; ++address) {
             record.push_back({static_cast<uint16_t>(address), reads_.before[static_cast<size_t>(address)]});
         }
-        CellsPutBack cells(record);
+        CellsPutBack cells(settings_, "cell-test", record);
 
         HOLD_BREAK(true);
         const bool done = run_march(cells);
@@ -90,7 +90,7 @@ public:
         // Still held: a first break during the put-back waits for its end.
         // After a fault a write into one cell may have changed another: the
         // chip is read again, and what lost its value written again.
-        const CellsPutBack::Outcome outcome = cells.put_back(now, faults.empty() ? 1 : 3);
+        const CellsPutBack::Outcome outcome = cells.put_back(now, faults.empty() ? 1 : 3, &settings_);
 
         if (done) {
             for (size_t i = 0; i < faults.size() && i < MOST_FAULT_LINES; ++i) result(fault_line(faults[i]));

@@ -1,14 +1,29 @@
 #include "batch/cells_put_back.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "batch/chip_operations.h"
+#include "batch/report.h"
 #include "hardware/earom_cells.h"
 #include "seam/hex_digits.h"
 
 namespace batch {
 
-CellsPutBack::CellsPutBack(std::vector<Cell> cells) : cells_(std::move(cells)), index_(EAROM_CELLS, -1) {
+CellsPutBack::CellsPutBack(const OperationSettings& settings, const char* operation, std::vector<Cell> cells)
+    : cells_(std::move(cells)),
+      index_(EAROM_CELLS, -1),
+      journal_(settings, NOTHING_WRITTEN_BESIDE_JOURNAL),
+      written_(cells_.size(), false) {
     for (size_t i = 0; i < cells_.size(); ++i) index_[cells_[i].address] = static_cast<int16_t>(i);
+    // Each cell in address order, its old value what the test leaves in it.
+    std::vector<journal::Cell> record;
+    for (const Cell& cell : cells_) record.push_back({cell.address, cell.held, cell.held});
+    std::sort(record.begin(), record.end(),
+              [](const journal::Cell& a, const journal::Cell& b) { return a.address < b.address; });
+    JournaledWrite::Run run = JournaledWrite::Run::named(operation);
+    run.any_value = true;
+    journal_.begin(run, record);
 }
 
 int CellsPutBack::index_of(int address) const {
@@ -18,11 +33,21 @@ int CellsPutBack::index_of(int address) const {
 
 void CellsPutBack::write(int address, uint8_t value) {
     // A test that writes a cell it did not read first could not put it back.
-    if (index_of(address) < 0) throw std::logic_error("a test wrote a cell outside its record");
+    const int index = index_of(address);
+    if (index < 0) throw std::logic_error("a test wrote a cell outside its record");
     WRITE_EAROM(static_cast<int16_t>(address), value);
+    // The journal counts the cells the test has changed, each once.
+    if (!written_[static_cast<size_t>(index)]) {
+        written_[static_cast<size_t>(index)] = true;
+        journal_.written(++written_count_);
+    }
 }
 
-CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uint8_t>>& now, int rounds) {
+CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uint8_t>>& now, int rounds,
+                                             const OperationSettings* settings) {
+    OperationSettings quiet;
+    quiet.quiet = true;
+    ProgressReport progress(settings != nullptr ? *settings : quiet, "put back", static_cast<int>(cells_.size()));
     Outcome outcome;
     std::vector<uint8_t> holds(cells_.size());
     std::vector<bool> written(cells_.size(), false);
@@ -31,6 +56,7 @@ CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uin
     }
     for (int round = 1;; ++round) {
         for (size_t i = 0; i < cells_.size(); ++i) {
+            progress.update(static_cast<int>(i));
             if (holds[i] == cells_[i].held) continue;
             WRITE_EAROM(static_cast<int16_t>(cells_[i].address), cells_[i].held);
             holds[i] = static_cast<uint8_t>(READ_EAROM(cells_[i].address));
@@ -48,6 +74,9 @@ CellsPutBack::Outcome CellsPutBack::put_back(const std::vector<std::optional<uin
         if (written[i]) outcome.written.push_back(cells_[i].address);
         if (holds[i] != cells_[i].held) outcome.not_put_back.push_back({cells_[i].address, cells_[i].held, holds[i]});
     }
+    // The test ran to its end: a cell it could not put back is named in its
+    // lines, and --undo tries it again.
+    journal_.complete();
     return outcome;
 }
 

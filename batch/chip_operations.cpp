@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "batch/journaled_write.h"
 #include "batch/image_files.h"
 #include "batch/read_manifest.h"
 #include "batch/line_hint.h"
@@ -74,6 +75,41 @@ struct WriteCounts {
     int already_held = 0;
 };
 
+}  // namespace
+
+ShownText seconds_text(uint64_t us) {
+    const uint64_t tenths = (us + 50'000) / 100'000;
+    return decimal(static_cast<long long>(tenths / 10)) + "." + decimal(static_cast<long long>(tenths % 10)) + " s";
+}
+
+void write_and_read_back(int address, uint8_t value) {
+    WRITE_EAROM(static_cast<int16_t>(address), value);
+    const int back = READ_EAROM(address);
+    if (back != value) {
+        end_with_fault(ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
+                                      hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
+    }
+}
+
+int write_journaled_cells(const OperationSettings& settings, JournaledWrite& journal, const JournaledWrite::Run& run,
+                          const std::vector<journal::Cell>& cells, const char* operation, int left) {
+    journal.begin(run, cells);
+    report(CellsWritten{0});
+    ProgressReport progress(settings, operation, static_cast<int>(cells.size()));
+    int written = 0;
+    for (const journal::Cell& cell : cells) {
+        ACT_ON_BREAK();
+        progress.update(written);
+        write_and_read_back(cell.address, cell.new_value);
+        journal.written(++written);
+        report(CellsWritten{written});
+    }
+    journal.complete(left);
+    return written;
+}
+
+namespace {
+
 // Writes value into the cell (unless only_changed and it holds it already)
 // and reads it back; a cell that reads back otherwise ends the run.
 void write_cell(const OperationSettings& settings, int address, uint8_t value, WriteCounts& counts) {
@@ -82,12 +118,7 @@ void write_cell(const OperationSettings& settings, int address, uint8_t value, W
         ++counts.already_held;
         return;
     }
-    WRITE_EAROM(static_cast<int16_t>(address), value);
-    const int back = READ_EAROM(address);
-    if (back != value) {
-        end_with_fault(ShownText::own("cell 0x" + hex_digits(static_cast<unsigned>(address), 3) + " reads back 0x" +
-                                      hex_digits(static_cast<unsigned>(back), 2) + ", wrote 0x" + hex_digits(value, 2)));
-    }
+    write_and_read_back(address, value);
     // Reported as it is read back: a fault or the break key later leaves the
     // log the cells written before it.
     report(CellsWritten{++counts.written});
@@ -104,19 +135,50 @@ ShownText nothing_written(int already_held, const char* one, const char* many) {
     return for_count(already_held, "the ", "all ") + counted(already_held, one, many) + "; nothing written";
 }
 
-// Writes every cell the image gives, in address order, each read back.
-WriteCounts write_given_cells(const OperationSettings& settings, const image::ChipImage& chip,
-                              const char* operation) {
+// Writes every cell the image gives, in address order, each read back. With
+// the journal kept, first reads the old value of each (with -u, the same
+// read tells which differ) and journals the cells to be written, on the
+// disk before the first write pulse.
+WriteCounts write_given_cells(const OperationSettings& settings, const image::ChipImage& chip, const char* operation,
+                              const JournaledWrite::Run& run) {
+    // The port first: a run that cannot reach its chip (its image in use)
+    // leaves the journal's folder as it was.
     prepare_programmer();
+    JournaledWrite journal(settings, NOTHING_WRITTEN_BESIDE_JOURNAL);
     WriteCounts counts;
-    report(CellsWritten{0});
-    ProgressReport progress(settings, operation, chip.given_count());
-    int done = 0;
-    for (int address = 0; address < EAROM_CELLS; ++address) {
-        if (!chip.given[static_cast<size_t>(address)]) continue;
-        progress.update(done++);
-        write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
+    if (!journal.kept()) {
+        report(CellsWritten{0});
+        ProgressReport progress(settings, operation, chip.given_count());
+        int done = 0;
+        for (int address = 0; address < EAROM_CELLS; ++address) {
+            if (!chip.given[static_cast<size_t>(address)]) continue;
+            progress.update(done++);
+            write_cell(settings, address, chip.cells[static_cast<size_t>(address)], counts);
+        }
+        return counts;
     }
+    std::vector<journal::Cell> cells;
+    {
+        ProgressReport progress(settings, "journal", chip.given_count());
+        int done = 0;
+        for (int address = 0; address < EAROM_CELLS; ++address) {
+            if (!chip.given[static_cast<size_t>(address)]) continue;
+            ACT_ON_BREAK();
+            progress.update(done++);
+            const auto old_value = static_cast<uint8_t>(READ_EAROM(address));
+            const uint8_t value = chip.cells[static_cast<size_t>(address)];
+            if (settings.only_changed && old_value == value) {
+                ++counts.already_held;
+                continue;
+            }
+            cells.push_back({static_cast<uint16_t>(address), old_value, value});
+        }
+    }
+    if (cells.empty()) {
+        report(CellsWritten{0});
+        return counts;
+    }
+    counts.written = write_journaled_cells(settings, journal, run, cells, operation);
     return counts;
 }
 
@@ -157,12 +219,17 @@ ShownText held_plan_note(const OperationSettings& settings, const WritePlan& pla
 
 // "; about 4.1 s": the real run's time from the pauses' floor of its cell
 // routines (a write and its read-back for each cell written, and a read first
-// of each cell with --only-changed).
+// of each cell with --only-changed). The journal reads each cell to be
+// written first, which -u does anyway: "; about 5.4 s with the journal, 4.1 s
+// without".
 ShownText about(const OperationSettings& settings, const WritePlan& plan) {
-    uint64_t us = static_cast<uint64_t>(plan.to_write) * (WRITE_EAROM_FLOOR_US + READ_EAROM_FLOOR_US);
-    if (settings.only_changed) us += static_cast<uint64_t>(plan.to_write + plan.already_held) * READ_EAROM_FLOOR_US;
-    const uint64_t tenths = (us + 50'000) / 100'000;
-    return "; about " + decimal(static_cast<long long>(tenths / 10)) + "." + decimal(static_cast<long long>(tenths % 10)) + " s";
+    const uint64_t us = static_cast<uint64_t>(plan.to_write) * (WRITE_EAROM_FLOOR_US + READ_EAROM_FLOOR_US);
+    if (settings.only_changed) {
+        return "; about " + seconds_text(us + static_cast<uint64_t>(plan.to_write + plan.already_held) * READ_EAROM_FLOOR_US);
+    }
+    if (!settings.journal.kept) return "; about " + seconds_text(us);
+    return "; about " + seconds_text(us + static_cast<uint64_t>(plan.to_write) * READ_EAROM_FLOOR_US) +
+           " with the journal, " + seconds_text(us) + " without";
 }
 
 image::ChipImage read_every_cell(const OperationSettings& settings, const char* operation) {
@@ -232,7 +299,10 @@ int write_chip(const OperationSettings& settings, const std::string& file) {
                                         shown_file(file) + held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "write");
+    JournaledWrite::Run run = JournaledWrite::Run::named("write");
+    run.file = file;
+    run.file_sha1 = loaded_file->sha1;
+    const WriteCounts counts = write_given_cells(settings, chip, "write", run);
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
         report_result(nothing_written(counts.already_held, "byte already held its value",
@@ -328,7 +398,8 @@ int fill_chip(const OperationSettings& settings, uint8_t value) {
         report_result(what + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "fill");
+    const WriteCounts counts =
+        write_given_cells(settings, chip, "fill", JournaledWrite::Run::named("fill", hex_digits(value, 2)));
     report(CellsKnown{chip.cells});
     ShownText line = "filled " + decimal(EAROM_CELLS) + " cells with " + ShownText::own(hex_digits(value, 2));
     if (settings.only_changed) {
@@ -375,7 +446,9 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
                                         held_plan_note(settings, plan) + about(settings, plan));
         return DONE_STATUS;
     }
-    const WriteCounts counts = write_given_cells(settings, chip, "set");
+    std::string argument = hex_digits(address, 3) + "=";
+    for (size_t i = 0; i < values.size(); ++i) argument += (i == 0 ? "" : ",") + hex_digits(values[i], 2);
+    const WriteCounts counts = write_given_cells(settings, chip, "set", JournaledWrite::Run::named("set", argument));
     learn_every_cell(settings, chip);
     if (counts.written == 0) {
         report_result(nothing_written(counts.already_held, "cell already held its value",

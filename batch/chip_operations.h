@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/journaled_write.h"
 #include "batch/operation_settings.h"
 #include "image/chip_image.h"
 
@@ -39,6 +40,24 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 // With settings.dry_run, write, fill and set pulse nothing: they check their
 // input as they would, read the chip where --only-changed needs it, and say
 // what they would write and about how long it would take.
+
+// "4.1 s": a time to the tenth of a second, for a dry run's estimate.
+ShownText seconds_text(uint64_t us);
+
+// Writes value into the cell and reads it back; a cell that reads back
+// otherwise ends the run with its fault line.
+void write_and_read_back(int address, uint8_t value);
+
+// The cells written in their order, each read back: their record journaled
+// before the first write pulse, each cell marked when it is done, the run
+// marked complete after the last (left: the cells an undo leaves as they
+// are). Returns the count written.
+int write_journaled_cells(const OperationSettings& settings, JournaledWrite& journal, const JournaledWrite::Run& run,
+                          const std::vector<journal::Cell>& cells, const char* operation, int left = 0);
+
+// How the fault line of a journal that cannot serve a write ends.
+inline constexpr const char* NOTHING_WRITTEN_BESIDE_JOURNAL =
+    "nothing was written (move the journal away to begin a new one, or give --no-journal)";
 
 // How the fault line of a refused load file ends, for each operation that reads one.
 inline constexpr const char* NOTHING_WRITTEN = "nothing was written";

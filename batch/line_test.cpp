@@ -179,13 +179,13 @@ public:
         for (const size_t i : chosen) {
             if (i != 0) record.push_back({probes[i], old[i]});
         }
-        CellsPutBack cells(record);
+        CellsPutBack cells(settings_, "line-test", record);
         std::vector<std::optional<uint8_t>> now(record.size());
 
         HOLD_BREAK(true);
         Findings found;
         // The data lines first: the address lines are told apart by the bytes
-        // they carry. Cell 0 is the first probe, and the first chosen.
+        // they carry.
         std::vector<lines::DataReading> readings;
         for (const uint8_t pattern : lines::data_patterns()) {
             if (BREAK_KEPT() != 0) break;

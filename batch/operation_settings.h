@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/journal_place.h"
 #include "image/load_file.h"
 #include "seam/exit_status.h"
 
@@ -43,6 +44,8 @@ struct OperationSettings {
     std::string log;  // --log, for --identify to look back at the last read of its --label
     // --identify: the folders of the known images, in the order they are searched.
     std::vector<std::string> known_folders;
+    // The journal of the programmer: the old cells before every write.
+    JournalPlace journal;
 };
 
 }  // namespace batch

@@ -7,6 +7,7 @@
 #include "batch/identify_image.h"
 #include "batch/line_test.h"
 #include "batch/stability_check.h"
+#include "batch/undo_run.h"
 
 namespace batch {
 namespace {
@@ -15,7 +16,7 @@ using Arguments = OperationArguments;
 using Settings = OperationSettings;
 
 constexpr OperationRow ROWS[] = {
-    {.operation = Operation::read, .name = "read", .file = OperationFile::read_target, .reaches_port = true,
+    {.operation = Operation::read, .name = "read", .may_force = true, .file = OperationFile::read_target, .reaches_port = true,
      .shows_progress = true, .is_logged = true, .reads_whole_chip = true,
      .run = [](const Settings& s, const Arguments& a) { return read_chip(s, a.file); }},
     {.operation = Operation::write, .name = "write", .writes_cells = true, .file = OperationFile::load_file,
@@ -67,6 +68,12 @@ constexpr OperationRow ROWS[] = {
      .reaches_port = true, .shows_progress = true, .may_dry_run = true, .runs_on_several_programmers = true,
      .states_its_cost = cell_test_cost,
      .run = [](const Settings& s, const Arguments&) { return cell_test(s); }},
+    {.operation = Operation::undo, .name = "undo", .writes_cells = true, .needs_journal = true, .may_force = true,
+     .reaches_port = true, .shows_progress = true, .is_logged = true, .may_dry_run = true,
+     .runs_on_several_programmers = true,
+     .run = [](const Settings& s, const Arguments& a) { return undo_run(s, a.undo_run); }},
+    {.operation = Operation::history, .name = "history", .needs_journal = true,
+     .run = [](const Settings& s, const Arguments&) { return show_history(s); }},
 };
 
 // Each row at the place of its operation, so that operation_row is an index.

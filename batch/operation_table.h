@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ enum class Operation : uint8_t {
     identify,       // the chip's image against the known images
     identify_file,  // a file's image against them: the port is not touched
     cell_test,
+    undo,           // the old cells of a journaled run put back
+    history,        // the journaled runs listed: the port is not touched
 };
 
 // The file an operation names besides the chip image.
@@ -52,12 +55,19 @@ struct OperationArguments {
     std::vector<uint8_t> set_values;  // --set: the bytes from set_address on
     int stability_reads = 0;          // --stability: reads of each cell
     std::string second_file;          // --compare's B
+    std::optional<int> undo_run;      // --undo=RUN: the run; else the one --undo takes
 };
 
 struct OperationRow {
     Operation operation;
     const char* name;  // as the log names it: "write", "blank-check"
+    // It writes cells: the old ones are journaled first (batch/journaled_write.h),
+    // unless --no-journal.
     bool writes_cells = false;
+    // It works on the programmer's journal, which it cannot go without.
+    bool needs_journal = false;
+    // --force lets it past what it refuses otherwise.
+    bool may_force = false;
     bool puts_cells_back = false;  // a test: every cell it writes is put back before it ends
     OperationFile file = OperationFile::none;
     bool reaches_port = false;    // it needs a programmer (--checksum=FILE does not)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "image/chip_image.h"
 
@@ -18,6 +19,9 @@ struct Checksums {
 
 // Of the 2048 cells, given or not (a cell no file gives holds FFh).
 Checksums checksums_of(const ChipImage& chip);
+
+// zlib's and PKZIP's CRC-32 of any bytes (a journal line's check).
+uint32_t crc32_of(std::string_view bytes);
 
 // "sum16 1234, crc32 89abcdef, sha1 0123...": lower-case hexadecimal.
 std::string checksums_text(const Checksums& sums);

@@ -89,6 +89,7 @@ int RUN_BENCH(const platform::Backends& backends, const app::CommandLine& line, 
         platform::install(parent);
         return next;
     };
+    for (const app::CommandLine& one : programmers) REPORT_RUN_CUT_SHORT(one);
     if (const int status = PREPARE_OPERATION(line, plan.log_handle)) return status;
 
     const int status = batch::run_bench(plan, [&](const auto& take, const auto& at_end) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/journal_place_of.h"
 #include "app/option_table.h"
 #include "app/startup.h"
 #include "batch/chip_operations.h"
@@ -11,6 +12,7 @@
 #include "batch/report.h"
 #include "batch/report_lines.h"
 #include "batch/run_log.h"
+#include "batch/undo_run.h"
 #include "console/output_failure.h"
 #include "console/screen.h"
 #include "platform/terminal/controlling_terminal.h"
@@ -98,17 +100,35 @@ int ASK_BEFORE_WRITING(const app::CommandLine& line) {
     return FAULT_STATUS;
 }
 
-// The operation's row runs it, told who reads as the log names them (for a manifest).
-int run_operation(const app::CommandLine& line) {
+// What the operation is told besides the line's settings: who reads, as the
+// log names them (for a manifest), and the journal of its programmer.
+batch::OperationSettings settings_of_run(const app::CommandLine& line) {
     batch::OperationSettings settings = line.settings;
     settings.program_name = line.program_name;
     settings.version = app::program_version();
     settings.programmer = programmer_of(line);
     settings.log = line.log;
-    return batch::operation_row(line.operation).run(settings, line.arguments);
+    settings.journal = app::journal_place_of(line);
+    return settings;
+}
+
+// The operation's row runs it.
+int run_operation(const app::CommandLine& line) {
+    return batch::operation_row(line.operation).run(settings_of_run(line), line.arguments);
 }
 
 }  // namespace
+
+void REPORT_RUN_CUT_SHORT(const app::CommandLine& line) {
+    const batch::OperationRow& row = batch::operation_row(line.operation);
+    // --undo and --history say it in their own way.
+    if (!row.reaches_port || row.needs_journal) return;
+    try {
+        batch::report_run_cut_short(settings_of_run(line));
+    } catch (const platform::ProgramEnd&) {
+        // the break key meanwhile: the operation acts on it
+    }
+}
 
 int PREPARE_OPERATION(const app::CommandLine& line, int& log_handle) {
     log_handle = -1;
@@ -241,6 +261,7 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, const app::CommandLine& l
             status = FAULT_STATUS;
         }
     } else {
+        REPORT_RUN_CUT_SHORT(line);
         int log_handle = -1;
         status = PREPARE_OPERATION(line, log_handle);
         if (status == 0) {

@@ -33,6 +33,9 @@ int RUN_PROGRAM_ON(const platform::Backends& backends, int argc, const char* con
 void START_RUN(const platform::Backends& backends, const app::CommandLine& line);
 
 // The pieces of an operation's run, with the run's backends installed.
+// First, for each programmer: a run the journal found cut short, as the
+// run's first line on standard error (none for --undo and --history).
+void REPORT_RUN_CUT_SHORT(const app::CommandLine& line);
 // Before any chip: the log opened (its handle in log_handle, -1 without
 // --log) and the load file read and checked. 0, or the status of the fault,
 // its line written.

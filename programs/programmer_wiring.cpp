@@ -44,7 +44,10 @@ int RUN_ON_PROGRAMMER(const app::CommandLine& line, ProgrammerParts& parts, cons
             board->keep_cells_in(chip_file->cells());
         }
         if (!trace.create()) {
-            if (chip_file) chip_file->remove_if_created();
+            if (chip_file) {
+                if (board != nullptr) board->keep_cells_in_itself();
+                chip_file->remove_if_created();
+            }
             return trace.failure();
         }
         return ShownText();
@@ -72,6 +75,9 @@ int RUN_ON_PROGRAMMER(const app::CommandLine& line, ProgrammerParts& parts, cons
     if (board != nullptr) {
         batch::ReportInstalled installed(after);
         report_breaches(*board, parts.start_us);
+        // The image is unmapped as the run ends: the board must not keep a
+        // pointer into it (the rig's board lives on for the next run).
+        if (chip_file && chip_file->open()) board->keep_cells_in_itself();
     }
     return trace.finish(status);
 }

@@ -55,6 +55,12 @@ SettingsPlaces settings_places_of_environment() {
     } else if (has_home) {
         places.data_home = std::string(home) + "/.local/share";
     }
+    const char* state_home = std::getenv("XDG_STATE_HOME");
+    if (state_home != nullptr && state_home[0] == '/') {
+        places.journal_folder = std::string(state_home) + "/earom";
+    } else if (has_home) {
+        places.journal_folder = std::string(home) + "/.local/state/earom";
+    }
     return places;
 }
 
@@ -66,6 +72,7 @@ std::vector<std::string> known_folders(const SettingsPlaces& places) {
 }
 
 void read_settings(app::CommandLine& line, platform::Files& files, const SettingsPlaces& places) {
+    line.journal_folder = places.journal_folder;
     if (line.action == app::Action::usage_error) return;
     line.settings.known_folders = known_folders(places);
     std::vector<app::SettingsText> texts;

@@ -47,6 +47,7 @@ private:
         explicit Clock(RunTrace& trace) : trace_(trace) {}
         uint64_t now_us() override { return trace_.inner_clock_.now_us(); }
         int64_t utc_seconds() override { return trace_.inner_clock_.utc_seconds(); }
+        int32_t utc_offset_seconds(int64_t utc) override { return trace_.inner_clock_.utc_offset_seconds(utc); }
         void pause_us(uint32_t microseconds) override;
 
     private:

@@ -33,6 +33,8 @@ public:
     }
     // Seconds since 1970-01-01 00:00 UTC.
     virtual int64_t utc_seconds() = 0;
+    // The local time's lead over UTC then; a clock without a time zone keeps UTC.
+    virtual int32_t utc_offset_seconds(int64_t) { return 0; }
 };
 
 class Speaker {
@@ -80,6 +82,8 @@ public:
     virtual int identify(const char* path, FILE_IDENTITY& identity) = 0;
     virtual int identify_handle(int handle, FILE_IDENTITY& identity) = 0;
     virtual int list_folder(const char* path, std::vector<std::string>& names) = 0;
+    virtual int make_folders(const char* path) = 0;
+    virtual int lock(int handle, bool exclusive) = 0;
     virtual bool is_terminal(int handle) = 0;
     // The width in columns of the terminal's window behind the handle; 0 where
     // it is no terminal or its width cannot be told.

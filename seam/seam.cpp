@@ -35,6 +35,7 @@ void PLATFORM_PAUSE_US(uint32_t microseconds) {
 }
 uint64_t PLATFORM_NOW_US() { return installed().clock->now_us(); }
 int64_t PLATFORM_UTC_SECONDS() { return installed().clock->utc_seconds(); }
+int32_t PLATFORM_UTC_OFFSET_SECONDS(int64_t utc_seconds) { return installed().clock->utc_offset_seconds(utc_seconds); }
 
 void TONE_ON(uint16_t hertz) { installed().speaker->start(hertz); }
 void TONE_OFF() { installed().speaker->stop(); }
@@ -64,6 +65,8 @@ int FILE_OPEN_FOR_APPENDING(const char* path, int& handle) {
 int FILE_FLUSH_TO_DISK(int handle) { return installed().files->flush_to_disk(handle); }
 int FILE_RENAME(const char* from, const char* to, bool replace) { return installed().files->rename(from, to, replace); }
 int FILE_REMOVE(const char* path) { return installed().files->remove(path); }
+int FILE_MAKE_FOLDERS(const char* path) { return installed().files->make_folders(path); }
+int FILE_LOCK(int handle, bool exclusive) { return installed().files->lock(handle, exclusive); }
 int FILE_IDENTIFY(const char* path, FILE_IDENTITY& identity) { return installed().files->identify(path, identity); }
 int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity) {
     return installed().files->identify_handle(handle, identity);

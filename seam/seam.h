@@ -24,6 +24,9 @@ void PLATFORM_PAUSE_US(uint32_t microseconds);
 uint64_t PLATFORM_NOW_US();
 // The calendar time: seconds since 1970-01-01 00:00 UTC, for the log's lines.
 int64_t PLATFORM_UTC_SECONDS();
+// How far the local time was ahead of UTC at that calendar time, in seconds
+// (negative west of Greenwich): for times shown to the operator.
+int32_t PLATFORM_UTC_OFFSET_SECONDS(int64_t utc_seconds);
 
 // ---- tone generator ----
 void TONE_ON(uint16_t hertz);
@@ -89,6 +92,14 @@ int FILE_IDENTIFY_HANDLE(int handle, FILE_IDENTITY& identity);
 // The names of the entries of a folder (not . and ..), in no set order;
 // ENOENT where there is no folder.
 int FILE_LIST_FOLDER(const char* path, std::vector<std::string>& names);
+// Makes the folder at path and each missing folder above it, each for its
+// owner only (0700), each flushed into the folder above; 0 when path names
+// a folder already (ENOTDIR when it names something else).
+int FILE_MAKE_FOLDERS(const char* path);
+// Locks the file open at handle, without waiting: shared (several readers)
+// or exclusive (one writer), until the handle is closed; EWOULDBLOCK while
+// another process holds a lock that excludes it.
+int FILE_LOCK(int handle, bool exclusive);
 // Whether the handle is a terminal (a progress line is drawn only there).
 bool FILE_IS_TERMINAL(int handle);
 // The width of that terminal's window now, in columns; 0 where not known.

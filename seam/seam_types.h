@@ -11,6 +11,10 @@
 #include "seam/programmer_cable.h"
 
 namespace platform {
+// The port of a run that names none: this ppdev device where its node exists,
+// else direct port I/O at FIRST_PRINTER_PORT_BASE.
+inline constexpr const char* DEFAULT_PORT_DEVICE = "/dev/parport0";
+
 // The port named with --port; neither field set for the default (the first
 // port found).
 struct PortRequest {

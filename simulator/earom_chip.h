@@ -35,6 +35,13 @@ public:
     // From now on the cells are the 2048 bytes at storage (which must outlive
     // the chip), with what they already hold.
     void keep_cells_in(uint8_t* storage) { cells_ = storage; }
+    // The cells back in the chip itself, with what the storage held: before
+    // that storage goes away.
+    void keep_cells_in_itself() {
+        if (cells_ == own_cells_) return;
+        for (int address = 0; address < EAROM_CELLS; ++address) own_cells_[address] = cells_[address];
+        cells_ = own_cells_;
+    }
 
     // What the chip drives onto D0-D7 for this address and read enable; nothing
     // while the read enable is low or the socket is empty.

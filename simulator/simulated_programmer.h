@@ -29,6 +29,7 @@ public:
     void set_cell(int address, uint8_t value);
     // The chip's cells are the 2048 bytes at storage from now on (see ChipCellsFile).
     void keep_cells_in(uint8_t* storage) { chip_.keep_cells_in(storage); }
+    void keep_cells_in_itself() { chip_.keep_cells_in_itself(); }
     int writes_stored() const;
     // Rising edges of the write pulse at the socket, taken or not.
     int write_pulses() const;

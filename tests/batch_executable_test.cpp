@@ -61,11 +61,14 @@ TEST(BatchExecutable, WriteVerifyReadRoundTripAcrossRunsWithChip) {
     EXPECT_EQ(run.output, "not blank: 4 cells differ from FF, the first at 0x7F0\n");
 }
 
-TEST(BatchExecutable, AChipKeptInAFileKeepsEveryCellWrittenBeforeSigkill) {
+// The journal's old cells first (256 reads, 1.3 s), then the writes: killed
+// part-way through those, the next run names the run cut short and --undo
+// puts back what it wrote.
+TEST(BatchExecutable, AChipKeptInAFileKeepsEveryCellWrittenBeforeSigkillAndUndoPutsThemBack) {
     const TempFolder folder;
     const std::string image = (folder.path() / "chip.img").string();
     const std::string counter = "examples/counter.hex";
-    const fakes::ChildRun run = run_child_signalled({sim(), "--chip=" + image, "-w", counter}, SIGKILL, 1500, 20000);
+    const fakes::ChildRun run = run_child_signalled({sim(), "--chip=" + image, "-w", counter}, SIGKILL, 2600, 20000);
     EXPECT_EQ(run.status, 128 + SIGKILL);
     const std::string cells = fakes::read_file(image);
     ASSERT_EQ(cells.size(), 2048u);
@@ -81,6 +84,25 @@ TEST(BatchExecutable, AChipKeptInAFileKeepsEveryCellWrittenBeforeSigkill) {
     EXPECT_EQ(verify.status, 3);
     EXPECT_NE(verify.output.find(std::to_string(256 - written) + " of 256 bytes differ"), std::string::npos)
         << verify.output;
+    // Its first line; the mark of the cell in flight may be missing.
+    const std::string said = "earom-sim: the last run on " + image + " (--write=" + counter + " of ";
+    EXPECT_EQ(verify.error_output.rfind(said, 0), 0u) << verify.error_output;
+    const size_t after = verify.error_output.find(") was cut short after ");
+    ASSERT_NE(after, std::string::npos) << verify.error_output;
+    const int marked = std::stoi(verify.error_output.substr(after + 22));
+    EXPECT_TRUE(marked == written || marked == written - 1) << verify.error_output;
+    EXPECT_NE(verify.error_output.find(" of 256 cells; earom-sim --undo puts them back\n"), std::string::npos);
+
+    const fakes::ChildRun undo = run_child_signalled({sim(), "--chip=" + image, "-q", "--undo"}, 0, 0, 20000);
+    EXPECT_EQ(undo.status, 0) << undo.error_output;
+    EXPECT_EQ(undo.error_output, "");
+    // The file's FF cells among them held it before.
+    int changed = 0;
+    for (int cell = 0; cell < written; ++cell) changed += file.image.cells[size_t(cell)] != 0xFF;
+    EXPECT_NE(undo.output.find(": put back " + std::to_string(changed) + " cells, every byte read back"),
+              std::string::npos)
+        << undo.output;
+    EXPECT_EQ(fakes::read_file(image), std::string(2048, '\xFF'));
 }
 
 TEST(BatchExecutable, AReadEndedBySigtermLeavesNoFileAndEndsWith143) {

@@ -391,8 +391,9 @@ TEST(BenchExecutable, EachProgrammerHasItsProgressLineOnATerminal) {
     fakes::TmuxPane pane(100, 12);
     ASSERT_TRUE(pane.started());
     pane.run(sim() + " --chip=" + bench.chip(1) + " --chip=" + bench.chip(2) + " --fill=00; echo status=$?");
-    ASSERT_TRUE(pane.wait_for(bench.chip(2) + ": fill ")) << pane.picture();
-    EXPECT_TRUE(pane.wait_for(bench.chip(1) + ": fill ", 0)) << pane.picture();
+    // The journal's read of the old cells comes first.
+    ASSERT_TRUE(pane.wait_for(bench.chip(2) + ": journal ")) << pane.picture();
+    EXPECT_TRUE(pane.wait_for(bench.chip(1) + ": journal ", 0)) << pane.picture();
     pane.press({"C-c"});
     ASSERT_TRUE(pane.wait_for("status=255")) << pane.picture();
     EXPECT_FALSE(pane.wait_for(" cells ", 0)) << pane.picture();
@@ -455,7 +456,8 @@ TEST(BenchExecutable, AChildEndedByASignalHasItsLineAndItsLogLine) {
 // image holding whole cells and free for the next run at once.
 TEST(BenchExecutable, TheChildrenEndWithAParentKilledBySigkill) {
     const Bench bench;
-    const Started run = start(bench.with_chips(4, {"-q", "--fill=00"}), bench.folder.path().string());
+    // No journal: the writes begin at once.
+    const Started run = start(bench.with_chips(4, {"-q", "--no-journal", "--fill=00"}), bench.folder.path().string());
     ASSERT_GT(run.pid, 0);
     // Every chip started: its image made, its first cells written.
     ASSERT_TRUE(within_ms(10000, [&] {
@@ -496,7 +498,11 @@ TEST(BenchExecutable, TheChildOfARepeatRunEndsWithAParentKilledBySigkill) {
     EXPECT_TRUE(holds_whole_cells_of_a_fill(bench.chip(1)));
     const fakes::ChildRun next = run_child_signalled({sim(), "--chip=" + bench.chip(1), "--set=0=00"}, 0, 0, 30000);
     EXPECT_EQ(next.status, 0) << next.error_output;
-    EXPECT_EQ(next.error_output, "");
+    // The child's fill, ended as on SIGTERM, is the next run's first line.
+    EXPECT_EQ(next.error_output.rfind("earom-sim: the last run on " + bench.chip(1) + " (--fill=00 of ", 0), 0u)
+        << next.error_output;
+    EXPECT_NE(next.error_output.find(" of 2048 cells; earom-sim --undo puts them back\n"), std::string::npos)
+        << next.error_output;
 }
 
 }  // namespace

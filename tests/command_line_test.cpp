@@ -504,39 +504,43 @@ TEST(CommandLine, EachOptionAppliesToTheRunsItsPropertiesName) {
         {"identify=FILE", {"--identify=x"}},
         {"line-test", {"--line-test"}},
         {"cell-test", {"--cell-test"}},
+        {"undo", {"--undo"}},
+        {"history", {"--history"}},
     };
     for (const batch::OperationRow& row : batch::operation_table()) {
         const std::string option = app::option_of(row.operation).substr(2);
         EXPECT_EQ(runs.count(option), 1u) << "give the words of --" << option << " here";
     }
     const std::string on_the_port =
-        "menu burn read write verify blank-check fill self-test set stability checksum dump identify line-test cell-test";
+        "menu burn read write verify blank-check fill self-test set stability checksum dump identify line-test cell-test "
+        "undo";
     const struct {
         std::vector<std::string> option;
         Executable executable;
         std::string applies;  // the runs, by the names above
     } cases[] = {
-        {{"-n"}, SIM, "write fill set cell-test"},
+        {{"-n"}, SIM, "write fill set cell-test undo"},
         {{"--yes"}, REAL, "cell-test"},
-        {{"--force"}, SIM, "read"},
+        {{"--force"}, SIM, "read undo"},
         {{"-u"}, REAL, "write fill set"},
+        {{"--no-journal"}, SIM, "write fill set line-test cell-test"},
         {{"-F", "bin"}, SIM, "read write verify checksum=FILE compare identify=FILE"},
         {{"--offset=F800"}, REAL, "read write verify checksum=FILE compare identify=FILE"},
-        {{"--chip=c.img"}, SIM, on_the_port},
+        {{"--chip=c.img"}, SIM, on_the_port + " history"},
         {{"--pc-port=original"}, SIM, on_the_port},
         {{"--chip-fault=unplugged"}, SIM, on_the_port},
         {{"--seed=3"}, SIM, on_the_port},
-        {{"-p", "0x378"}, REAL, on_the_port},
+        {{"-p", "0x378"}, REAL, on_the_port + " history"},
         {{"--trace=t"}, SIM, on_the_port},
         {{"--repeat"}, SIM, "write verify blank-check fill set stability checksum dump identify"},
-        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump identify"},
-        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump identify cell-test"},
+        {{"--log=l"}, REAL, "read write verify blank-check fill set stability checksum dump identify undo"},
+        {{"-q"}, SIM, "read write verify blank-check fill set stability checksum dump identify cell-test undo"},
         {{"--reads=3"}, SIM, "read checksum dump identify"},
         {{"--reads=3", "--merge=and"}, REAL, "read checksum dump identify"},
         {{"--manifest"}, SIM, "read"},
-        {{"--label=cab3"}, REAL, "read write verify blank-check fill set stability checksum dump identify"},
-        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE compare identify=FILE"},
-        {{"--no-config"}, REAL, on_the_port + " checksum=FILE compare identify=FILE"},
+        {{"--label=cab3"}, REAL, "read write verify blank-check fill set stability checksum dump identify undo"},
+        {{"--config=e.conf"}, SIM, on_the_port + " checksum=FILE compare identify=FILE history"},
+        {{"--no-config"}, REAL, on_the_port + " checksum=FILE compare identify=FILE history"},
     };
     for (const auto& c : cases) {
         std::set<std::string> applies;

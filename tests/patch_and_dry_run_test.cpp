@@ -2,6 +2,7 @@
 // would do) on the simulated programmer and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,68 @@ TEST(PatchAndDryRun, ADryRunPulsesNoWriteAndCountsWhatTheRealRunThenWrites) {
         rig.files.standard_output.clear();
         const uint64_t start = rig.clock.now_us();
         EXPECT_EQ(rig.run(real), 0);
+        EXPECT_EQ(rig.files.standard_output, c.done + "\n");
+        const double seconds = double(rig.clock.now_us() - start) / 1e6;
+        const double said = std::stod(c.said.substr(c.said.rfind("about ") + 6));
+        EXPECT_NEAR(seconds, said, 0.051 + said * 0.01) << c.said;
+    }
+    EXPECT_TRUE(rig.programmer.violations().empty());
+}
+
+// With the journal (a chip kept in an image), each cell to be written is read
+// first; with -u it is read anyway. The estimate stays within 1 % + 50 ms of
+// the real run, and a dry run of --undo says what the undo then does.
+TEST(PatchAndDryRun, ADryRunCountsTheJournalsReadsAndSaysWhatAnUndoWouldPutBack) {
+    const fakes::TempFolder folder;
+    const std::string chip = "--chip=" + (folder.path() / "c.img").string();
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip, "-q", "--write=" + COUNTER}), 0);
+    struct Case {
+        std::vector<std::string> dry;
+        std::string said;
+        std::string done;
+    };
+    const Case cases[] = {
+        {{"-n", "--write=" + COUNTER}, "would write 256 bytes from " + COUNTER + "; about 5.4 s with the journal, 4.1 s without",
+         "wrote 256 bytes from " + COUNTER + ", every byte read back"},
+        {{"-n", "-u", "--write=" + PATCHED},
+         "would write 3 bytes from " + PATCHED + ", 253 already hold their value; about 1.3 s",
+         "wrote 3 bytes from " + PATCHED + ", every byte read back; 253 already held their value"},
+        {{"-n", "--fill=5A"}, "would fill 2048 cells with 5A; about 43.0 s with the journal, 32.8 s without",
+         "filled 2048 cells with 5A"},
+        {{"-n", "--set=7F0=00,01"}, "would set 2 cells from 0x7F0; about 0.0 s with the journal, 0.0 s without",
+         "set 2 cells from 0x7F0, every byte read back"},
+        {{"-n", "--undo"}, "would put back 2 cells of --set=7F0=00,01 of 2026-12-23 04:27; about 0.0 s",
+         "undid --set=7F0=00,01 of 2026-12-23 04:27: put back 2 cells, every byte read back"},
+        // Run 4, the fill, by its number: a second --undo would undo the first.
+        // (counter-patched.hex holds 5A in one cell.)
+        {{"-n", "--undo=4"}, "would put back 2047 cells of --fill=5A of 2026-12-23 04:27; about 43.0 s",
+         "undid --fill=5A of 2026-12-23 04:27: put back 2047 cells, every byte read back; 1 already held it"},
+    };
+    for (const Case& c : cases) {
+        rig.files.standard_output.clear();
+        const auto cells = fakes::chip_of(rig);
+        const std::string journal_before = fakes::read_file(rig.journal_folder + "/" +
+                                                            std::filesystem::directory_iterator(rig.journal_folder)->path().filename().string());
+        const int pulses = rig.programmer.write_pulses();
+        std::vector<std::string> dry = {chip, "-q"};
+        dry.insert(dry.end(), c.dry.begin(), c.dry.end());
+        EXPECT_EQ(rig.run(dry), 0) << c.said;
+        EXPECT_EQ(rig.files.standard_output, c.said + "\n");
+        EXPECT_EQ(rig.programmer.write_pulses(), pulses) << c.said;
+        EXPECT_EQ(fakes::chip_of(rig), cells) << c.said;
+        EXPECT_EQ(fakes::read_file(rig.journal_folder + "/" +
+                                   std::filesystem::directory_iterator(rig.journal_folder)->path().filename().string()),
+                  journal_before)
+            << c.said;
+
+        std::vector<std::string> real;
+        for (const std::string& word : dry) {
+            if (word != "-n") real.push_back(word);
+        }
+        rig.files.standard_output.clear();
+        const uint64_t start = rig.clock.now_us();
+        EXPECT_EQ(rig.run(real), 0) << rig.files.standard_error;
         EXPECT_EQ(rig.files.standard_output, c.done + "\n");
         const double seconds = double(rig.clock.now_us() - start) / 1e6;
         const double said = std::stod(c.said.substr(c.said.rfind("about ") + 6));

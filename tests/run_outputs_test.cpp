@@ -232,7 +232,7 @@ TEST(RunOutputs, ARunThatStoresNoCellCreatesNoChipImage) {
         std::string output;
     } cases[] = {
         {{"-n", "-u", "--set=0=00"}, 0, "would set 1 cell from 0x000, 0 already hold their value; about 0.0 s\n"},
-        {{"-n", "-f", "5A"}, 0, "would fill 2048 cells with 5A; about 32.8 s\n"},
+        {{"-n", "-f", "5A"}, 0, "would fill 2048 cells with 5A; about 43.0 s with the journal, 32.8 s without\n"},
         {{"-n", "-u", "-f", "FF"}, 0, "would write 0 cells with FF, 2048 already hold it; about 10.2 s\n"},
         {{"-n", "-w", "@/counter.hex"}, 0, ""},
         {{"-b"}, 0, "blank: all 2048 cells hold FF\n"},
@@ -345,7 +345,7 @@ TEST(RunOutputs, AReadOnlyChipImageServesTheOperationsThatOnlyRead) {
         {{"-q", "-r", (folder.path() / "back.bin").string()}, 0,
          "read 2048 cells into " + (folder.path() / "back.bin").string() + "\n", ""},
         {{"--self-test"}, 0, "", ""},
-        {{"-n", "-f", "00"}, 0, "would fill 2048 cells with 00; about 32.8 s\n", ""},
+        {{"-n", "-f", "00"}, 0, "would fill 2048 cells with 00; about 43.0 s with the journal, 32.8 s without\n", ""},
         {{"-f", "00"}, 1, "",
          "earom-sim: chip image " + image + ": Permission denied; name a file that can be read and written\n"},
     };

@@ -139,8 +139,8 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
     };
     const Case cases[] = {
         {{user("quiet\nprot = /dev/parport1\n")}, {"-b"},
-         "u.conf:2: unknown setting 'prot' (the settings: only-changed, format, port, trace, log, quiet)"},
-        {{user("read = x\n")}, {"-b"}, "u.conf:1: unknown setting 'read' (the settings: only-changed, format, port, "
+         "u.conf:2: unknown setting 'prot' (the settings: only-changed, no-journal, format, port, trace, log, quiet)"},
+        {{user("read = x\n")}, {"-b"}, "u.conf:1: unknown setting 'read' (the settings: only-changed, no-journal, format, port, "
                                        "trace, log, quiet)"},
         {{user("format = sreq\n")}, {}, "u.conf:1: setting 'format' needs ihex, srec or bin, not 'sreq'"},
         {{user("quiet = yes\n")}, {"-b"}, "u.conf:1: setting 'quiet' takes no value"},
@@ -151,7 +151,7 @@ TEST(SettingsFile, ABadLineOrAnUnreadableFileIsAUsageErrorNamingItsPlace) {
         {{user("trace = \"t\" t.txt\n")}, {"-b"}, "u.conf:1: setting 'trace' has text after its closing quote"},
         {{user("trace = \"\"\n")}, {"-b"}, "u.conf:1: setting 'trace' needs a value (FILE)"},
         {{user("quiet\n\xEF\xBB\xBFquiet\n")}, {"-b"},
-         "u.conf:2: unknown setting '\\xEF\\xBB\\xBFquiet' (the settings: only-changed, format, port, trace, log, "
+         "u.conf:2: unknown setting '\\xEF\\xBB\\xBFquiet' (the settings: only-changed, no-journal, format, port, trace, log, "
          "quiet)"},
         {{user(""), system_file("\n\n  trace =  \n")}, {"-b"}, "s.conf:3: setting 'trace' needs a value (FILE)"},
         {{{"u.conf", true, "Permission denied", ""}}, {"-b"}, "u.conf: cannot read the settings: Permission denied"},

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +186,35 @@ int PosixFiles::identify_handle(int handle, FILE_IDENTITY& identity) {
     struct stat status {};
     if (::fstat(handle, &status) != 0) return errno;
     take_status(status, identity);
+    return 0;
+}
+
+int PosixFiles::make_folders(const char* path) {
+    const std::string whole = path;
+    if (whole.empty()) return ENOENT;
+    // Each folder from the top down: one made is flushed into the folder
+    // above it, so that it (and what is made in it) survives a power cut.
+    for (size_t end = whole.find('/', 1);; end = whole.find('/', end + 1)) {
+        const std::string folder = whole.substr(0, end);
+        if (!folder.empty() && folder.back() != '/') {
+            if (::mkdir(folder.c_str(), 0700) == 0) {
+                flush_folder_of(folder.c_str());
+            } else if (errno != EEXIST) {
+                return errno;
+            } else {
+                struct stat status {};
+                if (::stat(folder.c_str(), &status) != 0) return errno;
+                if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+            }
+        }
+        if (end == std::string::npos) return 0;
+    }
+}
+
+int PosixFiles::lock(int handle, bool exclusive) {
+    while (::flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno != EINTR) return errno;
+    }
     return 0;
 }
 

@@ -23,6 +23,8 @@ public:
     int identify(const char* path, FILE_IDENTITY& identity) override;
     int identify_handle(int handle, FILE_IDENTITY& identity) override;
     int list_folder(const char* path, std::vector<std::string>& names) override;
+    int make_folders(const char* path) override;
+    int lock(int handle, bool exclusive) override;
     bool is_terminal(int handle) override;
     int terminal_columns(int handle) override;
 

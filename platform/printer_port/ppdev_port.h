@@ -31,7 +31,7 @@ public:
 PpdevCalls& system_ppdev_calls();
 
 // The port of a run that names none: ppdev's first device, else direct I/O at 378h.
-inline constexpr const char* PPDEV_PATH = "/dev/parport0";
+inline constexpr const char* PPDEV_PATH = DEFAULT_PORT_DEVICE;
 
 // The device opened for a run, before any claim, while the process may
 // still open it: two openings of it, because the kernel keeps a refused

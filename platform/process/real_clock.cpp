@@ -56,6 +56,13 @@ int64_t RealClock::utc_seconds() {
     return static_cast<int64_t>(now.tv_sec);
 }
 
+int32_t RealClock::utc_offset_seconds(int64_t utc_seconds) {
+    const time_t at = static_cast<time_t>(utc_seconds);
+    struct tm local {};
+    if (localtime_r(&at, &local) == nullptr) return 0;
+    return static_cast<int32_t>(local.tm_gmtoff);
+}
+
 void RealClock::pause_us(uint32_t microseconds) { pause_until_ns(now_ns() + uint64_t(microseconds) * 1000); }
 
 void RealClock::pause_us_after(uint32_t microseconds, void (*work)(void*), void* context) {

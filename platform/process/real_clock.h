@@ -17,6 +17,8 @@ public:
     // The deadline is taken before the work.
     void pause_us_after(uint32_t microseconds, void (*work)(void*), void* context) override;
     int64_t utc_seconds() override;
+    // From the time zone (TZ, else /etc/localtime).
+    int32_t utc_offset_seconds(int64_t utc_seconds) override;
 
 private:
     void pause_until_ns(uint64_t deadline);

@@ -26,6 +26,7 @@ public:
     TracingClock(Clock& inner, TraceLog& log) : inner_(inner), log_(log) {}
     uint64_t now_us() override { return inner_.now_us(); }
     int64_t utc_seconds() override { return inner_.utc_seconds(); }
+    int32_t utc_offset_seconds(int64_t utc) override { return inner_.utc_offset_seconds(utc); }
     // The gathered lines go out at the start of a pause long enough to hide
     // the write; the pause then lasts what is left of its time.
     void pause_us(uint32_t microseconds) override;

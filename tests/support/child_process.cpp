@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace fakes {
 namespace {
@@ -18,6 +19,14 @@ long long now_ms() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// A child's journals go to the test's state folder (ctest names one), else
+// to one under the temporary folder: never to the user's own.
+void keep_journals_out_of_home() {
+    if (std::getenv("XDG_STATE_HOME") != nullptr) return;
+    const char* temporary = std::getenv("TMPDIR");
+    setenv("XDG_STATE_HOME", (std::string(temporary != nullptr ? temporary : "/tmp") + "/earom-test-state").c_str(), 1);
 }
 
 }  // namespace
@@ -35,6 +44,7 @@ ChildRun run_child(const std::vector<std::string>& arguments, const std::string&
     }
     const pid_t pid = fork();
     if (pid == 0) {
+        keep_journals_out_of_home();
         dup2(to_child[0], STDIN_FILENO);
         dup2(from_child[1], STDOUT_FILENO);
         if (keep_standard_error) dup2(from_child[1], STDERR_FILENO);
@@ -116,6 +126,7 @@ ChildRun run_child_signalled(const std::vector<std::string>& arguments, int sign
     }
     const pid_t pid = fork();
     if (pid == 0) {
+        keep_journals_out_of_home();
         const int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);

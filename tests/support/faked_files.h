@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -67,7 +68,17 @@ public:
             return 0;
         }
         if (write_error != 0) return write_error;
-        return real_.write(handle, bytes, count);
+        if (write_room >= 0 && count > static_cast<uint64_t>(write_room)) {
+            // A full disk: what fits is written, then the write fails.
+            const auto fits = static_cast<uint32_t>(write_room);
+            write_room = 0;
+            if (fits > 0) real_.write(handle, bytes, fits);
+            return ENOSPC;
+        }
+        if (write_room >= 0) write_room -= count;
+        const int error = real_.write(handle, bytes, count);
+        if (after_write) after_write();
+        return error;
     }
     void close(int handle) override {
         open_handles.erase(handle);
@@ -111,6 +122,12 @@ public:
         identity.kind = FILE_KIND::OTHER;
         return 0;
     }
+    int make_folders(const char* path) override {
+        return make_folders_error != 0 ? make_folders_error : real_.make_folders(path);
+    }
+    int lock(int handle, bool exclusive) override {
+        return lock_error != 0 ? lock_error : real_.lock(handle, exclusive);
+    }
     int list_folder(const char* path, std::vector<std::string>& names) override {
         return real_.list_folder(path, names);
     }
@@ -143,13 +160,20 @@ public:
     int create_error = 0;
     int flush_error = 0;
     int rename_error = 0;
+    int make_folders_error = 0;
+    int lock_error = 0;
     // A write to a file (not a standard stream) fails with this error.
     int write_error = 0;
+    // The bytes that writes to files (not the standard streams) may still
+    // take before the disk is full; -1 for no end.
+    int64_t write_room = -1;
     std::vector<std::string> created;
     std::vector<std::string> removed;
     int flushes = 0;
-    // Called after each flush to disk (a test lets a signal arrive there).
+    // Called after each flush to disk (a test lets a signal arrive there),
+    // and after each write to a file that is not a standard stream.
     std::function<void()> after_flush;
+    std::function<void()> after_write;
     // Called before each opening for reading (a test notes who opens what).
     std::function<void(const char* path)> before_open;
 

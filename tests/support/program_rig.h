@@ -18,6 +18,7 @@
 #include "tests/support/recording_port.h"
 #include "tests/support/recording_speaker.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/seam_cut.h"
 #include "tests/support/virtual_clock.h"
 
 namespace fakes {
@@ -25,6 +26,9 @@ namespace fakes {
 class ProgramRig {
 public:
     ProgramRig();
+    ~ProgramRig();
+    ProgramRig(const ProgramRig&) = delete;
+    ProgramRig& operator=(const ProgramRig&) = delete;
 
     // Runs the program with these arguments (after its name); returns the exit status.
     int run(const std::vector<std::string>& arguments = {});
@@ -33,6 +37,9 @@ public:
     std::string program_name = "earom-sim";
     // Where run() looks for settings files; none when null.
     const SettingsPlaces* settings_places = nullptr;
+    // Where run()'s journals are kept: a folder of the rig's own, made by
+    // the first run that journals (with --chip) and removed with the rig.
+    std::string journal_folder;
 
     // Runs one routine on the rig's backends; returns the exit status when it
     // ended the program, NOT_ENDED when it returned.
@@ -50,9 +57,22 @@ public:
     ScriptedTerminal keyboard;
     FakedFiles files;
 
+    // When set, the port and the files pass through it (tests/support/seam_cut.h).
+    SeamCut* seam_cut = nullptr;
+
     // The backends above, as the rig installs them.
-    platform::Backends backends() { return {&port, &clock, &speaker, &keyboard, &files}; }
+    platform::Backends backends() {
+        const platform::Backends own{&port, &clock, &speaker, &keyboard, &files};
+        return seam_cut != nullptr ? seam_cut->wrap(own) : own;
+    }
+
+private:
+    std::string own_state_folder_;  // what journal_folder is in first, removed with the rig
 };
+
+// Sets a cell of a chip image file (made with every cell FFh where there is
+// none): what a run with --chip=IMAGE finds there, the board's own cells aside.
+void set_image_cell(const std::string& image, int address, uint8_t value);
 
 // Every cell of the rig's chip.
 std::array<uint8_t, 2048> chip_of(const ProgramRig& rig);

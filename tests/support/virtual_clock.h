@@ -18,6 +18,7 @@ public:
     }
     // The calendar stands at utc_seconds_ plus the virtual time passed.
     int64_t utc_seconds() override { return utc_seconds_ + static_cast<int64_t>(now_ / 1000000); }
+    int32_t utc_offset_seconds(int64_t) override { return utc_offset_seconds_; }
     void advance(uint64_t microseconds) { now_ += microseconds; }
     // The time spent in pauses alone.
     uint64_t paused_us() const { return paused_; }
@@ -36,6 +37,7 @@ private:
 
 public:
     int64_t utc_seconds_ = 1'798'000'000;  // 2026-12-23 04:26:40 UTC
+    int32_t utc_offset_seconds_ = 0;        // the local time: UTC
 };
 
 }  // namespace fakes

@@ -1,0 +1,600 @@
+// The journal on the simulated programmer and the virtual clock: the old
+// cells journaled and flushed before the first write pulse, --undo and
+// --history, a run cut short named at the next start, a journal that cannot
+// be kept or is damaged, the lock, the last 100 runs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/journal_file.h"
+#include "batch/journal_history.h"
+#include "batch/journal_record.h"
+#include "batch/operation_table.h"
+#include "hardware/earom_cells.h"
+#include "image/sha1_text.h"
+#include "platform/files/final_path.h"
+#include "tests/support/program_rig.h"
+#include "tests/support/records.h"
+
+using batch::journal::RunEnd;
+using fakes::ProgramRig;
+using fakes::TempFolder;
+
+namespace {
+
+const std::string COUNTER = "examples/counter.hex";
+
+// A chip image's name in a folder of its own (the rig keeps the cells in
+// memory: the name only names the programmer and its journal).
+struct Chip {
+    TempFolder folder;
+    std::string path = (folder.path() / "c.img").string();
+    std::string option = "--chip=" + path;
+};
+
+std::string journal_path(const ProgramRig& rig, const Chip& chip) {
+    return rig.journal_folder + "/" +
+           batch::journal_file_name(batch::ProgrammerKind::chip_image, platform::final_path(chip.path));
+}
+
+batch::journal::Journal journal_of(const ProgramRig& rig, const Chip& chip) {
+    const auto reading = batch::journal::read_journal(fakes::read_file(journal_path(rig, chip)));
+    EXPECT_TRUE(reading.journal) << "damaged at " << reading.damaged_record;
+    return reading.journal ? *reading.journal : batch::journal::Journal{};
+}
+
+void clear_output(ProgramRig& rig) {
+    rig.files.standard_output.clear();
+    rig.files.standard_error.clear();
+}
+
+// The chip as a burn of counter.hex leaves a new one.
+std::array<uint8_t, 2048> burned_counter() {
+    ProgramRig rig;
+    EXPECT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
+    return fakes::chip_of(rig);
+}
+
+TEST(Journal, AFillByMistakeThenUndoLeavesTheChipAsTheBurnLeftIt) {
+    const Chip chip;
+    ProgramRig rig;
+    const TempFolder logs;
+    const std::string log = (logs.path() / "run.jsonl").string();
+    ASSERT_EQ(rig.run({chip.option, "-q", "-w", COUNTER}), 0);
+    const auto burned = fakes::chip_of(rig);
+    EXPECT_EQ(burned, burned_counter());
+    ASSERT_EQ(rig.run({chip.option, "-q", "--fill=00"}), 0);
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--undo", "--log=" + log}), 0) << rig.files.standard_error;
+    EXPECT_EQ(fakes::chip_of(rig), burned);
+    // counter.hex holds 00 in 5 of its 256 cells; the other 1792 held FF.
+    EXPECT_EQ(rig.files.standard_output,
+              "undid --fill=00 of 2026-12-23 04:26: put back 2043 cells, every byte read back; 5 already held it\n");
+    EXPECT_EQ(rig.files.standard_error, "");
+
+    // The log's line for the undo.
+    const nlohmann::json line = nlohmann::json::parse(fakes::read_file(log));
+    EXPECT_EQ(line["operation"], "undo");
+    EXPECT_EQ(line["cells_written"], 2043);
+    EXPECT_EQ(line["cells_differing"], 0);
+    EXPECT_EQ(line["result"], "good");
+
+    clear_output(rig);
+    rig.clock.utc_offset_seconds_ = 3600;  // the history in local time
+    EXPECT_EQ(rig.run({chip.option, "--history"}), 0);
+    EXPECT_EQ(rig.files.standard_output,
+              "3  2026-12-23 05:27  --undo (of run 2)  2043 cells  complete\n"
+              "2  2026-12-23 05:26  --fill=00  2048 cells  complete  undone\n"
+              "1  2026-12-23 05:26  --write=" + COUNTER + "  256 cells  complete\n");
+}
+
+TEST(Journal, TheRecordIsOnTheDiskBeforeTheFirstWritePulseAndCompleteAfterTheLastReadBack) {
+    const Chip chip;
+    ProgramRig rig;
+    fakes::set_image_cell(chip.path, 0x10, 0x5A);
+    const TempFolder folder;
+    const std::string bytes = fakes::hex_record(0x10, {1, 2, 3}) + "\n" + fakes::end_record() + "\n";
+    const std::string file = folder.write("a.hex", bytes);
+    bool looked = false;
+    int flushes_before_pulse = 0;
+    rig.port.at_each_access = [&] {
+        if (looked || rig.programmer.write_pulses() == 0) return;
+        looked = true;
+        flushes_before_pulse = rig.files.flushes;
+        const batch::journal::Journal journal = journal_of(rig, chip);
+        ASSERT_EQ(journal.runs.size(), 1u);
+        EXPECT_EQ(journal.runs[0].end, RunEnd::cut_short);
+        EXPECT_EQ(journal.runs[0].cells_written, 0);
+    };
+    const int flushes_at_start = rig.files.flushes;
+    ASSERT_EQ(rig.run({chip.option, "-q", "-w", file, "--label=cab3"}), 0) << rig.files.standard_error;
+    EXPECT_TRUE(looked);
+    // The folder's journal made (its rename flushes the folder), then the record.
+    EXPECT_GE(flushes_before_pulse - flushes_at_start, 2);
+
+    const batch::journal::Journal journal = journal_of(rig, chip);
+    ASSERT_EQ(journal.runs.size(), 1u);
+    const batch::journal::RunRecord& run = journal.runs[0].record;
+    EXPECT_EQ(journal.runs[0].end, RunEnd::complete);
+    EXPECT_EQ(run.number, 1);
+    EXPECT_EQ(run.utc_seconds, rig.clock.utc_seconds_);
+    EXPECT_EQ(run.program, "earom-sim");
+    EXPECT_EQ(run.programmer, platform::final_path(chip.path));
+    EXPECT_EQ(run.operation, "write");
+    EXPECT_EQ(run.file, file);
+    EXPECT_EQ(run.file_sha1, image::sha1_text(bytes));
+    EXPECT_EQ(run.label, "cab3");
+    EXPECT_FALSE(run.undoes);
+    EXPECT_EQ(run.cells, (std::vector<batch::journal::Cell>{{0x10, 0x5A, 1}, {0x11, 0xFF, 2}, {0x12, 0xFF, 3}}));
+    EXPECT_TRUE(rig.programmer.violations().empty());
+}
+
+TEST(Journal, ItCostsOneReadACellToBeWrittenAndNothingMoreWithOnlyChanged) {
+    const Chip chip;
+    const Chip other;
+    ProgramRig with;
+    ProgramRig without;
+    const auto time_of = [](ProgramRig& rig, const std::vector<std::string>& words) {
+        const uint64_t start = rig.clock.now_us();
+        EXPECT_EQ(rig.run(words), 0) << rig.files.standard_error;
+        return rig.clock.now_us() - start;
+    };
+    const uint64_t journaled = time_of(with, {chip.option, "-q", "-w", COUNTER});
+    const uint64_t plain = time_of(without, {other.option, "--no-journal", "-q", "-w", COUNTER});
+    EXPECT_NEAR(double(journaled - plain), 256.0 * READ_EAROM_FLOOR_US, 256.0 * READ_EAROM_FLOOR_US * 0.01);
+    EXPECT_EQ(fakes::chip_of(with), fakes::chip_of(without));
+
+    // With -u the journal's reads are the ones -u makes anyway.
+    with.clear_records();
+    without.clear_records();
+    const uint64_t journaled_u = time_of(with, {chip.option, "-q", "-u", "--write=" + std::string("examples/counter-patched.hex")});
+    const uint64_t plain_u = time_of(without, {other.option, "-q", "-u", "--no-journal", "--write=examples/counter-patched.hex"});
+    EXPECT_EQ(with.port.trace.size(), without.port.trace.size());
+    EXPECT_NEAR(double(journaled_u), double(plain_u), 1000.0);
+}
+
+TEST(Journal, NoJournalAndTheMenuWriteExactlyAsWithoutOne) {
+    const struct {
+        std::vector<std::string> journal_free;  // after --chip
+        std::vector<std::string> words;         // the same run on a new chip, never journaled
+        std::vector<std::string> lines;         // typed
+    } cases[] = {
+        {{"--no-journal", "-q", "--fill=5A"}, {"-q", "--fill=5A"}, {}},
+        {{"--no-journal", "-q", "-w", COUNTER}, {"-q", "-w", COUNTER}, {}},
+        {{"--no-journal", "-q", "-u", "--set=10=00"}, {"-q", "-u", "--set=10=00"}, {}},
+        {{}, {}, {"D", "5A", "Q"}},      // the menu's fill
+        {{COUNTER}, {COUNTER}, {}},      // the burn of FILE
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.empty() ? "the menu" : c.words.back());
+        const Chip chip;
+        std::vector<std::string> journal_free_words = {chip.option};
+        journal_free_words.insert(journal_free_words.end(), c.journal_free.begin(), c.journal_free.end());
+        ProgramRig journal_free;
+        ProgramRig plain;
+        for (const std::string& typed : c.lines) {
+            journal_free.keyboard.line(typed);
+            plain.keyboard.line(typed);
+        }
+        journal_free.run(journal_free_words);
+        plain.run(c.words);
+        EXPECT_EQ(journal_free.writes_to(0x378), plain.writes_to(0x378));
+        EXPECT_EQ(journal_free.writes_to(0x37A), plain.writes_to(0x37A));
+        EXPECT_EQ(fakes::chip_of(journal_free), fakes::chip_of(plain));
+        EXPECT_FALSE(std::filesystem::exists(journal_free.journal_folder));
+    }
+}
+
+TEST(Journal, CellsChangedSinceTheRunAreNamedAndLeftAsTheyAreUnlessForced) {
+    const Chip chip;
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-q", "-w", COUNTER}), 0);
+    const auto burned = fakes::chip_of(rig);
+    ASSERT_EQ(rig.run({chip.option, "-q", "-f", "00"}), 0);
+    fakes::set_image_cell(chip.path, 0x1A3, 0x12);  // another program's write meanwhile
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--undo"}), 3);
+    EXPECT_EQ(rig.files.standard_output,
+              "1A3 holds 12, neither the old FF nor the written 00; left as it is (--force puts back FF)\n"
+              "undid --fill=00 of 2026-12-23 04:26: put back 2042 cells, every byte read back; 5 already held it; "
+              "1 left as it is\n");
+    EXPECT_EQ(rig.programmer.cell(0x1A3), 0x12);
+    // The undo that left a cell is finished by the next, forced.
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--undo", "--force"}), 0);
+    EXPECT_EQ(rig.files.standard_output,
+              "1A3 holds 12, neither the old FF nor the written 00; put back FF (--force)\n"
+              "undid --fill=00 of 2026-12-23 04:26: put back 1 cell, every byte read back; 2047 already held it\n");
+    EXPECT_EQ(fakes::chip_of(rig), burned);
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "--history"}), 0);
+    EXPECT_NE(rig.files.standard_output.find("2  2026-12-23 04:26  --fill=00  2048 cells  complete  undone\n"),
+              std::string::npos)
+        << rig.files.standard_output;
+    EXPECT_NE(rig.files.standard_output.find("--undo (of run 2)  2042 cells  complete, 1 left as it was\n"),
+              std::string::npos)
+        << rig.files.standard_output;
+}
+
+TEST(Journal, AnUndoIsUndoneByTheNextAndARunChosenByItsNumber) {
+    const Chip chip;
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=10=01,02"}), 0);
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=20=03"}), 0);
+    const auto both = fakes::chip_of(rig);
+    ASSERT_EQ(rig.run({chip.option, "-q", "--undo"}), 0);
+    EXPECT_EQ(rig.programmer.cell(0x20), 0xFF);
+    ASSERT_EQ(rig.run({chip.option, "-q", "--undo"}), 0);  // the undo undone
+    EXPECT_EQ(fakes::chip_of(rig), both);
+    clear_output(rig);
+    ASSERT_EQ(rig.run({chip.option, "-q", "--undo=1"}), 0);
+    EXPECT_EQ(rig.files.standard_output,
+              "undid --set=010=01,02 of 2026-12-23 04:26: put back 2 cells, every byte read back\n");
+    EXPECT_EQ(rig.programmer.cell(0x10), 0xFF);
+    EXPECT_EQ(rig.programmer.cell(0x20), 0x03);
+}
+
+TEST(Journal, NothingToUndoIsOneLineAndStatus1WithoutTouchingThePort) {
+    const Chip chip;
+    const struct {
+        std::vector<std::string> before;  // runs first
+        std::vector<std::string> undo;
+        std::string line;
+    } cases[] = {
+        {{}, {chip.option, "--undo"}, "earom-sim: no run to undo on " + chip.path + "\n"},
+        {{}, {"--undo"}, "earom-sim: no run to undo on a new chip\n"},
+        {{chip.option, "--set=10=00"}, {chip.option, "--undo=2"},
+         "earom-sim: no run 2 in the journal of " + chip.path + " (earom-sim --history lists them)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ProgramRig rig;
+        if (!c.before.empty()) ASSERT_EQ(rig.run(c.before), 0);
+        rig.clear_records();
+        clear_output(rig);
+        EXPECT_EQ(rig.run(c.undo), 1);
+        EXPECT_EQ(rig.files.standard_error, c.line);
+        EXPECT_TRUE(rig.port.trace.empty());
+    }
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=10=00"}), 0);
+    ASSERT_EQ(rig.run({chip.option, "-q", "--undo"}), 0);
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "--undo=1"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: run 1 on " + chip.path + " is undone already\n");
+}
+
+// The journal of two runs, each line changed in a way its CRC-32 or its
+// fields catch.
+TEST(Journal, ADamagedJournalIsRefusedWholeAndNothingIsWritten) {
+    const Chip made;
+    ProgramRig maker;
+    ASSERT_EQ(maker.run({made.option, "-q", "--set=10=01"}), 0);
+    ASSERT_EQ(maker.run({made.option, "-q", "--set=11=02"}), 0);
+    const std::string good = fakes::read_file(journal_path(maker, made));
+    std::vector<std::string> lines;
+    std::istringstream text(good);
+    for (std::string line; std::getline(text, line);) lines.push_back(line + "\n");
+    ASSERT_EQ(lines.size(), 6u);  // each run: its record, a written mark, complete
+    const auto joined = [](const std::vector<std::string>& parts) {
+        std::string all;
+        for (const std::string& part : parts) all += part;
+        return all;
+    };
+    std::string flipped = good;
+    flipped[lines[0].size() + lines[1].size() + lines[2].size() + 40] ^= 0x01;
+    std::vector<std::string> swapped = lines;
+    std::swap(swapped[4], swapped[5]);
+    std::vector<std::string> cut = lines;
+    cut[1] = cut[1].substr(0, 20) + "\n";
+    std::vector<std::string> mark_first = {lines[1], lines[0]};
+    const struct {
+        std::string name;
+        std::string bytes;
+        int record;
+    } cases[] = {
+        {"a byte flipped in run 2's record", flipped, 4},
+        {"run 2's marks swapped", joined(swapped), 6},
+        {"a line cut short, then another", joined(cut), 2},
+        {"a mark before any run", joined(mark_first), 1},
+        {"run 1 twice", lines[0] + lines[0], 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Chip chip;
+        ProgramRig rig;
+        std::filesystem::create_directories(rig.journal_folder);
+        const std::string path = journal_path(rig, chip);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        const auto chip_before = fakes::chip_of(rig);
+        const std::string record = path + ": record " + std::to_string(c.record) + " is damaged; ";
+        for (const auto& [words, spared] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+                 {{chip.option, "--undo"}, "nothing undone"},
+                 {{chip.option, "--undo", "-n"}, "nothing undone"},
+                 {{chip.option, "--fill=00"},
+                  "nothing was written (move the journal away to begin a new one, or give --no-journal)"},
+                 {{chip.option, "--history"}, "nothing listed"}}) {
+            clear_output(rig);
+            EXPECT_EQ(rig.run(words), 1) << words[1];
+            EXPECT_EQ(rig.files.standard_error, record + spared + "\n");
+            EXPECT_EQ(rig.programmer.write_pulses(), 0);
+        }
+        EXPECT_EQ(fakes::chip_of(rig), chip_before);
+        EXPECT_EQ(fakes::read_file(path), c.bytes);
+        // The start of a run says nothing of a journal it cannot read.
+        clear_output(rig);
+        EXPECT_EQ(rig.run({chip.option, "-q", "-b"}), 0);
+        EXPECT_EQ(rig.files.standard_error, "");
+    }
+}
+
+TEST(Journal, AJournalThatCannotBeKeptIsAFaultBeforeAnyCellIsWritten) {
+    const TempFolder files;
+    const std::string not_a_folder = files.write("plain", "x");
+    const struct {
+        std::string name;
+        std::string folder;  // empty: the rig's own
+        int make_folders_error, lock_error;
+        int64_t write_room;
+        std::string shown_folder, reason;
+    } cases[] = {
+        {"under a regular file", not_a_folder + "/earom", 0, 0, -1, not_a_folder + "/earom", "Not a directory"},
+        {"a folder that may not be made", "", EACCES, 0, -1, "", "Permission denied"},
+        {"no XDG_STATE_HOME nor HOME", "-", 0, 0, -1, "$XDG_STATE_HOME/earom", "neither XDG_STATE_HOME nor HOME is set"},
+        {"a lock refused", "", 0, ENOLCK, -1, "", "No locks available"},
+        {"a full disk as the record is written", "", 0, 0, 100, "", "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Chip chip;
+        ProgramRig rig;
+        if (c.folder == "-") {
+            rig.journal_folder.clear();
+        } else if (!c.folder.empty()) {
+            rig.journal_folder = c.folder;
+        }
+        rig.files.make_folders_error = c.make_folders_error;
+        rig.files.lock_error = c.lock_error;
+        rig.files.write_room = c.write_room;
+        const std::string shown = c.shown_folder.empty() ? rig.journal_folder : c.shown_folder;
+        EXPECT_EQ(rig.run({chip.option, "-q", "--fill=00"}), 1);
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot keep the journal in " + shown + ": " + c.reason +
+                                                "; give --no-journal to write without one\n");
+        EXPECT_EQ(rig.programmer.write_pulses(), 0);
+        EXPECT_EQ(fakes::changed_cells(rig.programmer), (std::map<int, int>{}));
+        rig.files.make_folders_error = rig.files.lock_error = 0;
+        rig.files.write_room = -1;
+        EXPECT_EQ(rig.run({chip.option, "--no-journal", "-q", "--set=10=00"}), 0);
+    }
+}
+
+TEST(Journal, APieceOfARecordThatAFullDiskLeftIsDroppedByTheNextWriter) {
+    const Chip chip;
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=10=01"}), 0);
+    const std::string whole = fakes::read_file(journal_path(rig, chip));
+    rig.files.write_room = 50;
+    EXPECT_EQ(rig.run({chip.option, "-q", "--set=11=02"}), 1);
+    EXPECT_EQ(rig.programmer.cell(0x11), 0xFF);
+    EXPECT_EQ(fakes::read_file(journal_path(rig, chip)).size(), whole.size() + 50);
+    EXPECT_TRUE(journal_of(rig, chip).unfinished_tail);
+    // The run it began wrote nothing: --undo takes the run before.
+    rig.files.write_room = -1;
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "-b"}), 3);
+    EXPECT_EQ(rig.files.standard_error, "");
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=12=03"}), 0);
+    const batch::journal::Journal journal = journal_of(rig, chip);
+    EXPECT_FALSE(journal.unfinished_tail);
+    ASSERT_EQ(journal.runs.size(), 2u);
+    EXPECT_EQ(journal.runs[0].record.cells, (std::vector<batch::journal::Cell>{{0x10, 0xFF, 0x01}}));
+    EXPECT_EQ(journal.runs[1].record.cells, (std::vector<batch::journal::Cell>{{0x12, 0xFF, 0x03}}));
+}
+
+TEST(Journal, ARunCutShortIsNamedAsTheNextRunsFirstLineUntilItIsUndoneOrWrittenOver) {
+    const Chip chip;
+    ProgramRig rig;
+    // The break key as the 419th cell is marked written and read back (the
+    // journal's first write is the run's record).
+    int writes = 0;
+    rig.files.after_write = [&writes] {
+        if (++writes == 1 + 419) platform::note_break(255);
+    };
+    EXPECT_EQ(rig.run({chip.option, "-q", "--fill=00"}), 255);
+    rig.files.after_write = nullptr;
+    EXPECT_EQ(fakes::changed_cells(rig.programmer).size(), 419u);
+    const batch::journal::Journal journal = journal_of(rig, chip);
+    EXPECT_EQ(journal.runs[0].end, RunEnd::stopped);
+    EXPECT_EQ(journal.runs[0].cells_written, 419);
+    const std::string line = "earom-sim: the last run on " + chip.path +
+                             " (--fill=00 of 04:26) was cut short after 419 of 2048 cells; earom-sim --undo puts "
+                             "them back\n";
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "-v", COUNTER}), 3);
+    EXPECT_EQ(rig.files.standard_error.rfind(line, 0), 0u) << rig.files.standard_error;
+    // A day later the date is said too.
+    rig.clock.utc_seconds_ += 86400;
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "-b"}), 3);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: the last run on " + chip.path +
+                                            " (--fill=00 of 2026-12-23 04:26) was cut short after 419 of 2048 "
+                                            "cells; earom-sim --undo puts them back\n");
+    rig.clock.utc_seconds_ -= 86400;
+    // A later run over one of its cells: --undo=1 for it, and that cell is left.
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=7FF=12"}), 0);
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "-b"}), 3);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: a run on " + chip.path +
+                                            " (--fill=00 of 04:26, run 1) was cut short after 419 of 2048 cells; "
+                                            "earom-sim --undo=1 puts them back\n");
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--undo=1"}), 3);
+    EXPECT_EQ(rig.files.standard_output,
+              "7FF holds 12, neither the old FF nor the written 00; left as it is (--force puts back FF)\n"
+              "undid --fill=00 of 2026-12-23 04:26: put back 419 cells, every byte read back; 1628 already held it; "
+              "1 left as it is\n");
+    EXPECT_EQ(rig.programmer.cell(0x7FF), 0x12);
+    EXPECT_EQ(rig.programmer.cell(0), 0xFF);
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "-b"}), 3);
+    EXPECT_EQ(rig.files.standard_error, "");
+
+    // Cut short, then written over whole by a complete run: nothing to say.
+    const Chip other;
+    ProgramRig again;
+    again.port.at_each_access = [&again] {
+        if (again.programmer.write_pulses() == 1) platform::note_break(143);
+    };
+    EXPECT_EQ(again.run({other.option, "-q", "--set=10=01,02"}), 143);
+    again.port.at_each_access = nullptr;
+    ASSERT_EQ(again.run({other.option, "-q", "--fill=5A"}), 0);
+    clear_output(again);
+    EXPECT_EQ(again.run({other.option, "-q", "-b"}), 3);
+    EXPECT_EQ(again.files.standard_error, "");
+}
+
+TEST(Journal, AJournalInUseByAnotherRunIsRefusedAndPassedOverAtTheStart) {
+    const Chip chip;
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=10=01"}), 0);
+    const std::string path = journal_path(rig, chip);
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string in_use = "the journal " + path + " is in use by another run on " + chip.path +
+                               "; let that run end first\n";
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {chip.option, "-q", "--set=11=02"}, {chip.option, "-q", "--undo"}, {chip.option, "--history"}}) {
+        clear_output(rig);
+        EXPECT_EQ(rig.run(words), 1) << words[2];
+        EXPECT_EQ(rig.files.standard_error, "earom-sim: " + in_use);
+    }
+    EXPECT_EQ(rig.programmer.cell(0x10), 0x01);
+    EXPECT_EQ(rig.programmer.cell(0x11), 0xFF);
+    ::close(held);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--set=11=02"}), 0);
+}
+
+TEST(Journal, ItKeepsTheLast100RunsThroughAReplacementFile) {
+    const Chip chip;
+    ProgramRig rig;
+    for (int run = 1; run <= 105; ++run) {
+        ASSERT_EQ(rig.run({chip.option, "-q", "--set=10=" + std::to_string(run % 100)}), 0) << run;
+    }
+    const batch::journal::Journal journal = journal_of(rig, chip);
+    ASSERT_EQ(journal.runs.size(), 100u);
+    EXPECT_EQ(journal.runs.front().record.number, 6);
+    EXPECT_EQ(journal.runs.back().record.number, 105);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(rig.journal_folder)) {
+        names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{std::filesystem::path(journal_path(rig, chip)).filename()});
+    clear_output(rig);
+    ASSERT_EQ(rig.run({chip.option, "--history"}), 0);
+    EXPECT_EQ(std::count(rig.files.standard_output.begin(), rig.files.standard_output.end(), '\n'), 100);
+}
+
+// Every operation that writes cells journals them: a new one that writes
+// without the journal fails here.
+TEST(Journal, EveryOperationThatWritesCellsJournalsThem) {
+    const std::map<std::string, std::vector<std::string>> words = {
+        {"write", {"-w", COUNTER}}, {"fill", {"--fill=00"}},  {"set", {"--set=10=00"}},
+        {"undo", {"--undo"}},       {"line-test", {"--line-test"}}, {"cell-test", {"--cell-test", "--yes"}}};
+    for (const batch::OperationRow& row : batch::operation_table()) {
+        if (!row.writes_cells) continue;
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(words.count(row.name), 1u) << "give the words of --" << row.name << " here";
+        const Chip chip;
+        ProgramRig rig;
+        // Something to undo first.
+        ASSERT_EQ(rig.run({chip.option, "-q", "--set=20=00"}), 0);
+        std::vector<std::string> line = {chip.option};
+        if (row.shows_progress) line.push_back("-q");
+        line.insert(line.end(), words.at(row.name).begin(), words.at(row.name).end());
+        ASSERT_EQ(rig.run(line), 0) << rig.files.standard_error;
+        const batch::journal::Journal journal = journal_of(rig, chip);
+        ASSERT_EQ(journal.runs.size(), 2u);
+        EXPECT_EQ(journal.runs[1].record.operation, row.name);
+        EXPECT_EQ(journal.runs[1].end, RunEnd::complete);
+        EXPECT_EQ(journal.runs[1].record.any_value, row.puts_cells_back);
+    }
+}
+
+// A test of the chip that is killed half-way leaves its patterns in the
+// cells; --undo puts back what they held, whatever the pattern.
+TEST(Journal, ALineTestKilledHalfWayIsPutBackByUndo) {
+    const Chip chip;
+    for (int address = 0; address < 2048; address += 7) fakes::set_image_cell(chip.path, address, uint8_t(address));
+    uint64_t total = 0;
+    {
+        const Chip counting;
+        ProgramRig rig;
+        fakes::SeamCut count(rig.port, rig.files);
+        rig.seam_cut = &count;
+        ASSERT_EQ(rig.run({counting.option, "--line-test"}), 0) << rig.files.standard_error;
+        total = count.calls();
+    }
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-b"}), 3);
+    const auto before = fakes::chip_of(rig);
+    fakes::SeamCut cut(rig.port, rig.files);
+    cut.kind = fakes::SeamCut::Kind::ends;
+    cut.cut_at = total * 2 / 3;
+    rig.seam_cut = &cut;
+    rig.run({chip.option, "--line-test"});
+    rig.seam_cut = nullptr;
+    ASSERT_NE(fakes::chip_of(rig), before) << "the cut came before the test wrote";
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--undo"}), 0) << rig.files.standard_output << rig.files.standard_error;
+    EXPECT_EQ(rig.files.standard_output.rfind("undid --line-test of ", 0), 0u) << rig.files.standard_output;
+    EXPECT_EQ(fakes::chip_of(rig), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The journal is a file of the run: no other role may name it, by any name.
+TEST(Journal, NoOtherFileOfTheRunMayBeTheJournal) {
+    const Chip chip;
+    ProgramRig maker;
+    ASSERT_EQ(maker.run({chip.option, "-q", "--set=10=01"}), 0);
+    const TempFolder other;
+    const std::string link = (other.path() / "link").string();
+    std::filesystem::create_symlink(journal_path(maker, chip), link);
+    const std::string journal = journal_path(maker, chip);
+    const struct {
+        std::vector<std::string> words;
+        std::string fault;
+    } cases[] = {
+        {{"--log=" + journal, "-q", "--fill=00"}, "--log names the journal " + journal},
+        {{"--trace=" + link, "-q", "-b"}, "--trace names the journal " + journal},
+        {{"--read=" + journal, "--force"}, "--read names the journal " + journal},
+        {{"--log=" + link, "-q", "--undo"}, "--log names the journal " + journal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ProgramRig rig;
+        rig.journal_folder = maker.journal_folder;
+        const std::string before = fakes::read_file(journal);
+        std::vector<std::string> words = {chip.option};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(rig.run(words), 2);
+        EXPECT_EQ(rig.files.standard_error.rfind("earom-sim: " + c.fault + "\n", 0), 0u) << rig.files.standard_error;
+        EXPECT_TRUE(rig.port.trace.empty());
+        EXPECT_EQ(fakes::read_file(journal), before);
+    }
+}
+
+}  // namespace
