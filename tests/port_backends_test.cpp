@@ -3,6 +3,7 @@
 // (ppdev) or port instruction (direct I/O) with the right value.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <algorithm>
 #include <functional>
@@ -358,6 +359,19 @@ TEST(PpdevPort, AFailedOpeningOrClaimNamesTheCallAndItsError) {
         EXPECT_EQ(device.failure.error, c.error);
         EXPECT_EQ(log, c.log);
     }
+}
+
+// The system's own calls: a file that is no port opens, and each request on it
+// fails with the kernel's error; a path that is not there does not open.
+TEST(PpdevPort, TheKernelsCallsGiveMinusTheErrorOfAFileThatIsNoPort) {
+    platform::PpdevCalls& calls = platform::system_ppdev_calls();
+    EXPECT_EQ(calls.open_device("/nonexistent/parport0"), -ENOENT);
+    const int fd = calls.open_device("/dev/null");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(calls.ioctl(fd, PPCLAIM, nullptr), -ENOTTY);
+    int direction = 1;
+    EXPECT_EQ(calls.ioctl_int(fd, PPDATADIR, &direction), -ENOTTY);
+    calls.close_device(fd);
 }
 
 TEST(PpdevOpening, ASecondOpeningThatFailsClosesTheFirst) {
