@@ -123,6 +123,9 @@ TEST(PortBackends, EachRegisterAccessIsOneCallWithTheRawValue) {
         backend->log.clear();
         backend->port->write(STATUS, 0x55);
         EXPECT_TRUE(backend->log.empty());
+        // Past the three registers nothing reaches the kernel: FFh, as from no device.
+        EXPECT_EQ(backend->port->read(0x37B), 0xFF);
+        EXPECT_TRUE(backend->log.empty());
     }
 }
 
@@ -341,6 +344,8 @@ TEST(PpdevPort, AFailedOpeningOrClaimNamesTheCallAndItsError) {
         {ENOENT, 0, 0, "open", ENOENT, {"open /dev/parport0"}},
         {EACCES, 0, 0, "open", EACCES, {"open /dev/parport0"}},
         {0, PPEXCL, EBUSY, "PPEXCL", EBUSY, {"open /dev/parport0", "open /dev/parport0", "PPEXCL fails"}},
+        // Only the claim's ENXIO is tried again shared, not the exclusive request's.
+        {0, PPEXCL, ENXIO, "PPEXCL", ENXIO, {"open /dev/parport0", "open /dev/parport0", "PPEXCL fails"}},
         // No port there, or another program has it to itself: refused shared too.
         {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO,
          {"open /dev/parport0", "open /dev/parport0", "PPEXCL", "PPCLAIM fails", "PPCLAIM fails"}},
