@@ -1068,8 +1068,9 @@ each
 of a bench has faults of its own.
 )man",
      .completion = Completion::words,
-     .completion_words = "stuck: flaky: fading: slow: unplugged unpowered ready-stuck data-stuck: data-short: "
-                         "select-open select-open:init select-open:select-in",
+     .completion_words = "stuck: flaky: fading: transition: coupling: decoder: slow: unplugged unpowered ready-stuck "
+                         "data-stuck: data-short: select-open select-open:init select-open:select-in address-stuck: "
+                         "address-open: address-short: chip-data-stuck: chip-data-open: chip-data-short:",
      .take = take_chip_fault},
     {.name = "seed", .argument = Argument::required, .argument_name = "N",
      .help = "the flaky bits' random source (default 1: a run repeats)", .programs = Programs::earom_sim_only,
