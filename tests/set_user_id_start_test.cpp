@@ -192,7 +192,13 @@ TEST(SetUserIdStart, EveryPortOfABenchIsOpenedBeforeTheIdentityIsGivenUp) {
         EXPECT_EQ(call->find("ioperm"), std::string::npos) << *call;
     }
     EXPECT_TRUE(earom.all_ids_the_users());
-    for (const platform::PortRequest& request : earom.run.line.ports) EXPECT_NE(earom.run.ports.port(request), nullptr);
+    // Each request finds its own port, not one that shares its device or its base.
+    for (const platform::PortRequest& request : earom.run.line.ports) {
+        const platform::OpenedPort* port = earom.run.ports.port(request);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->request.device, request.device);
+        EXPECT_EQ(port->request.io_base, request.io_base);
+    }
 }
 
 TEST(SetUserIdStart, AnIdentityThatCannotBeGivenUpEndsTheRunWithItsPortsClosed) {
