@@ -642,7 +642,11 @@ With
 {fits}:
 reads the whole chip
 .I k
-times (2 to 100) one after another and makes one image of the reads:
+times (2 to 100) one after another (each read with a progress line of its own over the 2048 cells,
+numbered:
+.RB \(dq "read 2" \(dq,
+.RB \(dq "checksum 2" \(dq)
+and makes one image of the reads:
 each bit of each cell the value most of the reads gave it (or, with
 .BR \-\-merge ,
 their AND or OR).
