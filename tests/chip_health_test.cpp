@@ -249,6 +249,7 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
     } good[] = {
         {"stuck:1A3:1:0", "stuck 1a3.1=0"},
         {"stuck:0x7ff:7:1", "stuck 7ff.7=1"},
+        {"stuck:000001A3:1:0", "stuck 1a3.1=0"},  // eight digits
         {"flaky:0:0", "flaky 0.0=10"},
         {"flaky:7FF:7:100", "flaky 7ff.7=100"},
         {"fading:10:3", "fading 10.3=1"},
@@ -292,6 +293,9 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
                           "not 'stuck:800:1:0'"},
         {"stuck:1:8:0", nullptr},
         {"stuck:1:1:2", nullptr},
+        {"stuck:0000001A3:1:0", nullptr},  // nine digits
+        {"flaky:1:1:1A", nullptr},          // a decimal field's digits are decimal
+        {"flaky:1:1:5x", nullptr},
         {"stuck:1:1", nullptr},
         {"flaky:1:1:0", nullptr},
         {"flaky:1:1:101", nullptr},
