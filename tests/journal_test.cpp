@@ -65,6 +65,33 @@ std::array<uint8_t, 2048> burned_counter() {
     return fakes::chip_of(rig);
 }
 
+// One journal a programmer, its name made of the programmer's: a path's
+// slashes as dashes, letters, digits and ". _ +" as they are, every other
+// byte (a dash too, so that no two paths meet) as %XX; a very long one cut,
+// the SHA-1 of the whole name after it.
+TEST(Journal, ItsFileIsNamedAfterTheProgrammer) {
+    using batch::ProgrammerKind;
+    const std::string long_path = "/" + std::string(250, 'a');
+    const struct {
+        ProgrammerKind kind;
+        std::string programmer;
+        std::string name;
+    } cases[] = {
+        {ProgrammerKind::device, "/dev/parport0", "device-dev-parport0.journal"},
+        {ProgrammerKind::io_base, "0x378", "io-0x378.journal"},
+        {ProgrammerKind::chip_image, "/home/me/c.img", "chip-home-me-c.img.journal"},
+        {ProgrammerKind::chip_image, "/azAZ09._+", "chip-azAZ09._+.journal"},
+        {ProgrammerKind::chip_image, "/`{@[:,-", "chip-%60%7B%40%5B%3A%2C%2D.journal"},
+        {ProgrammerKind::chip_image, "/my chips/%\xC3\xA9", "chip-my%20chips-%25%C3%A9.journal"},
+        {ProgrammerKind::chip_image, long_path,
+         "chip-" + std::string(159, 'a') + "~" + image::sha1_text(std::string(250, 'a')) + ".journal"},
+        {ProgrammerKind::chip_image, "/" + std::string(200, 'a'), "chip-" + std::string(200, 'a') + ".journal"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(batch::journal_file_name(c.kind, c.programmer), c.name) << c.programmer;
+    }
+}
+
 TEST(Journal, AFillByMistakeThenUndoLeavesTheChipAsTheBurnLeftIt) {
     const Chip chip;
     ProgramRig rig;
