@@ -416,6 +416,20 @@ TEST(Journal, AJournalThatCannotBeKeptIsAFaultBeforeAnyCellIsWritten) {
     }
 }
 
+// A journal past the largest any run leaves is no journal of ours.
+TEST(Journal, AJournalLargerThanAnyIsAFaultBeforeAnyCellIsWritten) {
+    const Chip chip;
+    ProgramRig rig;
+    std::filesystem::create_directories(rig.journal_folder);
+    const std::string path = journal_path(rig, chip);
+    std::ofstream(path, std::ios::binary) << "";
+    std::filesystem::resize_file(path, batch::LARGEST_JOURNAL + 1);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--fill=00"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot keep the journal in " + rig.journal_folder + ": " + path +
+                                            ": larger than any journal; give --no-journal to write without one\n");
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
+}
+
 // A new journal's name that another run made first (the rename finds it
 // there) serves as well.
 TEST(Journal, ANewJournalThatAnotherRunNamedFirstServes) {
