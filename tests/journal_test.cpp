@@ -466,6 +466,30 @@ TEST(Journal, APieceOfARecordThatAFullDiskLeftIsDroppedByTheNextWriter) {
     EXPECT_EQ(journal.runs[1].record.cells, (std::vector<batch::journal::Cell>{{0x12, 0xFF, 0x03}}));
 }
 
+// A mark that a full disk cuts is the last the run appends, even where the
+// room comes back: a piece of a line amid whole ones would damage the journal.
+TEST(Journal, AMarkCutByAFullDiskIsTheRunsLastLine) {
+    const Chip chip;
+    ProgramRig rig;
+    bool cut = false;
+    rig.files.after_write = [&] {
+        if (!cut) rig.files.write_room = 10;  // after the run's record
+        cut = true;
+    };
+    rig.port.at_each_access = [&] {
+        if (rig.files.write_room == 0) rig.files.write_room = -1;
+    };
+    rig.run({chip.option, "-q", "--set=10=01,02"});
+    rig.files.after_write = nullptr;
+    rig.port.at_each_access = nullptr;
+    EXPECT_EQ(rig.programmer.cell(0x11), 0x02);
+    const batch::journal::JournalReading reading = batch::journal::read_journal(fakes::read_file(journal_path(rig, chip)));
+    ASSERT_TRUE(reading.journal) << "damaged at " << reading.damaged_record;
+    EXPECT_TRUE(reading.journal->unfinished_tail);
+    ASSERT_EQ(reading.journal->runs.size(), 1u);
+    EXPECT_EQ(reading.journal->runs[0].end, RunEnd::cut_short);
+}
+
 TEST(Journal, ARunCutShortIsNamedAsTheNextRunsFirstLineUntilItIsUndoneOrWrittenOver) {
     const Chip chip;
     ProgramRig rig;
@@ -530,6 +554,24 @@ TEST(Journal, ARunCutShortIsNamedAsTheNextRunsFirstLineUntilItIsUndoneOrWrittenO
     clear_output(again);
     EXPECT_EQ(again.run({other.option, "-q", "-b"}), 3);
     EXPECT_EQ(again.files.standard_error, "");
+}
+
+// An undo cut short is itself a run cut short: the next start names it.
+TEST(Journal, AnUndoCutShortIsNamedAtTheNextStart) {
+    const Chip chip;
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=10=01,02"}), 0);
+    const int pulses = rig.programmer.write_pulses();
+    rig.port.at_each_access = [&] {
+        if (rig.programmer.write_pulses() == pulses + 1) platform::note_break(143);
+    };
+    EXPECT_EQ(rig.run({chip.option, "-q", "--undo"}), 143);
+    rig.port.at_each_access = nullptr;
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "-b"}), 3);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: the last run on " + chip.path +
+                                            " (--undo of 04:26) was cut short after 0 of 2 cells; earom-sim --undo "
+                                            "puts them back\n");
 }
 
 TEST(Journal, AJournalInUseByAnotherRunIsRefusedAndPassedOverAtTheStart) {
@@ -621,6 +663,19 @@ TEST(Journal, ItKeepsTheLast100RunsThroughAReplacementFile) {
     clear_output(rig);
     ASSERT_EQ(rig.run({chip.option, "--history"}), 0);
     EXPECT_EQ(std::count(rig.files.standard_output.begin(), rig.files.standard_output.end(), '\n'), 100);
+    // A replacement that cannot be renamed over it leaves the journal as it was, and no temporary file.
+    const std::string before = fakes::read_file(journal_path(rig, chip));
+    rig.files.rename_error = EIO;
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--set=10=00"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot keep the journal in " + rig.journal_folder +
+                                            ": Input/output error; give --no-journal to write without one\n");
+    EXPECT_EQ(fakes::read_file(journal_path(rig, chip)), before);
+    names.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(rig.journal_folder)) {
+        names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{std::filesystem::path(journal_path(rig, chip)).filename()});
 }
 
 // Every operation that writes cells journals them: a new one that writes
