@@ -414,7 +414,7 @@ A count of one is said in the singular throughout
 )man",
      .take = take_set},
     {.name = "dry-run", .letter = 'n',
-     .help = "with {fits}: say what would be written\nand how long it would take; write nothing", .fits = DRY_RUN,
+     .help = "with {fits}: say what would be written and how long it would take; write nothing", .fits = DRY_RUN,
      .manual = R"man(
 With
 {fits}:
@@ -642,7 +642,11 @@ With
 {fits}:
 reads the whole chip
 .I k
-times (2 to 100) one after another and makes one image of the reads:
+times (2 to 100) one after another (each read with a progress line of its own over the 2048 cells,
+numbered:
+.RB \(dq "read 2" \(dq,
+.RB \(dq "checksum 2" \(dq)
+and makes one image of the reads:
 each bit of each cell the value most of the reads gave it (or, with
 .BR \-\-merge ,
 their AND or OR).
@@ -1064,8 +1068,9 @@ each
 of a bench has faults of its own.
 )man",
      .completion = Completion::words,
-     .completion_words = "stuck: flaky: fading: slow: unplugged unpowered ready-stuck data-stuck: data-short: "
-                         "select-open select-open:init select-open:select-in",
+     .completion_words = "stuck: flaky: fading: transition: coupling: decoder: slow: unplugged unpowered ready-stuck "
+                         "data-stuck: data-short: select-open select-open:init select-open:select-in address-stuck: "
+                         "address-open: address-short: chip-data-stuck: chip-data-open: chip-data-short:",
      .take = take_chip_fault},
     {.name = "seed", .argument = Argument::required, .argument_name = "N",
      .help = "the flaky bits' random source (default 1: a run repeats)", .programs = Programs::earom_sim_only,
@@ -1233,8 +1238,8 @@ the load file (or the file read into) and the SHA-1 of its bytes;
 the SHA-1 of all 2048 cells after the operation (null when it did not end);
 .TP
 .BR cells_written ", " cells_differing ", " unstable_cells
-the cells written (write, fill, set; those written before a fault too),
-the cells that differ (verify, blank check),
+the cells written (write, fill, set, undo; those written before a fault too),
+the cells that differ (verify, blank check; of an undo, the cells changed since its run and left as they are),
 the cells that read differently from one read to the next (stability,
 .BR \-\-reads );
 .TP

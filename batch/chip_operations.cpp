@@ -47,8 +47,8 @@ image::ChipImage load_image(const OperationSettings& settings, const std::string
     return chip;
 }
 
-// With --log: the cells that the operation did not reach, read, so that the
-// log has the whole chip; known holds the others.
+}  // namespace
+
 void learn_every_cell(const OperationSettings& settings, const image::ChipImage& known) {
     if (!settings.learn_every_cell) return;
     std::array<uint8_t, EAROM_CELLS> cells = known.cells;
@@ -64,6 +64,8 @@ void learn_every_cell(const OperationSettings& settings, const image::ChipImage&
     }
     report(CellsKnown{cells});
 }
+
+namespace {
 
 void learned_every_cell(const image::ChipImage& chip) { report(CellsKnown{chip.cells}); }
 

@@ -44,6 +44,11 @@ int set_cells(const OperationSettings& settings, uint16_t address, const std::ve
 // "4.1 s": a time to the tenth of a second, for a dry run's estimate.
 ShownText seconds_text(uint64_t us);
 
+// With --log (settings.learn_every_cell): the cells that known does not give
+// read, so that the log has the whole chip after the operation; known holds
+// the others.
+void learn_every_cell(const OperationSettings& settings, const image::ChipImage& known);
+
 // Writes value into the cell and reads it back; a cell that reads back
 // otherwise ends the run with its fault line.
 void write_and_read_back(int address, uint8_t value);

@@ -9,6 +9,7 @@
 #include "console/break_key.h"
 #include "hardware/earom_cells.h"
 #include "hardware/port_bridge.h"
+#include "image/chip_image.h"
 #include "seam/hex_digits.h"
 #include "seam/seam.h"
 
@@ -44,6 +45,19 @@ std::vector<uint8_t> cells_now(const OperationSettings& settings, const journal:
         holds.push_back(static_cast<uint8_t>(READ_EAROM(cell.address)));
     }
     return holds;
+}
+
+// The run's cells as the undo leaves them: each one put back holds its old
+// value, every other the value it held.
+image::ChipImage cells_after(const journal::RunRecord& run, const std::vector<uint8_t>& holds,
+                             const journal::UndoPlan& plan) {
+    image::ChipImage known;
+    for (size_t i = 0; i < run.cells.size() && i < holds.size(); ++i) {
+        known.cells[run.cells[i].address] = holds[i];
+        known.given[run.cells[i].address] = true;
+    }
+    for (const journal::Cell& cell : plan.put_back) known.cells[cell.address] = cell.new_value;
+    return known;
 }
 
 ShownText changed_since_line(const journal::ChangedSince& cell, bool force) {
@@ -117,7 +131,8 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
     const journal::Journal& runs = journal ? journal->journal() : looked;
     const journal::RunRecord& run = runs.runs[target].record;
 
-    const journal::UndoPlan plan = journal::plan_undo(run, cells_now(settings, run), settings.force);
+    const std::vector<uint8_t> holds = cells_now(settings, run);
+    const journal::UndoPlan plan = journal::plan_undo(run, holds, settings.force);
     for (const journal::ChangedSince& cell : plan.changed_since) {
         report_result(changed_since_line(cell, settings.force));
     }
@@ -138,7 +153,8 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
         "undo", run_number ? std::optional<std::string>(std::to_string(*run_number)) : std::nullopt);
     undo.undoes = run.number;
     const int written = write_journaled_cells(settings, *journal, undo, plan.put_back, "undo", left);
-    
+    learn_every_cell(settings, cells_after(run, holds, plan));
+
     ShownText line = "undid " + run_words(run) + ": ";
     if (written == 0 && left == 0) {
         line += "every cell already held its old value; nothing written";

@@ -1,6 +1,7 @@
 #include "batch/whole_reads.h"
 
 #include <algorithm>
+#include <string>
 
 #include "batch/report.h"
 #include "console/break_key.h"
@@ -57,15 +58,15 @@ WholeRead read_whole_chip(const OperationSettings& settings, const char* operati
                           bool lines_on_standard_error) {
     const int reads = std::max(settings.reads, 1);
     std::vector<image::ChipCells> images(static_cast<size_t>(reads));
-    {
-        ProgressReport progress(settings, operation, reads * EAROM_CELLS);
-        for (int read = 0; read < reads; ++read) {
-            image::ChipCells& cells = images[static_cast<size_t>(read)];
-            for (int address = 0; address < EAROM_CELLS; ++address) {
-                ACT_ON_BREAK();
-                progress.update(read * EAROM_CELLS + address);
-                cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
-            }
+    for (int read = 0; read < reads; ++read) {
+        // Each read counts its own cells ("checksum 2 1024/2048 cells"), as the stability check's passes do.
+        ProgressReport progress(settings, reads == 1 ? operation : operation + (" " + std::to_string(read + 1)),
+                                EAROM_CELLS);
+        image::ChipCells& cells = images[static_cast<size_t>(read)];
+        for (int address = 0; address < EAROM_CELLS; ++address) {
+            ACT_ON_BREAK();
+            progress.update(address);
+            cells[static_cast<size_t>(address)] = static_cast<uint8_t>(READ_EAROM(address));
         }
     }
     WholeRead whole;

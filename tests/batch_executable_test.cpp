@@ -76,13 +76,17 @@ TEST(BatchExecutable, AChipKeptInAFileKeepsEveryCellWrittenBeforeSigkillAndUndoP
     const image::LoadResult file = image::read_intel_hex(fakes::read_file(counter), 0);
     ASSERT_FALSE(file.fault);
     const fakes::ChildRun verify = run_child_signalled({sim(), "--chip=" + image, "-v", counter}, 0, 0, 20000);
+    // A cell whose byte is FF looks the same written or not (counter.hex has
+    // one, at 24h): written may count it when the kill came just before it.
     int written = 0;
     while (written < 256 && uint8_t(cells[size_t(written)]) == file.image.cells[size_t(written)]) ++written;
     EXPECT_GT(written, 10);
     EXPECT_LT(written, 256);
     for (int cell = written; cell < 2048; ++cell) ASSERT_EQ(uint8_t(cells[size_t(cell)]), 0xFF) << cell;
+    int differ = 0;
+    for (int cell = written; cell < 256; ++cell) differ += file.image.cells[size_t(cell)] != 0xFF;
     EXPECT_EQ(verify.status, 3);
-    EXPECT_NE(verify.output.find(std::to_string(256 - written) + " of 256 bytes differ"), std::string::npos)
+    EXPECT_NE(verify.output.find(std::to_string(differ) + " of 256 bytes differ"), std::string::npos)
         << verify.output;
     // Its first line; the mark of the cell in flight may be missing.
     const std::string said = "earom-sim: the last run on " + image + " (--write=" + counter + " of ";
@@ -90,7 +94,9 @@ TEST(BatchExecutable, AChipKeptInAFileKeepsEveryCellWrittenBeforeSigkillAndUndoP
     const size_t after = verify.error_output.find(") was cut short after ");
     ASSERT_NE(after, std::string::npos) << verify.error_output;
     const int marked = std::stoi(verify.error_output.substr(after + 22));
-    EXPECT_TRUE(marked == written || marked == written - 1) << verify.error_output;
+    const bool last_looks_blank = file.image.cells[size_t(written - 1)] == 0xFF;
+    EXPECT_TRUE(marked == written || marked == written - 1 || (last_looks_blank && marked == written - 2))
+        << verify.error_output;
     EXPECT_NE(verify.error_output.find(" of 256 cells; earom-sim --undo puts them back\n"), std::string::npos);
 
     const fakes::ChildRun undo = run_child_signalled({sim(), "--chip=" + image, "-q", "--undo"}, 0, 0, 20000);

@@ -703,6 +703,23 @@ TEST(BatchOperations, TheStabilityProgressCountsTheCellsOfEachPass) {
     EXPECT_EQ(progress.find("4096"), std::string::npos);
 }
 
+// Several whole reads count the cells of each read, as the stability check's passes do.
+TEST(BatchOperations, TheProgressOfSeveralReadsCountsTheCellsOfEachRead) {
+    ProgramRig rig;
+    rig.files.standard_error_is_terminal = true;
+    EXPECT_EQ(rig.run({"--checksum", "--reads=3"}), 0);
+    const std::string& progress = rig.files.standard_error;
+    EXPECT_EQ(progress.find("\rchecksum 1 0/2048 cells 0% -:-- left"), 0u) << progress.substr(0, 80);
+    EXPECT_NE(progress.find("\rchecksum 2 1024/2048 cells 50% "), std::string::npos);
+    EXPECT_NE(progress.find("\rchecksum 3 1984/2048 cells 96% "), std::string::npos);
+    EXPECT_EQ(progress.find("6144"), std::string::npos);
+    // One read keeps its plain line.
+    ProgramRig once;
+    once.files.standard_error_is_terminal = true;
+    EXPECT_EQ(once.run({"--checksum"}), 0);
+    EXPECT_EQ(once.files.standard_error.find("\rchecksum 0/2048 cells 0% -:-- left"), 0u);
+}
+
 TEST(BatchOperations, ProgressGivesWayToAFaultLine) {
     ProgramRig rig;
     rig.files.standard_error_is_terminal = true;

@@ -219,4 +219,12 @@ TEST(CableCheck, OnePortThatReadsTheSameWhateverIsWrittenIsNamedWithItsFirstWron
     EXPECT_EQ(failed_check_of(reads), "earom: port A reads back 55h after 12h was written\n");
 }
 
+TEST(CableCheck, PortBThatKeepsOneValueIsNamedThoughItOnceMatchedPortA) {
+    // Port B reads 12h for both probes, port A right: the first pair alike
+    // does not make A and B one register, the second pair differs.
+    EXPECT_EQ(failed_check_of({0x12, 0x12, 0x04, 0x12}),
+              "earom: port B reads 12h whatever was written: SELECT IN (pin 17) does not reach the 8255's A1 (pin 8); "
+              "check that line of the cable\n");
+}
+
 }  // namespace

@@ -204,17 +204,85 @@ TEST(HexDump, OfTheChipIsOnStandardOutput) {
               "00000800\n");
 }
 
+// What a plan holds, in a few words a field: "stuck 1a3.1=0", "cable data0 08".
+std::string described(const simulator::FaultPlan& plan) {
+    std::ostringstream out;
+    out << std::hex;
+    const auto bits = [&](const char* kind, const std::vector<simulator::FaultPlan::BitFault>& faults) {
+        for (const auto& f : faults) out << kind << " " << f.address << "." << f.bit << "=" << std::dec << f.value << std::hex << " ";
+    };
+    bits("stuck", plan.stuck);
+    bits("flaky", plan.flaky);
+    bits("fading", plan.fading);
+    bits("transition", plan.transition);
+    for (const auto& c : plan.couplings) out << "coupling " << c.aggressor << "." << c.aggressor_bit << ">" << c.victim << "." << c.victim_bit << " ";
+    for (const auto& c : plan.shared_cells) out << "decoder " << c.address << ">" << c.cell << " ";
+    if (plan.write_time_us) out << "slow " << std::dec << *plan.write_time_us << std::hex << " us ";
+    const simulator::CableFaults& cable = plan.cable;
+    if (cable.unplugged) out << "unplugged ";
+    if (cable.unpowered) out << "unpowered ";
+    if (cable.ready_stuck_busy) out << "ready-stuck ";
+    if (cable.data_stuck_at_zero) out << "cable data0 " << int(cable.data_stuck_at_zero) << " ";
+    if (cable.data_stuck_at_one) out << "cable data1 " << int(cable.data_stuck_at_one) << " ";
+    if (cable.data_shorted) out << "cable short " << int(cable.data_shorted) << " ";
+    if (cable.select_open != simulator::SelectLine::NONE) {
+        out << (cable.select_open == simulator::SelectLine::INIT_A0 ? "init open " : "select-in open ");
+    }
+    const simulator::SocketFaults& socket = plan.socket;
+    if (socket.address_stuck_at_zero) out << "address0 " << socket.address_stuck_at_zero << " ";
+    if (socket.address_stuck_at_one) out << "address1 " << socket.address_stuck_at_one << " ";
+    if (socket.address_open) out << "address open " << socket.address_open << " ";
+    for (const uint16_t lines : socket.address_shorts) out << "address short " << lines << " ";
+    if (socket.data_stuck_at_zero) out << "data0 " << int(socket.data_stuck_at_zero) << " ";
+    if (socket.data_stuck_at_one) out << "data1 " << int(socket.data_stuck_at_one) << " ";
+    if (socket.data_open) out << "data open " << int(socket.data_open) << " ";
+    for (const uint8_t lines : socket.data_shorts) out << "data short " << int(lines) << " ";
+    std::string text = out.str();
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
 TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
-    const char* const good[] = {"stuck:1A3:1:0", "stuck:0x7ff:7:1", "flaky:0:0", "flaky:7FF:7:100", "fading:10:3",
-                                "slow:0", "slow:60000", "unplugged", "unpowered", "ready-stuck", "data-stuck:3:0",
-                                "data-stuck:D7:1", "data-short:1:2", "select-open", "select-open:init",
-                                "select-open:select-in", "transition:0A0:3:rise", "transition:7FF:0:fall",
-                                "coupling:3F1:2:3F0:2", "coupling:10:0:10:7", "decoder:200:600", "address-stuck:A7:0",
-                                "address-stuck:10:1", "address-open:a0", "address-short:A3:A4", "chip-data-stuck:D2:1",
-                                "chip-data-open:7", "chip-data-short:D1:D2"};
-    for (const char* fault : good) {
+    const struct {
+        const char* fault;
+        const char* plan;
+    } good[] = {
+        {"stuck:1A3:1:0", "stuck 1a3.1=0"},
+        {"stuck:0x7ff:7:1", "stuck 7ff.7=1"},
+        {"stuck:000001A3:1:0", "stuck 1a3.1=0"},  // eight digits
+        {"flaky:0:0", "flaky 0.0=10"},
+        {"flaky:7FF:7:100", "flaky 7ff.7=100"},
+        {"fading:10:3", "fading 10.3=1"},
+        {"fading:10:3:100", "fading 10.3=100"},
+        {"slow:0", "slow 0 us"},
+        {"slow:60000", "slow 60000000 us"},
+        {"unplugged", "unplugged"},
+        {"unpowered", "unpowered"},
+        {"ready-stuck", "ready-stuck"},
+        {"data-stuck:3:0", "cable data0 8"},
+        {"data-stuck:D7:1", "cable data1 80"},
+        {"data-short:1:2", "cable short 6"},
+        {"select-open", "init open"},
+        {"select-open:init", "init open"},
+        {"select-open:select-in", "select-in open"},
+        {"transition:0A0:3:rise", "transition a0.3=1"},
+        {"transition:7FF:0:fall", "transition 7ff.0=0"},
+        {"coupling:3F1:2:3F0:2", "coupling 3f1.2>3f0.2"},
+        {"coupling:10:0:10:7", "coupling 10.0>10.7"},
+        {"decoder:200:600", "decoder 600>200"},
+        {"address-stuck:A7:0", "address0 80"},
+        {"address-stuck:10:1", "address1 400"},
+        {"address-open:a0", "address open 1"},
+        {"address-short:A3:A4", "address short 18"},
+        {"chip-data-stuck:D2:1", "data1 4"},
+        {"chip-data-stuck:d0:0", "data0 1"},
+        {"chip-data-open:7", "data open 80"},
+        {"chip-data-short:D1:D2", "data short 6"},
+    };
+    for (const auto& g : good) {
         simulator::FaultPlan plan;
-        EXPECT_EQ(simulator::add_fault(plan, fault), "") << fault;
+        EXPECT_EQ(simulator::add_fault(plan, g.fault), "") << g.fault;
+        EXPECT_EQ(described(plan), g.plan) << g.fault;
     }
     struct Bad {
         const char* fault;
@@ -225,17 +293,28 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
                           "not 'stuck:800:1:0'"},
         {"stuck:1:8:0", nullptr},
         {"stuck:1:1:2", nullptr},
+        {"stuck:0000001A3:1:0", nullptr},  // nine digits
+        {"flaky:1:1:1A", nullptr},          // a decimal field's digits are decimal
+        {"flaky:1:1:5x", nullptr},
         {"stuck:1:1", nullptr},
         {"flaky:1:1:0", nullptr},
         {"flaky:1:1:101", nullptr},
         {"flaky:1:1:5:5", nullptr},
+        {"flaky:800:1", nullptr},
+        {"flaky:1:8", nullptr},
         {"fading:1", nullptr},
+        {"fading:800:1", nullptr},
+        {"fading:1:8", nullptr},
+        {"fading:1:1:0", nullptr},
+        {"fading:1:1:101", nullptr},
         {"slow:60001", nullptr},
         {"slow:-1", nullptr},
         {"slow:", nullptr},
         {"unplugged:1", nullptr},
         {"data-stuck:8:0", nullptr},
         {"data-short:3:3", nullptr},
+        {"data-short:8:1", nullptr},
+        {"data-short:1:8", nullptr},
         {"select-open:a2", nullptr},
         {"", nullptr},
         {"transition:0A0:3:up", nullptr},
@@ -243,15 +322,24 @@ TEST(ChipFaultTexts, GoodOnesAreTakenAndABadOneIsNamedInOneLine) {
         {"coupling:3F1:2:3F1:2", "option '--chip-fault' needs coupling:ADDR:BIT:VICTIM:VBIT (two cells hexadecimal 0 "
                                  "to 7FF, bits 0 to 7; not a bit with itself), not 'coupling:3F1:2:3F1:2'"},
         {"coupling:3F1:2:800:2", nullptr},
+        {"coupling:800:2:3F1:2", nullptr},
+        {"coupling:3F1:8:3F0:2", nullptr},
+        {"coupling:3F1:2:3F0:8", nullptr},
         {"decoder:200:200", nullptr},
         {"decoder:200", nullptr},
+        {"decoder:800:200", nullptr},
+        {"decoder:200:800", nullptr},
         {"address-stuck:A11:0", "option '--chip-fault' needs address-stuck:LINE:0|1 (LINE A0 to A10), not "
                                 "'address-stuck:A11:0'"},
         {"address-open:D3", nullptr},
         {"address-short:A3:3", nullptr},
+        {"address-short:A11:A3", nullptr},
+        {"address-short:A3:A11", nullptr},
         {"chip-data-stuck:A2:0", nullptr},
         {"chip-data-open", nullptr},
         {"chip-data-short:D1:D9", nullptr},
+        {"chip-data-short:D9:D1", nullptr},
+        {"chip-data-short:D1:D1", nullptr},
         {"sticky:1:1:1", "option '--chip-fault' needs stuck, flaky, fading, transition, coupling, decoder, slow, "
                          "unplugged, unpowered, ready-stuck, data-stuck, data-short, select-open, address-stuck, "
                          "address-open, address-short, chip-data-stuck, chip-data-open or chip-data-short (see man "

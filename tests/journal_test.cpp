@@ -117,6 +117,8 @@ TEST(Journal, AFillByMistakeThenUndoLeavesTheChipAsTheBurnLeftIt) {
     EXPECT_EQ(line["cells_written"], 2043);
     EXPECT_EQ(line["cells_differing"], 0);
     EXPECT_EQ(line["result"], "good");
+    // The chip after the undo, as the log names it after any write.
+    EXPECT_EQ(line["chip_sha1"], image::sha1_text({reinterpret_cast<const char*>(burned.data()), burned.size()}));
 
     clear_output(rig);
     rig.clock.utc_offset_seconds_ = 3600;  // the history in local time
@@ -266,11 +268,17 @@ TEST(Journal, AnUndoIsUndoneByTheNextAndARunChosenByItsNumber) {
     ASSERT_EQ(rig.run({chip.option, "-q", "--undo"}), 0);  // the undo undone
     EXPECT_EQ(fakes::chip_of(rig), both);
     clear_output(rig);
-    ASSERT_EQ(rig.run({chip.option, "-q", "--undo=1"}), 0);
+    const TempFolder logs;
+    const std::string log = (logs.path() / "run.jsonl").string();
+    ASSERT_EQ(rig.run({chip.option, "-q", "--undo=1", "--log=" + log}), 0);
     EXPECT_EQ(rig.files.standard_output,
               "undid --set=010=01,02 of 2026-12-23 04:26: put back 2 cells, every byte read back\n");
     EXPECT_EQ(rig.programmer.cell(0x10), 0xFF);
     EXPECT_EQ(rig.programmer.cell(0x20), 0x03);
+    // The log's chip_sha1: the cells the undo did not reach read after it.
+    const auto after = fakes::chip_of(rig);
+    EXPECT_EQ(nlohmann::json::parse(fakes::read_file(log))["chip_sha1"],
+              image::sha1_text({reinterpret_cast<const char*>(after.data()), after.size()}));
 }
 
 TEST(Journal, NothingToUndoIsOneLineAndStatus1WithoutTouchingThePort) {
@@ -288,7 +296,9 @@ TEST(Journal, NothingToUndoIsOneLineAndStatus1WithoutTouchingThePort) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ProgramRig rig;
-        if (!c.before.empty()) ASSERT_EQ(rig.run(c.before), 0);
+        if (!c.before.empty()) {
+            ASSERT_EQ(rig.run(c.before), 0);
+        }
         rig.clear_records();
         clear_output(rig);
         EXPECT_EQ(rig.run(c.undo), 1);

@@ -1,6 +1,6 @@
 // The note after a whole read: where the chip reads as a line between the
 // 8255 and the socket would make it read if it did not reach the socket,
-// --read, --checksum and --dump name that line and its 8255 pin on standard
+// --read, --checksum and --dump (and their --reads) name that line and its 8255 pin on standard
 // error, at no cost in writes and with the status unchanged; a chip of one
 // value throughout, or one that shows no such pattern, gets no note.
 #include <gtest/gtest.h>
@@ -51,6 +51,9 @@ TEST(LineHint, AWholeReadThroughALineAtFaultEndsWithANoteNamingThatLineAndItsPin
          "the cells repeat across A2 and A9 (each cell with one of them set repeats the one without); if the chip "
          "should not hold that, A2 (8255 PB2, pin 20) and A9 (8255 PC1, pin 15) may not reach the socket; earom "
          "--line-test checks them\n"},
+        // The voted image of several whole reads.
+        {{"address-stuck:A10:0"}, {"--checksum", "--reads=3"},
+         "cells 400-7FF repeat 000-3FF; if the chip should not hold that, A10 (8255 PC2, pin 16)" + CHECKS_IT},
         // Two bits at one level: no more the mark of one line.
         {{"chip-data-stuck:D0:1", "chip-data-stuck:D7:0"}, {"--checksum"}, ""},
         {{}, {"--checksum"}, ""},

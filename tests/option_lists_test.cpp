@@ -144,6 +144,28 @@ TEST(OptionLists, TheBashCompletionOffersEachProgramTheOptionsOfTheTable) {
     EXPECT_EQ(after_argument, expected);
 }
 
+// Each fault kind that --chip-fault's help names is offered by the completion,
+// with the colon where it takes values.
+TEST(OptionLists, TheCompletionOffersEveryChipFaultTheHelpNames) {
+    const app::OptionRow* row = nullptr;
+    for (const app::OptionRow& candidate : app::option_table()) {
+        if (std::string(candidate.name) == "chip-fault") row = &candidate;
+    }
+    ASSERT_NE(row, nullptr);
+    const std::set<std::string> offered = words_of(row->completion_words);
+    std::string help = row->help;
+    const size_t list = help.find("):");
+    ASSERT_NE(list, std::string::npos);
+    help = help.substr(list + 2);
+    for (char& c : help) c = c == ',' || c == '\n' ? ' ' : c;
+    for (const std::string& fault : words_of(help)) {
+        const size_t end = fault.find_first_of(":[");
+        const std::string kind = fault.substr(0, end);
+        const std::string offer = end != std::string::npos && fault[end] == ':' ? kind + ":" : kind;
+        EXPECT_TRUE(offered.count(offer)) << offer << " (from " << fault << ")";
+    }
+}
+
 TEST(OptionLists, TheManPageDescribesEveryOptionOfTheTableWithItsLetterAndArgument) {
     const std::string page = contents_of("man/earom.1");
     const size_t start = page.find("\n.SH OPTIONS");

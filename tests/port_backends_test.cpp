@@ -3,6 +3,7 @@
 // (ppdev) or port instruction (direct I/O) with the right value.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <algorithm>
 #include <functional>
@@ -121,6 +122,9 @@ TEST(PortBackends, EachRegisterAccessIsOneCallWithTheRawValue) {
         // The status register cannot be written.
         backend->log.clear();
         backend->port->write(STATUS, 0x55);
+        EXPECT_TRUE(backend->log.empty());
+        // Past the three registers nothing reaches the kernel: FFh, as from no device.
+        EXPECT_EQ(backend->port->read(0x37B), 0xFF);
         EXPECT_TRUE(backend->log.empty());
     }
 }
@@ -340,6 +344,8 @@ TEST(PpdevPort, AFailedOpeningOrClaimNamesTheCallAndItsError) {
         {ENOENT, 0, 0, "open", ENOENT, {"open /dev/parport0"}},
         {EACCES, 0, 0, "open", EACCES, {"open /dev/parport0"}},
         {0, PPEXCL, EBUSY, "PPEXCL", EBUSY, {"open /dev/parport0", "open /dev/parport0", "PPEXCL fails"}},
+        // Only the claim's ENXIO is tried again shared, not the exclusive request's.
+        {0, PPEXCL, ENXIO, "PPEXCL", ENXIO, {"open /dev/parport0", "open /dev/parport0", "PPEXCL fails"}},
         // No port there, or another program has it to itself: refused shared too.
         {0, PPCLAIM, ENXIO, "PPCLAIM", ENXIO,
          {"open /dev/parport0", "open /dev/parport0", "PPEXCL", "PPCLAIM fails", "PPCLAIM fails"}},
@@ -358,6 +364,19 @@ TEST(PpdevPort, AFailedOpeningOrClaimNamesTheCallAndItsError) {
         EXPECT_EQ(device.failure.error, c.error);
         EXPECT_EQ(log, c.log);
     }
+}
+
+// The system's own calls: a file that is no port opens, and each request on it
+// fails with the kernel's error; a path that is not there does not open.
+TEST(PpdevPort, TheKernelsCallsGiveMinusTheErrorOfAFileThatIsNoPort) {
+    platform::PpdevCalls& calls = platform::system_ppdev_calls();
+    EXPECT_EQ(calls.open_device("/nonexistent/parport0"), -ENOENT);
+    const int fd = calls.open_device("/dev/null");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(calls.ioctl(fd, PPCLAIM, nullptr), -ENOTTY);
+    int direction = 1;
+    EXPECT_EQ(calls.ioctl_int(fd, PPDATADIR, &direction), -ENOTTY);
+    calls.close_device(fd);
 }
 
 TEST(PpdevOpening, ASecondOpeningThatFailsClosesTheFirst) {

@@ -1,16 +1,20 @@
 // Which printer ports a run may open: the ports this machine's kernel lists
 // (read from a faked /proc and /sys), and the check of a run's ports against
-// them and against the nodes of /dev (faked), with borrowed rights and without.
+// them and against the nodes of /dev (faked), with borrowed rights and without;
+// and what the advice of a failure is told of the machine's other ports.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/printer_port/listed_printer_ports.h"
 #include "platform/printer_port/port_check.h"
+#include "platform/printer_port/port_failure_text.h"
 #include "tests/support/fake_port_devices.h"
 
 namespace {
@@ -38,7 +42,9 @@ public:
         std::filesystem::create_directories(whole.parent_path());
         std::ofstream(whole) << text;
     }
-    platform::SystemRoots roots() const { return {root_ + "/proc", root_ + "/sys"}; }
+    void folder(const std::string& path) { std::filesystem::create_directories(root_ + "/" + path); }
+    platform::SystemRoots roots() const { return {root_ + "/proc", root_ + "/sys", root_ + "/dev"}; }
+    const std::string& root() const { return root_; }
 
 private:
     std::string root_;
@@ -118,6 +124,7 @@ TEST(ListedPrinterPorts, OnlyWholeRegionsOfPortsAndRealEcpBasesAreListed) {
               "  fffd-ffff : parport5\n"
               "  fffe-ffff : parport6\n");
     tree.file("proc/sys/dev/parport/parport7/base-addr", "632\t65535\n");
+    tree.file("proc/sys/dev/parport/parport8/base-addr", "65534\t0\n");
     // A PCI card's memory region is none of its registers, even below 10000h;
     // with one I/O region it has no ECP registers.
     const std::string card = "sys/bus/pci/devices/0000:05:00.0/";
@@ -127,6 +134,65 @@ TEST(ListedPrinterPorts, OnlyWholeRegionsOfPortsAndRealEcpBasesAreListed) {
               "0x000000000000c800 0x000000000000c807 0x0000000000040101\n");
     EXPECT_EQ(pairs(platform::listed_printer_ports(tree.roots())),
               (std::vector<std::pair<unsigned, unsigned>>{{0x278, 0}, {0xC800, 0}, {0xFFFD, 0}}));
+}
+
+// What a failure's advice is told of the machine: the first USB printer
+// device by name, and whether /sys/class/parport holds any port. Hidden
+// entries are none; a folder that is not there holds nothing.
+TEST(PortInventory, TheFirstUsbPrinterByNameAndWhetherTheKernelKnowsAParallelPort) {
+    const struct {
+        std::vector<std::string> files;  // each made empty; one ending in '/' a folder
+        const char* usb_printer;         // under the tree's dev/usb; empty: none
+        bool parallel_port;
+    } cases[] = {
+        {{}, "", false},
+        {{"dev/usb/", "sys/class/parport/"}, "", false},
+        {{"dev/usb/.lp0", "dev/usb/hiddev0", "sys/class/parport/.keep"}, "", false},
+        {{"dev/usb/lp1", "dev/usb/hiddev0", "dev/usb/lp0", "dev/usb/lpx", "sys/class/parport/parport0"}, "lp0", true},
+    };
+    for (const auto& c : cases) {
+        FakedTree tree;
+        for (const std::string& file : c.files) {
+            if (file.back() == '/') tree.folder(file);
+            else tree.file(file, "");
+        }
+        const auto inventory = platform::port_inventory_under(tree.roots());
+        const std::string usb = *c.usb_printer ? tree.root() + "/dev/usb/" + c.usb_printer : "";
+        EXPECT_EQ(inventory->usb_printer_device(), usb) << c.files.size();
+        EXPECT_EQ(inventory->has_parallel_port(), c.parallel_port) << c.files.size();
+    }
+}
+
+// The system's own calls on real files: a path free of links, and what stat
+// says of a node; the error number where there is none.
+TEST(PortCheck, TheSystemsNodeCallsResolveAndStatRealFiles) {
+    FakedTree tree;
+    tree.file("file", "");
+    const struct {
+        std::string path;
+        int error;
+        std::string resolved;
+        bool character_device;
+        unsigned major;
+    } cases[] = {
+        {"/dev/./null", 0, "/dev/null", true, 1},
+        {tree.root() + "/./file", 0, tree.root() + "/file", false, 0},
+        {"/nonexistent/parport0", ENOENT, "", false, 0},
+    };
+    platform::DeviceNodeCalls& nodes = platform::system_device_node_calls();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string resolved;
+        EXPECT_EQ(nodes.resolve(c.path, resolved), c.error);
+        EXPECT_EQ(resolved, c.resolved);
+        bool character_device = !c.character_device;
+        unsigned major = 77;
+        EXPECT_EQ(nodes.device_node(c.path, character_device, major), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(character_device, c.character_device);
+            EXPECT_EQ(major, c.major);
+        }
+    }
 }
 
 struct Checking {

@@ -266,6 +266,7 @@ TEST(RunOutputs, EaromWithoutAPrinterPortMakesNoTrace) {
 }
 
 TEST(RunOutputs, ATraceOnStandardErrorAndATraceThatIsLost) {
+    std::filesystem::remove("-");  // one left by an earlier run would fail this one
     fakes::ChildRun run = run_child_signalled({sim(), "--trace=-", "-q", "-w", COUNTER}, 0, 0, 20000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "wrote 256 bytes from " + COUNTER + ", every byte read back\n");

@@ -1,8 +1,8 @@
 // build/earom installed set-user-ID root and started by another user on this
 // machine's own kernel, where the suite runs as root (setpriv makes the user):
-// the real ids are taken as borrowed, the files the run names are read with
-// the user's rights, and the only ports it may open are printer ports'
-// devices. The same runs started by root itself show the difference.
+// the real ids are taken as borrowed, the files the run names and its
+// journal are read with the user's rights, and the only ports it may open are
+// printer ports' devices. The same runs started by root itself show the difference.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -35,6 +35,11 @@ TEST(SetUserIdRun, TheUsersRightsAndThePrinterPortsOnlyOnTheRealKernel) {
     const std::string secret = folder.write("private/secret.bin", counter);
     const std::string open = folder.write("open.bin", counter);
     fs::permissions(open, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // A journal in a folder only root may enter (its one line fails its checks).
+    const std::string state = (folder.path() / "private" / "state").string();
+    fs::create_directories(state + "/earom");
+    const std::string journal = folder.write("private/state/earom/io-0x378.journal", "{}\n");
+    const std::vector<std::string> in_state = {"XDG_STATE_HOME=" + state};
 
     const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
                                                 "--clear-groups"};
@@ -47,6 +52,7 @@ TEST(SetUserIdRun, TheUsersRightsAndThePrinterPortsOnlyOnTheRealKernel) {
         std::vector<std::string> words;
         int status;
         std::string error_start;  // of standard error
+        std::vector<std::string> environment = {};
     } cases[] = {
         // Read with the user's rights, not root's.
         {true, {"--checksum=" + secret}, 1, "earom: cannot open " + secret + ": Permission denied"},
@@ -57,13 +63,17 @@ TEST(SetUserIdRun, TheUsersRightsAndThePrinterPortsOnlyOnTheRealKernel) {
         {true, {"-p", "/dev/parport9", "--self-test"}, 1,
          "earom: /dev/parport9 is not a printer port device (/dev/parportN)\n"},
         {false, {"-p", "/dev/null", "--self-test"}, 1, "earom: No printer port: PPEXCL /dev/null: "},
+        // The journal is opened as the user who started the run.
+        {true, {"-p", "0x378", "--history"}, 1,
+         "earom: cannot read the journal " + journal + ": Permission denied\n", in_state},
+        {false, {"-p", "0x378", "--history"}, 1, journal + ": record 1 is damaged; nothing listed\n", in_state},
     };
     for (const auto& c : cases) {
         std::vector<std::string> command = c.by_nobody ? as_nobody : std::vector<std::string>{};
         command.push_back(earom);
         command.push_back("--no-config");
         command.insert(command.end(), c.words.begin(), c.words.end());
-        const fakes::ChildRun run = fakes::run_child(command, "", 20000, {}, true);
+        const fakes::ChildRun run = fakes::run_child(command, "", 20000, c.environment, true);
         const std::string shown = (c.by_nobody ? "nobody: " : "root: ") + c.words.back();
         EXPECT_EQ(run.status, c.status) << shown << "\n" << run.output;
         EXPECT_EQ(run.output.substr(0, c.error_start.size()), c.error_start) << shown;

@@ -125,7 +125,15 @@ TEST(SimulatedProgrammer, ACellBitOrPercentThatDoesNotExistIsRefused) {
     EXPECT_NO_THROW(board.make_bit_flaky(1, 0, 0));
     EXPECT_THROW(board.make_bit_fade(1, 8), std::out_of_range);
     EXPECT_THROW(board.make_bit_fade(1, -1), std::out_of_range);
+    EXPECT_THROW(board.make_bit_fade(1, 0, 0), std::out_of_range);
+    EXPECT_THROW(board.make_bit_fade(1, 0, 256), std::out_of_range);
     EXPECT_NO_THROW(board.make_bit_fade(1, 7));
+    EXPECT_NO_THROW(board.make_bit_fade(1, 0, 255));
+    for (const auto& [aggressor_bit, victim_bit] : {std::pair{8, 0}, {-1, 0}, {0, 8}, {0, -1}}) {
+        EXPECT_THROW(board.couple_bits(1, aggressor_bit, 2, victim_bit), std::out_of_range)
+            << aggressor_bit << " " << victim_bit;
+    }
+    EXPECT_NO_THROW(board.couple_bits(1, 7, 2, 0));
 }
 
 // How often a flaky bit reads wrong, over 10000 reads of its cell with the
@@ -182,6 +190,7 @@ TEST(SimulatedProgrammer, OnTheOriginalPortTheDataRegisterReadsItsLatchPulledDow
     // Its latch held 0s while the 8255 drove the lines: those were fought over.
     ASSERT_EQ(board.violations().size(), 1u);
     EXPECT_EQ(board.violations()[0].rule, simulator::RULE_BUS_FIGHT);
+    EXPECT_EQ(board.violations()[0].detail, "control register 0Ah, PC driving lines 0Fh");  // its 1s are weak
 }
 
 TEST(SimulatedProgrammer, OnABidirectionalPortTheDataRegisterReadsItsLatchUntilBit5ReleasesTheLines) {
@@ -211,6 +220,7 @@ TEST(SimulatedProgrammer, OnABidirectionalPortTheDataRegisterReadsItsLatchUntilB
     EXPECT_EQ(board.read(DATA), 0xFF);
     ASSERT_EQ(board.violations().size(), 1u);
     EXPECT_EQ(board.violations()[0].rule, simulator::RULE_BUS_FIGHT);
+    EXPECT_EQ(board.violations()[0].detail, "control register 0Ah, PC driving lines FFh");
 }
 
 }  // namespace

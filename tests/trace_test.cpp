@@ -95,14 +95,28 @@ TEST(Trace, AFullBufferIsWrittenDuringAPauseThatStillLastsItsTime) {
     TracedRegisters trace(path, clock);
     while (!trace.log->wants_flush()) trace.port.write(0x37A, 0x04);
     EXPECT_EQ(file_text(path), "");
-    trace.traced.pause_us(24);  // too short to hide a write
+    // The longest pause too short to hide a write, then the shortest that takes it.
+    trace.traced.pause_us(platform::TracingClock::FLUSH_IN_PAUSES_OF_US - 1);
     EXPECT_EQ(file_text(path), "");
     const uint64_t before = clock.now_us();
-    trace.traced.pause_us(1000);
-    EXPECT_EQ(clock.now_us() - before, 1000u);
+    trace.traced.pause_us(platform::TracingClock::FLUSH_IN_PAUSES_OF_US);
+    EXPECT_EQ(clock.now_us() - before, platform::TracingClock::FLUSH_IN_PAUSES_OF_US);
     EXPECT_FALSE(trace.log->wants_flush());
     const std::string text = file_text(path);
     EXPECT_GE(size_t(std::count(text.begin(), text.end(), '\n')), platform::TraceLog::FLUSH_AT_ENTRIES);
+    std::remove(path.c_str());
+}
+
+// A run without pauses keeps its memory bounded: the lines go out when the most are kept.
+TEST(Trace, WithoutPausesTheLinesAreWrittenWhenTheMostEntriesHaveGathered) {
+    fakes::VirtualClock clock;
+    const std::string path = temporary_path("trace-most");
+    TracedRegisters trace(path, clock);
+    for (size_t kept = 1; kept < platform::TraceLog::MOST_ENTRIES; ++kept) trace.port.write(0x37A, 0x04);
+    EXPECT_EQ(file_text(path), "");
+    trace.port.write(0x37A, 0x04);
+    const std::string text = file_text(path);
+    EXPECT_EQ(size_t(std::count(text.begin(), text.end(), '\n')), platform::TraceLog::MOST_ENTRIES);
     std::remove(path.c_str());
 }
 

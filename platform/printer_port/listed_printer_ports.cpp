@@ -43,9 +43,12 @@ bool is_port_name(const std::string& name) {
            name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
 }
 
+// A base from which a port's three registers fit in the I/O space.
+bool fits_a_port(unsigned long start) { return start != 0 && start <= LAST_IO_ADDRESS - (PORT_REGISTERS - 1); }
+
 // A region that can hold a port's three registers.
 bool holds_a_port(unsigned long start, unsigned long end) {
-    return start != 0 && end >= start + PORT_REGISTERS - 1 && start <= LAST_IO_ADDRESS - (PORT_REGISTERS - 1);
+    return end >= start + PORT_REGISTERS - 1 && fits_a_port(start);
 }
 
 uint16_t ecp_control_at(unsigned long ecp_base) { return uint16_t(ecp_base + 2); }
@@ -56,8 +59,8 @@ void add_parport_driver_ports(const SystemRoots& roots, std::map<uint16_t, uint1
     for (const std::string& name : entries_of(folder)) {
         std::istringstream numbers(text_of(folder + "/" + name + "/base-addr"));
         unsigned long base = 0, ecp_base = 0;
-        if (!(numbers >> base) || !holds_a_port(base, base + PORT_REGISTERS - 1)) continue;
-        if (!(numbers >> ecp_base) || !holds_a_port(ecp_base, ecp_base + PORT_REGISTERS - 1)) ecp_base = 0;
+        if (!(numbers >> base) || !fits_a_port(base)) continue;
+        if (!(numbers >> ecp_base) || !fits_a_port(ecp_base)) ecp_base = 0;
         ports.emplace(uint16_t(base), ecp_base != 0 ? ecp_control_at(ecp_base) : 0);
     }
 }

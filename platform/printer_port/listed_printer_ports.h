@@ -13,10 +13,11 @@
 
 namespace platform {
 
-// Where /proc and /sys are: elsewhere for a test's own tree.
+// Where /proc, /sys and /dev are: elsewhere for a test's own tree.
 struct SystemRoots {
     std::string proc = "/proc";
     std::string sys = "/sys";
+    std::string dev = "/dev";
 };
 
 struct ListedPort {

@@ -41,37 +41,46 @@ std::string with_usb_hint(std::string line, PortInventory& inventory) {
 
 class SystemPortInventory final : public PortInventory {
 public:
+    explicit SystemPortInventory(const SystemRoots& roots)
+        : usb_folder_(roots.dev + "/usb"), parport_folder_(roots.sys + "/class/parport") {}
     std::string usb_printer_device() override {
         std::string first;
-        for_each_entry("/dev/usb", [&](const std::string& name) {
-            const std::string path = "/dev/usb/" + name;
+        for_each_entry(usb_folder_, [&](const std::string& name) {
+            const std::string path = usb_folder_ + "/" + name;
             if (name.rfind("lp", 0) == 0 && (first.empty() || path < first)) first = path;
         });
         return first;
     }
     bool has_parallel_port() override {
         bool any = false;
-        for_each_entry("/sys/class/parport", [&](const std::string&) { any = true; });
+        for_each_entry(parport_folder_, [&](const std::string&) { any = true; });
         return any;
     }
 
 private:
     template <typename Visit>
-    static void for_each_entry(const char* folder, Visit visit) {
-        DIR* dir = opendir(folder);
+    static void for_each_entry(const std::string& folder, Visit visit) {
+        DIR* dir = opendir(folder.c_str());
         if (dir == nullptr) return;
         while (const dirent* entry = readdir(dir)) {
             if (entry->d_name[0] != '.') visit(std::string(entry->d_name));
         }
         closedir(dir);
     }
+
+    std::string usb_folder_;
+    std::string parport_folder_;
 };
 
 }  // namespace
 
 PortInventory& system_port_inventory() {
-    static SystemPortInventory inventory;
+    static SystemPortInventory inventory{SystemRoots{}};
     return inventory;
+}
+
+std::unique_ptr<PortInventory> port_inventory_under(const SystemRoots& roots) {
+    return std::make_unique<SystemPortInventory>(roots);
 }
 
 std::string failure_reason(const DeviceFailure& failure, const std::string& object) {

@@ -2,8 +2,10 @@
 // tried, why it failed, and what to do.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/printer_port/listed_printer_ports.h"
 #include "platform/process/device_failure.h"
 
 namespace platform {
@@ -18,6 +20,8 @@ public:
     virtual bool has_parallel_port() = 0;
 };
 PortInventory& system_port_inventory();
+// The same, read from the folders under roots.
+std::unique_ptr<PortInventory> port_inventory_under(const SystemRoots& roots);
 
 // "call object: error text"
 std::string failure_reason(const DeviceFailure& failure, const std::string& object);
