@@ -93,6 +93,7 @@ TEST(SetUserIdStart, DirectIoIsGrantedWithTheIdentityTakenBackAndKeptAfterItIsGi
     EXPECT_LT(at("ioperm 378 3 1 as 0"), at("ioperm 77A 1 1 as 0"));
     EXPECT_LT(at("ioperm 77A 1 1 as 0"), at("setresuid 1000 1000 1000"));
     EXPECT_TRUE(earom.all_ids_the_users());
+    EXPECT_EQ(earom.run.ports.port({"", 0x378})->failure, "");  // granted: no failure beside it
     earom.log.clear();
     platform::LazyPrinterPort port(*earom.run.ports.port({"", 0x378}));
     port.write(0x37A, 0x04);
@@ -106,6 +107,19 @@ TEST(SetUserIdStart, AUserInGroupLpOpensTheDeviceAsTheUser) {
     EXPECT_TRUE(earom.logged("open /dev/parport1 as 1000"));
     for (const std::string& call : earom.log) EXPECT_EQ(call.find(" as 0"), std::string::npos) << call;
     EXPECT_TRUE(earom.all_ids_the_users());
+    EXPECT_EQ(earom.run.ports.port({"/dev/parport1", 0})->failure, "");  // opened: no failure beside it
+}
+
+// Root is borrowed only where the user was refused for want of rights: a
+// node with no port behind it fails as the user, and is not opened as root.
+TEST(SetUserIdStart, ADeviceThatFailsForAnotherReasonIsNotOpenedAsRoot) {
+    SetUserIdStart earom;
+    earom.ppdev.open_error = ENXIO;
+    EXPECT_EQ(earom.start({"--port=/dev/parport1", "--self-test"}), -1);
+    EXPECT_TRUE(earom.logged("open /dev/parport1 as 1000"));
+    EXPECT_FALSE(earom.logged("open /dev/parport1 as 0"));
+    EXPECT_EQ(earom.run.ports.port({"/dev/parport1", 0})->failure.rfind("No printer port: open /dev/parport1: " +
+                                                                        std::string(std::strerror(ENXIO)), 0), 0u);
 }
 
 TEST(SetUserIdStart, APortOutsideThePrinterPortsIsRefusedBeforeAnyIsTouched) {
@@ -178,7 +192,13 @@ TEST(SetUserIdStart, EveryPortOfABenchIsOpenedBeforeTheIdentityIsGivenUp) {
         EXPECT_EQ(call->find("ioperm"), std::string::npos) << *call;
     }
     EXPECT_TRUE(earom.all_ids_the_users());
-    for (const platform::PortRequest& request : earom.run.line.ports) EXPECT_NE(earom.run.ports.port(request), nullptr);
+    // Each request finds its own port, not one that shares its device or its base.
+    for (const platform::PortRequest& request : earom.run.line.ports) {
+        const platform::OpenedPort* port = earom.run.ports.port(request);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->request.device, request.device);
+        EXPECT_EQ(port->request.io_base, request.io_base);
+    }
 }
 
 TEST(SetUserIdStart, AnIdentityThatCannotBeGivenUpEndsTheRunWithItsPortsClosed) {
