@@ -131,7 +131,11 @@ int run_bench(const BenchPlan& plan, const RunRound& run_round) {
                 log_failed = true;
             }
         }
-        if (const int late = TAKE_PENDING_BREAK(); late != 0 && ending == 0) ending = late;
+        if (const int late = TAKE_PENDING_BREAK(); late != 0 && ending == 0) {
+            // As at the question: an ending signal is the run's status, the break key only ends it.
+            ending = late;
+            if (late != BREAK_KEY_STATUS) worst = worse_status(worst, late);
+        }
         if (!plan.repeat || log_failed || ending != 0) break;
         const NextChip next = plan.ask_for_next_chip(round_number);
         if (!next.another) {

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +22,7 @@
 #include "batch/journal_record.h"
 #include "batch/operation_table.h"
 #include "hardware/earom_cells.h"
+#include "image/checksums.h"
 #include "image/sha1_text.h"
 #include "platform/files/final_path.h"
 #include "tests/support/program_rig.h"
@@ -63,6 +65,33 @@ std::array<uint8_t, 2048> burned_counter() {
     ProgramRig rig;
     EXPECT_EQ(rig.run({"-q", "-w", COUNTER}), 0);
     return fakes::chip_of(rig);
+}
+
+// One journal a programmer, its name made of the programmer's: a path's
+// slashes as dashes, letters, digits and ". _ +" as they are, every other
+// byte (a dash too, so that no two paths meet) as %XX; a very long one cut,
+// the SHA-1 of the whole name after it.
+TEST(Journal, ItsFileIsNamedAfterTheProgrammer) {
+    using batch::ProgrammerKind;
+    const std::string long_path = "/" + std::string(250, 'a');
+    const struct {
+        ProgrammerKind kind;
+        std::string programmer;
+        std::string name;
+    } cases[] = {
+        {ProgrammerKind::device, "/dev/parport0", "device-dev-parport0.journal"},
+        {ProgrammerKind::io_base, "0x378", "io-0x378.journal"},
+        {ProgrammerKind::chip_image, "/home/me/c.img", "chip-home-me-c.img.journal"},
+        {ProgrammerKind::chip_image, "/azAZ09._+", "chip-azAZ09._+.journal"},
+        {ProgrammerKind::chip_image, "/`{@[:,-", "chip-%60%7B%40%5B%3A%2C%2D.journal"},
+        {ProgrammerKind::chip_image, "/my chips/%\xC3\xA9", "chip-my%20chips-%25%C3%A9.journal"},
+        {ProgrammerKind::chip_image, long_path,
+         "chip-" + std::string(159, 'a') + "~" + image::sha1_text(std::string(250, 'a')) + ".journal"},
+        {ProgrammerKind::chip_image, "/" + std::string(200, 'a'), "chip-" + std::string(200, 'a') + ".journal"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(batch::journal_file_name(c.kind, c.programmer), c.name) << c.programmer;
+    }
 }
 
 TEST(Journal, AFillByMistakeThenUndoLeavesTheChipAsTheBurnLeftIt) {
@@ -357,12 +386,14 @@ TEST(Journal, AJournalThatCannotBeKeptIsAFaultBeforeAnyCellIsWritten) {
         int make_folders_error, lock_error;
         int64_t write_room;
         std::string shown_folder, reason;
+        int rename_error = 0;
     } cases[] = {
         {"under a regular file", not_a_folder + "/earom", 0, 0, -1, not_a_folder + "/earom", "Not a directory"},
         {"a folder that may not be made", "", EACCES, 0, -1, "", "Permission denied"},
         {"no XDG_STATE_HOME nor HOME", "-", 0, 0, -1, "$XDG_STATE_HOME/earom", "neither XDG_STATE_HOME nor HOME is set"},
         {"a lock refused", "", 0, ENOLCK, -1, "", "No locks available"},
         {"a full disk as the record is written", "", 0, 0, 100, "", "No space left on device"},
+        {"a new journal that cannot be named", "", 0, 0, -1, "", "Input/output error", EIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,15 +407,49 @@ TEST(Journal, AJournalThatCannotBeKeptIsAFaultBeforeAnyCellIsWritten) {
         rig.files.make_folders_error = c.make_folders_error;
         rig.files.lock_error = c.lock_error;
         rig.files.write_room = c.write_room;
+        rig.files.rename_error = c.rename_error;
         const std::string shown = c.shown_folder.empty() ? rig.journal_folder : c.shown_folder;
         EXPECT_EQ(rig.run({chip.option, "-q", "--fill=00"}), 1);
         EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot keep the journal in " + shown + ": " + c.reason +
                                                 "; give --no-journal to write without one\n");
         EXPECT_EQ(rig.programmer.write_pulses(), 0);
         EXPECT_EQ(fakes::changed_cells(rig.programmer), (std::map<int, int>{}));
-        rig.files.make_folders_error = rig.files.lock_error = 0;
+        // No temporary file is left beside the journal.
+        if (std::filesystem::is_directory(rig.journal_folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(rig.journal_folder)) {
+                EXPECT_EQ(entry.path().string(), journal_path(rig, chip));
+            }
+        }
+        rig.files.make_folders_error = rig.files.lock_error = rig.files.rename_error = 0;
         rig.files.write_room = -1;
         EXPECT_EQ(rig.run({chip.option, "--no-journal", "-q", "--set=10=00"}), 0);
+    }
+}
+
+// A journal past the largest any run leaves is no journal of ours.
+TEST(Journal, AJournalLargerThanAnyIsAFaultBeforeAnyCellIsWritten) {
+    const Chip chip;
+    ProgramRig rig;
+    std::filesystem::create_directories(rig.journal_folder);
+    const std::string path = journal_path(rig, chip);
+    std::ofstream(path, std::ios::binary) << "";
+    std::filesystem::resize_file(path, batch::LARGEST_JOURNAL + 1);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--fill=00"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot keep the journal in " + rig.journal_folder + ": " + path +
+                                            ": larger than any journal; give --no-journal to write without one\n");
+    EXPECT_EQ(rig.programmer.write_pulses(), 0);
+}
+
+// A new journal's name that another run made first (the rename finds it
+// there) serves as well.
+TEST(Journal, ANewJournalThatAnotherRunNamedFirstServes) {
+    const Chip chip;
+    ProgramRig rig;
+    rig.files.rename_error = EEXIST;
+    EXPECT_EQ(rig.run({chip.option, "-q", "--set=10=01"}), 0) << rig.files.standard_error;
+    EXPECT_EQ(journal_of(rig, chip).runs.size(), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator(rig.journal_folder)) {
+        EXPECT_EQ(entry.path().string(), journal_path(rig, chip));
     }
 }
 
@@ -411,6 +476,30 @@ TEST(Journal, APieceOfARecordThatAFullDiskLeftIsDroppedByTheNextWriter) {
     EXPECT_EQ(journal.runs[1].record.cells, (std::vector<batch::journal::Cell>{{0x12, 0xFF, 0x03}}));
 }
 
+// A mark that a full disk cuts is the last the run appends, even where the
+// room comes back: a piece of a line amid whole ones would damage the journal.
+TEST(Journal, AMarkCutByAFullDiskIsTheRunsLastLine) {
+    const Chip chip;
+    ProgramRig rig;
+    bool cut = false;
+    rig.files.after_write = [&] {
+        if (!cut) rig.files.write_room = 10;  // after the run's record
+        cut = true;
+    };
+    rig.port.at_each_access = [&] {
+        if (rig.files.write_room == 0) rig.files.write_room = -1;
+    };
+    rig.run({chip.option, "-q", "--set=10=01,02"});
+    rig.files.after_write = nullptr;
+    rig.port.at_each_access = nullptr;
+    EXPECT_EQ(rig.programmer.cell(0x11), 0x02);
+    const batch::journal::JournalReading reading = batch::journal::read_journal(fakes::read_file(journal_path(rig, chip)));
+    ASSERT_TRUE(reading.journal) << "damaged at " << reading.damaged_record;
+    EXPECT_TRUE(reading.journal->unfinished_tail);
+    ASSERT_EQ(reading.journal->runs.size(), 1u);
+    EXPECT_EQ(reading.journal->runs[0].end, RunEnd::cut_short);
+}
+
 TEST(Journal, ARunCutShortIsNamedAsTheNextRunsFirstLineUntilItIsUndoneOrWrittenOver) {
     const Chip chip;
     ProgramRig rig;
@@ -432,6 +521,10 @@ TEST(Journal, ARunCutShortIsNamedAsTheNextRunsFirstLineUntilItIsUndoneOrWrittenO
     clear_output(rig);
     EXPECT_EQ(rig.run({chip.option, "-q", "-v", COUNTER}), 3);
     EXPECT_EQ(rig.files.standard_error.rfind(line, 0), 0u) << rig.files.standard_error;
+    // A run that keeps no journal does not look at it.
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "--no-journal", "-q", "--set=10=00"}), 0);
+    EXPECT_EQ(rig.files.standard_error, "");
     // A day later the date is said too.
     rig.clock.utc_seconds_ += 86400;
     clear_output(rig);
@@ -473,6 +566,24 @@ TEST(Journal, ARunCutShortIsNamedAsTheNextRunsFirstLineUntilItIsUndoneOrWrittenO
     EXPECT_EQ(again.files.standard_error, "");
 }
 
+// An undo cut short is itself a run cut short: the next start names it.
+TEST(Journal, AnUndoCutShortIsNamedAtTheNextStart) {
+    const Chip chip;
+    ProgramRig rig;
+    ASSERT_EQ(rig.run({chip.option, "-q", "--set=10=01,02"}), 0);
+    const int pulses = rig.programmer.write_pulses();
+    rig.port.at_each_access = [&] {
+        if (rig.programmer.write_pulses() == pulses + 1) platform::note_break(143);
+    };
+    EXPECT_EQ(rig.run({chip.option, "-q", "--undo"}), 143);
+    rig.port.at_each_access = nullptr;
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "-b"}), 3);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: the last run on " + chip.path +
+                                            " (--undo of 04:26) was cut short after 0 of 2 cells; earom-sim --undo "
+                                            "puts them back\n");
+}
+
 TEST(Journal, AJournalInUseByAnotherRunIsRefusedAndPassedOverAtTheStart) {
     const Chip chip;
     ProgramRig rig;
@@ -495,6 +606,55 @@ TEST(Journal, AJournalInUseByAnotherRunIsRefusedAndPassedOverAtTheStart) {
     EXPECT_EQ(rig.run({chip.option, "-q", "--set=11=02"}), 0);
 }
 
+// Another run that renames a new journal over the name between this run's
+// open and its lock: the journal is opened again, and only a name that keeps
+// changing under it is a fault.
+TEST(Journal, AJournalReplacedWhileItIsOpenedIsOpenedAgain) {
+    const Chip chip;
+    ProgramRig maker;
+    ASSERT_EQ(maker.run({chip.option, "-q", "--set=10=01"}), 0);
+    const std::string path = journal_path(maker, chip);
+    const std::string one_run = fakes::read_file(path);
+    ASSERT_EQ(maker.run({chip.option, "-q", "--set=11=02"}), 0);
+    const std::string two_runs = fakes::read_file(path);
+    const struct {
+        std::vector<std::string> words;
+        bool exclusive;  // the lock at which the journal is replaced: the writer's, or a reader's
+        int replacements;
+        int status;
+        std::string out;  // the start of standard output, or of standard error
+        size_t runs;      // then in the journal
+        int opened;       // the times the journal was opened and replaced
+    } cases[] = {
+        {{"--history"}, false, 1, 0, "2  ", 2, 1},
+        {{"-q", "--set=12=03"}, true, 1, 0, "", 3, 1},
+        {{"--history"}, false, 100, 1, "earom-sim: the journal " + path + " is in use by another run on ", 2, 4},
+        {{"-q", "--set=12=03"}, true, 100, 1,
+         "earom-sim: cannot keep the journal in " + maker.journal_folder + ": Stale file handle", 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.back() + " " + std::to_string(c.replacements));
+        ProgramRig rig;
+        rig.journal_folder = maker.journal_folder;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << one_run;
+        int replaced = 0;
+        rig.files.before_lock = [&](bool exclusive) {
+            if (exclusive != c.exclusive || replaced == c.replacements) return;
+            ++replaced;
+            std::ofstream(path + ".new", std::ios::binary) << two_runs;
+            std::filesystem::rename(path + ".new", path);
+        };
+        std::vector<std::string> words = {chip.option};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(rig.run(words), c.status);
+        const std::string& out = c.status == 0 ? rig.files.standard_output : rig.files.standard_error;
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        EXPECT_EQ(replaced, c.opened);
+        rig.files.before_lock = nullptr;
+        EXPECT_EQ(journal_of(rig, chip).runs.size(), c.runs);
+    }
+}
+
 TEST(Journal, ItKeepsTheLast100RunsThroughAReplacementFile) {
     const Chip chip;
     ProgramRig rig;
@@ -513,6 +673,19 @@ TEST(Journal, ItKeepsTheLast100RunsThroughAReplacementFile) {
     clear_output(rig);
     ASSERT_EQ(rig.run({chip.option, "--history"}), 0);
     EXPECT_EQ(std::count(rig.files.standard_output.begin(), rig.files.standard_output.end(), '\n'), 100);
+    // A replacement that cannot be renamed over it leaves the journal as it was, and no temporary file.
+    const std::string before = fakes::read_file(journal_path(rig, chip));
+    rig.files.rename_error = EIO;
+    clear_output(rig);
+    EXPECT_EQ(rig.run({chip.option, "-q", "--set=10=00"}), 1);
+    EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot keep the journal in " + rig.journal_folder +
+                                            ": Input/output error; give --no-journal to write without one\n");
+    EXPECT_EQ(fakes::read_file(journal_path(rig, chip)), before);
+    names.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(rig.journal_folder)) {
+        names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{std::filesystem::path(journal_path(rig, chip)).filename()});
 }
 
 // Every operation that writes cells journals them: a new one that writes
@@ -605,6 +778,182 @@ TEST(Journal, NoOtherFileOfTheRunMayBeTheJournal) {
         EXPECT_TRUE(rig.port.trace.empty());
         EXPECT_EQ(fakes::read_file(journal), before);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A record in its line, with the CRC-32 of its bytes: what passes the CRC
+// and is then judged by its fields.
+std::string sealed_text(const std::string& inner) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(image::crc32_of(inner)));
+    return "{\"crc32\":\"" + std::string(crc) + "\",\"record\":" + inner + "}\n";
+}
+
+std::string sealed(const Json& record) { return sealed_text(record.dump()); }
+
+Json run_record(int number) {
+    batch::journal::RunRecord run;
+    run.number = number;
+    run.utc_seconds = 1798168200;  // 2026-12-25T03:10:00Z
+    run.program = "earom";
+    run.version = "1.0.0";
+    run.programmer = "/dev/parport0";
+    run.operation = "set";
+    run.argument = "10=01,02";
+    run.cells = {{0x010, 0xFF, 0x01}, {0x011, 0xFF, 0x02}};
+    const std::string line = batch::journal::run_line(run);
+    const size_t start = std::string("{\"crc32\":\"XXXXXXXX\",\"record\":").size();
+    return Json::parse(line.substr(start, line.size() - start - 2));
+}
+
+Json mark(const char* kind, int run, const char* key, int value) {
+    Json line;
+    line["kind"] = kind;
+    line["run"] = run;
+    line[key] = value;
+    return line;
+}
+
+Json changed(Json record, const char* key, const Json& value) {
+    record[key] = value;
+    return record;
+}
+
+Json without(Json record, const char* key) {
+    record.erase(key);
+    return record;
+}
+
+std::string all_cells() {
+    std::string cells;
+    for (int address = 0; address < 2048; ++address) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, "%s%03X:FF:00", address == 0 ? "" : ",", address);
+        cells += cell;
+    }
+    return cells;
+}
+
+// Lines whose CRC-32 holds, judged by their fields and their order: the
+// journal is read whole, or it is damaged at the first line that fails.
+TEST(Journal, ALineThatPassesItsCrcIsJudgedByItsFieldsAndItsPlace) {
+    const Json run = run_record(1);
+    const std::string one = sealed(run);
+    const std::string done = sealed(mark("complete", 1, "left", 0));
+    const struct {
+        std::string name;
+        std::string bytes;
+        int damaged;  // 0: read whole
+    } cases[] = {
+        {"a run, two marks", one + sealed(mark("written", 1, "cells", 1)) + done, 0},
+        {"the largest run number", sealed(changed(run, "run", 0x7FFFFFFF)), 0},
+        {"run 0", sealed(changed(run, "run", 0)), 1},
+        {"a run number past 31 bits", sealed(changed(run, "run", 0x80000000LL)), 1},
+        {"a run number as text", sealed(changed(run, "run", "1")), 1},
+        {"no kind", sealed(without(run, "kind")), 1},
+        {"an unknown kind", one + sealed(mark("begun", 1, "cells", 1)), 2},
+        {"the last second of a day", sealed(changed(run, "time", "2026-12-31T23:59:59Z")), 0},
+        {"month 13", sealed(changed(run, "time", "2026-13-25T03:10:00Z")), 1},
+        {"30 February", sealed(changed(run, "time", "2026-02-30T03:10:00Z")), 1},
+        {"hour 24", sealed(changed(run, "time", "2026-12-25T24:10:00Z")), 1},
+        {"minute 60", sealed(changed(run, "time", "2026-12-25T03:60:00Z")), 1},
+        {"second 60", sealed(changed(run, "time", "2026-12-25T03:10:60Z")), 1},
+        {"no zone", sealed(changed(run, "time", "2026-12-25T03:10:00")), 1},
+        {"a blank for a digit", sealed(changed(run, "time", "2026-12-25T 3:10:00Z")), 1},
+        {"a time that is no text", sealed(changed(run, "time", 0)), 1},
+        {"no program", sealed(without(run, "program")), 1},
+        {"no version", sealed(without(run, "version")), 1},
+        {"a programmer that is null", sealed(changed(run, "programmer", nullptr)), 1},
+        {"a label", sealed(changed(run, "label", "lot 7")), 0},
+        {"a label that is a number", sealed(changed(run, "label", 7)), 1},
+        {"no label", sealed(without(run, "label")), 1},
+        {"an empty operation", sealed(changed(run, "operation", "")), 1},
+        {"no argument", sealed(without(run, "argument")), 1},
+        {"no file", sealed(without(run, "file")), 1},
+        {"no file_sha1", sealed(without(run, "file_sha1")), 1},
+        {"no undoes", sealed(without(run, "undoes")), 1},
+        {"an undo of the run before", one + sealed(changed(run_record(2), "undoes", 1)), 0},
+        {"an undo of itself", one + sealed(changed(run_record(2), "undoes", 2)), 2},
+        {"an undo of run 0", one + sealed(changed(run_record(2), "undoes", 0)), 2},
+        {"an undo that is text", one + sealed(changed(run_record(2), "undoes", "1")), 2},
+        {"any_value true", sealed(changed(run, "any_value", true)), 0},
+        {"any_value as text", sealed(changed(run, "any_value", "false")), 1},
+        {"no any_value", sealed(without(run, "any_value")), 1},
+        {"no cells", sealed(without(run, "cells")), 1},
+        {"no cell at all", sealed(changed(run, "cells", "")), 0},
+        {"every cell", sealed(changed(run, "cells", all_cells())), 0},
+        {"every cell, one twice", sealed(changed(run, "cells", all_cells() + ",7FF:FF:00")), 1},
+        {"the last address", sealed(changed(run, "cells", "7FF:00:FF")), 0},
+        {"past the last address", sealed(changed(run, "cells", "800:FF:00")), 1},
+        {"lower-case digits", sealed(changed(run, "cells", "010:ff:01")), 1},
+        {"a digit past F", sealed(changed(run, "cells", "010:FF:0G")), 1},
+        {"a digit before 0", sealed(changed(run, "cells", "010:FF:/1")), 1},
+        {"a letter before A", sealed(changed(run, "cells", "010:F@:01")), 1},
+        {"two cells by one address", sealed(changed(run, "cells", "010:FF:01,010:FF:02")), 1},
+        {"cells out of order", sealed(changed(run, "cells", "011:FF:01,010:FF:02")), 1},
+        {"a semicolon between cells", sealed(changed(run, "cells", "010:FF:01;011:FF:02")), 1},
+        {"a dash for the first colon", sealed(changed(run, "cells", "010-FF:01")), 1},
+        {"a dash for the second colon", sealed(changed(run, "cells", "010:FF-01")), 1},
+        {"a comma at the end", sealed(changed(run, "cells", "010:FF:01,")), 1},
+        {"runs 2 then 1", sealed(run_record(2)) + one, 2},
+        {"written 0 then 2", one + sealed(mark("written", 1, "cells", 0)) + sealed(mark("written", 1, "cells", 2)), 0},
+        {"written past the run's cells", one + sealed(mark("written", 1, "cells", 3)), 2},
+        {"written fewer than before", one + sealed(mark("written", 1, "cells", 2)) + sealed(mark("written", 1, "cells", 1)), 3},
+        {"written, negative", one + sealed(mark("written", 1, "cells", -1)), 2},
+        {"stopped, then written", one + sealed(mark("stopped", 1, "cells", 1)) + sealed(mark("written", 1, "cells", 2)), 3},
+        {"complete, then complete", one + done + done, 3},
+        {"a mark of another run", one + sealed(mark("written", 2, "cells", 1)), 2},
+        {"a mark of run 0", one + sealed(mark("written", 0, "cells", 1)), 2},
+        {"every cell left", one + sealed(mark("complete", 1, "left", 2048)), 0},
+        {"more cells left than a chip has", one + sealed(mark("complete", 1, "left", 2049)), 2},
+        {"left, negative", one + sealed(mark("complete", 1, "left", -1)), 2},
+        {"complete without left", one + sealed(mark("complete", 1, "cells", 2)), 2},
+        {"a record that is no object", one + sealed(Json::array({1})), 2},
+        {"a record that is no JSON", one + sealed_text("{\"kind\":"), 2},
+        {"a line shorter than any record", one + "{}\n", 2},
+        {"a line without its closing brace", one + done.substr(0, done.size() - 2) + " \n", 2},
+        {"a line with another first key", one + "{\"CRC32\"" + done.substr(8), 2},
+        {"a line with another second key", one + done.substr(0, 20) + "\"RECORD\"" + done.substr(28), 2},
+        {"a line cut at the end of the file", one + done.substr(0, done.size() - 1), 0},
+    };
+    for (const auto& c : cases) {
+        const batch::journal::JournalReading reading = batch::journal::read_journal(c.bytes);
+        EXPECT_EQ(reading.journal.has_value(), c.damaged == 0) << c.name;
+        EXPECT_EQ(reading.damaged_record, c.damaged) << c.name;
+    }
+}
+
+// How far each run came, from its last mark; the marks a later one replaces
+// are what a compacted journal leaves out.
+TEST(Journal, ARunsLastMarkSaysHowFarItCame) {
+    const std::string one = sealed(run_record(1));
+    const std::string first = sealed(mark("written", 1, "cells", 1));
+    const std::string stopped = sealed(mark("stopped", 1, "cells", 2));
+    const std::string two = sealed(run_record(2));
+    const std::string done = sealed(mark("complete", 2, "left", 1));
+    const auto reading = batch::journal::read_journal(one + first + stopped + two + done + "{\"crc");
+    ASSERT_TRUE(reading.journal);
+    const batch::journal::Journal& journal = *reading.journal;
+    ASSERT_EQ(journal.runs.size(), 2u);
+    EXPECT_EQ(journal.runs[0].end, RunEnd::stopped);
+    EXPECT_EQ(journal.runs[0].cells_written, 2);
+    EXPECT_EQ(journal.runs[0].record_number, 1);
+    EXPECT_EQ(journal.runs[1].end, RunEnd::complete);
+    EXPECT_EQ(journal.runs[1].cells_written, 2);
+    EXPECT_EQ(journal.runs[1].left, 1);
+    EXPECT_EQ(journal.runs[1].record_number, 4);
+    EXPECT_EQ(journal.runs[1].record.undoes, std::nullopt);
+    EXPECT_EQ(journal.runs[1].record.cells, (std::vector<batch::journal::Cell>{{0x010, 0xFF, 0x01}, {0x011, 0xFF, 0x02}}));
+    EXPECT_TRUE(journal.unfinished_tail);
+    EXPECT_EQ(journal.spent_bytes, first.size());
+    EXPECT_EQ(batch::journal::compacted_text(journal, 2), one + stopped + two + done);
+    EXPECT_EQ(batch::journal::compacted_text(journal, 1), two + done);
+    EXPECT_EQ(batch::journal::compacted_text(journal, 3), one + stopped + two + done);
 }
 
 }  // namespace

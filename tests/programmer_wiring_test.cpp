@@ -1,7 +1,8 @@
 // earom-sim's own path in-process (RUN_EAROM_SIM through the rig), on the
 // virtual clock: the chip image of --chip, the FAULTs of --chip-fault, a
 // trace asked for by a settings line, and a bench of several chips whose
-// children run on the rig's clock and files.
+// children run on the rig's clock and files; the bench's rounds of --repeat
+// on their own, with rounds made up by the test.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "batch/bench_run.h"
+#include "seam/backends.h"
 #include "tests/support/program_rig.h"
 #include "tests/support/records.h"
 
@@ -97,6 +100,38 @@ TEST(ProgrammerWiring, ABenchsResultThatCannotBeWrittenFailsTheRound) {
     rig.files.standard_output_error = EPIPE;
     EXPECT_EQ(rig.run({"--chip=" + f.path("c1.img"), "--chip=" + f.path("c2.img"), "-q", "-b"}), 1);
     EXPECT_EQ(rig.files.standard_error, "earom-sim: cannot write the result to standard output: Broken pipe\n");
+}
+
+// A break key or an ending signal that comes after a round's children have
+// ended, before the next chip is asked for, ends a --repeat run there.
+TEST(ProgrammerWiring, ABreakBetweenRoundsEndsARepeatRunWithoutTheQuestion) {
+    for (const int late : {0, int{BREAK_KEY_STATUS}, 143}) {
+        ProgramRig rig;
+        batch::BenchPlan plan;
+        plan.program_name = "earom-sim";
+        plan.names = {ShownName("c1.img")};
+        plan.log_entries = {batch::LogEntry{}};
+        plan.repeat = true;
+        int asked = 0;
+        plan.ask_for_next_chip = [&](int) {
+            ++asked;
+            return batch::NextChip{false, 0};
+        };
+        int rounds = 0;
+        int status = -1;
+        rig.call([&] {
+            status = batch::run_bench(plan, [&](const auto&, const auto&) {
+                ++rounds;
+                if (late != 0) platform::note_break(late);
+                return batch::RoundEnded{{batch::ChildEnded{DONE_STATUS}}, 0};
+            });
+        });
+        EXPECT_EQ(rounds, 1) << late;
+        EXPECT_EQ(asked, late == 0 ? 1 : 0) << late;
+        // As at the question: the chips' status after the break key, the signal's after SIGTERM.
+        EXPECT_EQ(status, late == 143 ? 143 : DONE_STATUS) << late;
+        EXPECT_EQ(rig.files.standard_output, "1 chip: 1 good, 0 not\n") << late;
+    }
 }
 
 }  // namespace

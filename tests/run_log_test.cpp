@@ -143,6 +143,8 @@ TEST(RunLog, WhichRunsAreLoggedAndWhenTheChipsSha1IsKnown) {
         int break_at = 0;  // a port access at which the break key (or a signal) comes
         int break_status = 0;
         bool flaky = false;
+        int rename_error = 0;  // of the --read target's temporary file: the chip was read whole
+        int signal_at_write = 0;  // a signal as a file is written, the chip read whole
     } cases[] = {
         {{"-b"}, 0, "blank-check", Chip::ERASED},
         {{"-v", file}, 3, "verify", Chip::ERASED},
@@ -153,6 +155,8 @@ TEST(RunLog, WhichRunsAreLoggedAndWhenTheChipsSha1IsKnown) {
         {{"-b"}, 255, "blank-check", Chip::NONE, 2000, 255},
         {{"-b"}, 143, "blank-check", Chip::NONE, 2000, 143},
         {{"-f", "00"}, 129, "fill", Chip::NONE, 2000, 129},
+        {{"--read", (folder.path() / "r.bin").string()}, 1, "read", Chip::NONE, 0, 0, false, EIO},
+        {{"--read", (folder.path() / "r.bin").string()}, 143, "read", Chip::NONE, 0, 0, false, 0, 143},
         {{"-v", bad}, 1, nullptr, Chip::NONE},  // refused before any chip
         {{"-v", file, "--bogus"}, 2, nullptr, Chip::NONE},
     };
@@ -164,6 +168,8 @@ TEST(RunLog, WhichRunsAreLoggedAndWhenTheChipsSha1IsKnown) {
             rig.programmer.make_bit_flaky(5, 1, 50);
             rig.programmer.seed_flaky_reads(1);
         }
+        rig.files.rename_error = c.rename_error;
+        if (c.signal_at_write != 0) rig.files.after_write = [&] { platform::note_break(c.signal_at_write); };
         if (c.break_at != 0) {
             rig.port.at_each_access = [&] {
                 if (rig.port.trace.size() == static_cast<size_t>(c.break_at)) platform::note_break(c.break_status);

@@ -126,6 +126,7 @@ public:
         return make_folders_error != 0 ? make_folders_error : real_.make_folders(path);
     }
     int lock(int handle, bool exclusive) override {
+        if (before_lock) before_lock(exclusive);
         return lock_error != 0 ? lock_error : real_.lock(handle, exclusive);
     }
     int list_folder(const char* path, std::vector<std::string>& names) override {
@@ -176,6 +177,8 @@ public:
     std::function<void()> after_write;
     // Called before each opening for reading (a test notes who opens what).
     std::function<void(const char* path)> before_open;
+    // Called before each lock (a test lets another run replace the file there).
+    std::function<void(bool exclusive)> before_lock;
 
 private:
     platform::PosixFiles real_;
