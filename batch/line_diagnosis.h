@@ -16,10 +16,12 @@
 #include <optional>
 #include <vector>
 
+#include "seam/chip_geometry.h"
+
 namespace batch::lines {
 
-inline constexpr int ADDRESS_LINES = 11;
-inline constexpr int DATA_LINES = 8;
+inline constexpr int ADDRESS_LINES = EAROM_ADDRESS_LINES;
+inline constexpr int DATA_LINES = EAROM_DATA_LINES;
 
 enum class FaultKind : uint8_t {
     stuck_low,          // a data line that reads 0 whatever is written

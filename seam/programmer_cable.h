@@ -164,8 +164,8 @@ struct SOCKET_LINE {
     uint8_t pin;   // the 8255's pin
 };
 
-inline constexpr int SOCKET_ADDRESS_LINE_COUNT = 11;
-inline constexpr int SOCKET_DATA_LINE_COUNT = 8;
+inline constexpr int SOCKET_ADDRESS_LINE_COUNT = EAROM_ADDRESS_LINES;
+inline constexpr int SOCKET_DATA_LINE_COUNT = EAROM_DATA_LINES;
 
 inline constexpr SOCKET_LINE SOCKET_ADDRESS_LINES[SOCKET_ADDRESS_LINE_COUNT] = {
     {"A0", 'B', 0, PORT_B_PINS[0]}, {"A1", 'B', 1, PORT_B_PINS[1]}, {"A2", 'B', 2, PORT_B_PINS[2]},
