@@ -16,7 +16,7 @@
 // the one that predicts every read is the cell's class. Which cell below or
 // above is the aggressor, no read of the test can tell (only whether it was
 // written before or after the victim in each element): the cell test looks
-// for it afterwards with a few writes (locate_aggressor's order).
+// for it afterwards with a few writes (aggressor_search_order).
 #pragma once
 
 #include <array>
