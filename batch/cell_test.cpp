@@ -54,6 +54,13 @@ std::string about(uint64_t us) {
     return "about " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
 }
 
+// "every cell 20 times (40960 writes, about 11 min 38 s)": the run's writes and time.
+std::string writes_text() {
+    static_assert(CELL_TEST_WRITES_PER_CELL == march::BACKGROUND_COUNT * march::WRITES_PER_CELL);
+    return "every cell " + std::to_string(CELL_TEST_WRITES_PER_CELL) + " times (" +
+           std::to_string(CELL_TEST_WRITES_PER_CELL * EAROM_CELLS) + " writes, " + about(cell_test_floor_us()) + ")";
+}
+
 // The faulty cells: each address with a fault, and both of a shared cell.
 size_t faulty_cells(const std::vector<CellFault>& faults) {
     std::set<uint16_t> cells;
@@ -211,19 +218,14 @@ private:
 }  // namespace
 
 std::string cell_test_cost() {
-    static_assert(CELL_TEST_WRITES_PER_CELL == march::BACKGROUND_COUNT * march::WRITES_PER_CELL);
-    return "writes every cell " + std::to_string(CELL_TEST_WRITES_PER_CELL) + " times (" +
-           std::to_string(CELL_TEST_WRITES_PER_CELL * EAROM_CELLS) + " writes, " + about(cell_test_floor_us()) +
-           "); the chip is put back afterwards";
+    return "writes " + writes_text() + "; the chip is put back afterwards";
 }
 
 int cell_test(const OperationSettings& settings) {
     if (settings.dry_run) {
         report(DryRun{});
-        report_result(ShownText::own("would write every cell " + std::to_string(CELL_TEST_WRITES_PER_CELL) +
-                                     " times (" + std::to_string(CELL_TEST_WRITES_PER_CELL * EAROM_CELLS) +
-                                     " writes, " + about(cell_test_floor_us()) +
-                                     ") and put the chip back afterwards; nothing written"));
+        report_result(
+            ShownText::own("would write " + writes_text() + " and put the chip back afterwards; nothing written"));
         return DONE_STATUS;
     }
     return CellTest(settings).run();
