@@ -69,6 +69,62 @@ std::string cell_bit(long address, long bit) {
     return "bit " + std::to_string(bit) + " of cell " + hex_digits(static_cast<uint64_t>(address), 3);
 }
 
+// The socket's address lines or its data lines: how their FAULTs are named
+// and read, and the plan's masks they go into.
+template <typename Mask>
+struct SocketLines {
+    const char* kind;  // "address": the FAULTs address-stuck, address-open, address-short
+    const char* range;  // "A0 to A10"
+    std::optional<long> (*line)(std::string_view);
+    std::string (*name)(long);
+    Mask& stuck_at_zero;
+    Mask& stuck_at_one;
+    Mask& open;
+    std::vector<Mask>& shorts;
+};
+
+// A line held at one level, open or shorted to another: "" when it was
+// taken, else the usage error; nothing when kind names none of them.
+template <typename Mask>
+std::optional<std::string> add_socket_line_fault(FaultPlan& plan, std::string_view kind,
+                                                 const std::vector<std::string_view>& f, const std::string& given,
+                                                 const SocketLines<Mask>& lines) {
+    const std::string prefix = lines.kind;
+    const size_t values = f.size() - 1;
+    if (kind == prefix + "-stuck") {
+        const auto line = values == 2 ? lines.line(f[1]) : std::nullopt;
+        const auto l = values == 2 ? level(f[2]) : std::nullopt;
+        if (!line || !l) return needs((prefix + "-stuck:LINE:0|1 (LINE " + lines.range + ")").c_str(), given);
+        if (std::string fault = claim(plan, lines.name(*line), "stuck at " + std::to_string(*l), given);
+            !fault.empty()) {
+            return fault;
+        }
+        (*l == 0 ? lines.stuck_at_zero : lines.stuck_at_one) |= Mask(1u << *line);
+        return "";
+    }
+    if (kind == prefix + "-open") {
+        const auto line = values == 1 ? lines.line(f[1]) : std::nullopt;
+        if (!line) return needs((prefix + "-open:LINE (LINE " + lines.range + ")").c_str(), given);
+        if (std::string fault = claim(plan, lines.name(*line), "open", given); !fault.empty()) return fault;
+        lines.open |= Mask(1u << *line);
+        return "";
+    }
+    if (kind == prefix + "-short") {
+        const auto first = values == 2 ? lines.line(f[1]) : std::nullopt;
+        const auto second = values == 2 ? lines.line(f[2]) : std::nullopt;
+        if (!first || !second || *first == *second) {
+            return needs((prefix + "-short:LINE:LINE (two lines " + lines.range + ")").c_str(), given);
+        }
+        // A line may be shorted to several others (one bridge over three pins).
+        for (const long line : {*first, *second}) {
+            if (std::string fault = claim(plan, lines.name(line), "shorted", given); !fault.empty()) return fault;
+        }
+        lines.shorts.push_back(Mask((1u << *first) | (1u << *second)));
+        return "";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string add_fault(FaultPlan& plan, const std::string& given) {
@@ -188,62 +244,19 @@ std::string add_fault(FaultPlan& plan, const std::string& given) {
         plan.shared_cells.push_back({int(*other), int(*cell)});
         return "";
     }
-    if (kind == "address-stuck") {
-        const auto line = values == 2 ? address_line(f[1]) : std::nullopt;
-        const auto l = values == 2 ? level(f[2]) : std::nullopt;
-        if (!line || !l) return needs("address-stuck:LINE:0|1 (LINE A0 to A10)", given);
-        if (std::string fault = claim(plan, address_line_name(*line), "stuck at " + std::to_string(*l), given);
-            !fault.empty()) {
-            return fault;
-        }
-        (*l == 0 ? plan.socket.address_stuck_at_zero : plan.socket.address_stuck_at_one) |= uint16_t(1u << *line);
-        return "";
+    if (auto fault = add_socket_line_fault(plan, kind, f, given,
+                                           SocketLines<uint16_t>{"address", "A0 to A10", address_line, address_line_name,
+                                                                 plan.socket.address_stuck_at_zero,
+                                                                 plan.socket.address_stuck_at_one,
+                                                                 plan.socket.address_open, plan.socket.address_shorts})) {
+        return *fault;
     }
-    if (kind == "address-open") {
-        const auto line = values == 1 ? address_line(f[1]) : std::nullopt;
-        if (!line) return needs("address-open:LINE (LINE A0 to A10)", given);
-        if (std::string fault = claim(plan, address_line_name(*line), "open", given); !fault.empty()) return fault;
-        plan.socket.address_open |= uint16_t(1u << *line);
-        return "";
-    }
-    if (kind == "address-short") {
-        const auto first = values == 2 ? address_line(f[1]) : std::nullopt;
-        const auto second = values == 2 ? address_line(f[2]) : std::nullopt;
-        if (!first || !second || *first == *second) return needs("address-short:LINE:LINE (two lines A0 to A10)", given);
-        // A line may be shorted to several others (one bridge over three pins).
-        for (const long line : {*first, *second}) {
-            if (std::string fault = claim(plan, address_line_name(line), "shorted", given); !fault.empty()) return fault;
-        }
-        plan.socket.address_shorts.push_back(uint16_t((1u << *first) | (1u << *second)));
-        return "";
-    }
-    if (kind == "chip-data-stuck") {
-        const auto line = values == 2 ? data_line(f[1]) : std::nullopt;
-        const auto l = values == 2 ? level(f[2]) : std::nullopt;
-        if (!line || !l) return needs("chip-data-stuck:LINE:0|1 (LINE D0 to D7)", given);
-        if (std::string fault = claim(plan, socket_data_line_name(*line), "stuck at " + std::to_string(*l), given);
-            !fault.empty()) {
-            return fault;
-        }
-        (*l == 0 ? plan.socket.data_stuck_at_zero : plan.socket.data_stuck_at_one) |= uint8_t(1u << *line);
-        return "";
-    }
-    if (kind == "chip-data-open") {
-        const auto line = values == 1 ? data_line(f[1]) : std::nullopt;
-        if (!line) return needs("chip-data-open:LINE (LINE D0 to D7)", given);
-        if (std::string fault = claim(plan, socket_data_line_name(*line), "open", given); !fault.empty()) return fault;
-        plan.socket.data_open |= uint8_t(1u << *line);
-        return "";
-    }
-    if (kind == "chip-data-short") {
-        const auto first = values == 2 ? data_line(f[1]) : std::nullopt;
-        const auto second = values == 2 ? data_line(f[2]) : std::nullopt;
-        if (!first || !second || *first == *second) return needs("chip-data-short:LINE:LINE (two lines D0 to D7)", given);
-        for (const long line : {*first, *second}) {
-            if (std::string fault = claim(plan, socket_data_line_name(line), "shorted", given); !fault.empty()) return fault;
-        }
-        plan.socket.data_shorts.push_back(uint8_t((1u << *first) | (1u << *second)));
-        return "";
+    if (auto fault = add_socket_line_fault(plan, kind, f, given,
+                                           SocketLines<uint8_t>{"chip-data", "D0 to D7", data_line, socket_data_line_name,
+                                                                plan.socket.data_stuck_at_zero,
+                                                                plan.socket.data_stuck_at_one, plan.socket.data_open,
+                                                                plan.socket.data_shorts})) {
+        return *fault;
     }
     if (kind == "select-open") {
         if (values == 0 || (values == 1 && f[1] == "init")) {
