@@ -306,10 +306,7 @@ std::string usage_text(const CommandLine& line) {
     for (const OptionRow& row : option_table()) {
         if (!taken_by(row, line.executable)) continue;
         std::string words = row.letter != 0 ? std::string("  -") + row.letter + ", " : std::string(6, ' ');
-        words += long_name(row);
-        if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
-        if (operand_of(row) != nullptr) words += std::string(" ") + operand_of(row);
-        if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
+        words += long_form(row);
         words += words.size() + 2 <= HELP_COLUMN ? std::string(HELP_COLUMN - words.size(), ' ')
                                                  : "\n" + std::string(HELP_COLUMN, ' ');
         text += words;

@@ -234,11 +234,7 @@ std::string markdown_options() {
             if (row.argument == Argument::required) words += std::string(" ") + row.argument_name;
             words += "`, ";
         }
-        words += std::string("`--") + row.name;
-        if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
-        if (operand_of(row) != nullptr) words += std::string(" ") + operand_of(row);
-        if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
-        words += "`";
+        words += "`" + long_form(row) + "`";
         std::string does;
         if (const char* program = only_program(row)) does += std::string("`") + program + "` only: ";
         for (const std::string& line : help_lines(row, std::string::npos)) does += line + " ";
@@ -312,6 +308,14 @@ std::vector<std::string> wrapped_lines(const std::string& text, size_t width) {
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string long_form(const OptionRow& row) {
+    std::string words = std::string("--") + row.name;
+    if (row.argument == Argument::required) words += std::string("=") + row.argument_name;
+    if (operand_of(row) != nullptr) words += std::string(" ") + operand_of(row);
+    if (row.argument == Argument::optional) words += std::string("[=") + row.argument_name + "]";
+    return words;
 }
 
 std::vector<std::string> help_lines(const OptionRow& row, size_t width) {

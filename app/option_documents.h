@@ -16,6 +16,10 @@ namespace app {
 // a '\n' starts a line of its own.
 std::vector<std::string> wrapped_lines(const std::string& text, size_t width);
 
+// The option's long form as --help writes it: "--read=FILE", "--compare=A B",
+// "--undo[=RUN]".
+std::string long_form(const OptionRow& row);
+
 // The option's help text, its words on where it applies filled in, in lines
 // of at most width columns (a longer word stands alone).
 std::vector<std::string> help_lines(const OptionRow& row, size_t width);

@@ -7,6 +7,7 @@
 #include "batch/report.h"
 #include "hardware/earom_cells.h"
 #include "seam/hex_digits.h"
+#include "seam/shown_text.h"
 
 namespace batch {
 
@@ -85,7 +86,7 @@ std::string put_back_text(const CellsPutBack::Outcome& outcome) {
     constexpr size_t MOST_LISTED = 16;
     const size_t count = outcome.written.size();
     if (count == 0 && outcome.not_put_back.empty()) return "nothing to put back: no cell was left changed";
-    std::string text = "put back " + std::to_string(count) + (count == 1 ? " cell" : " cells");
+    std::string text = "put back " + counted(static_cast<long long>(count), "cell", "cells").text();
     if (outcome.not_put_back.empty()) return text + ", every byte read back";
     text += "; could not put back ";
     for (size_t i = 0; i < outcome.not_put_back.size() && i < MOST_LISTED; ++i) {

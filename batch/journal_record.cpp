@@ -295,7 +295,8 @@ std::string compacted_text(const Journal& journal, size_t keep) {
 }
 
 ShownText operation_words(const RunRecord& record) {
-    ShownText words = ShownText::own("--" + record.operation);
+    // The operation is read from the journal's file: shown as any name from outside.
+    ShownText words = "--" + ShownName(record.operation);
     if (record.argument) return words + "=" + ShownName(*record.argument);
     if (record.file) return words + "=" + ShownName(*record.file);
     return words;

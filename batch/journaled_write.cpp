@@ -35,7 +35,6 @@ void JournaledWrite::begin(const Run& run, std::vector<journal::Cell> cells) {
         end_with_fault(journal_fault(settings_.journal, ERROR_NUMBER_TEXT(error)));
     }
     number_ = record.number;
-    total_ = static_cast<int>(record.cells.size());
     begun_ = true;
 }
 
@@ -49,7 +48,6 @@ void JournaledWrite::written(int count) {
 
 void JournaledWrite::complete(int left) {
     if (!begun_) return;
-    written_ = total_;
     ended_ = true;
     if (journal_->append(journal::mark_line({journal::MarkKind::complete, number_, 0, left}), true) == 0) return;
     // The cells are written and read back all the same: the next run will

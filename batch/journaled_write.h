@@ -71,7 +71,6 @@ private:
     const OperationSettings& settings_;
     std::optional<OpenJournal> journal_;
     int number_ = 0;
-    int total_ = 0;
     int written_ = 0;
     bool begun_ = false;
     bool ended_ = false;

@@ -71,7 +71,7 @@ ShownText end_words(const JournaledRun& run) {
     switch (run.end) {
         case journal::RunEnd::complete:
             if (run.left == 0) return "complete";
-            return "complete, " + decimal(run.left) + (run.left == 1 ? " left as it was" : " left as they were");
+            return "complete, " + counted(run.left, "left as it was", "left as they were");
         default: return "cut short after " + decimal(run.cells_written);
     }
 }
@@ -138,7 +138,7 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
     }
     const int left = settings.force ? 0 : static_cast<int>(plan.changed_since.size());
     const ShownText left_note =
-        left == 0 ? ShownText() : "; " + decimal(left) + (left == 1 ? " left as it is" : " left as they are");
+        left == 0 ? ShownText() : "; " + counted(left, "left as it is", "left as they are");
     const int status = left == 0 ? DONE_STATUS : CHIP_DIFFERS_STATUS;
     report(CellsDiffering{left});
     if (settings.dry_run) {
@@ -159,7 +159,7 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
     if (written == 0 && left == 0) {
         line += "every cell already held its old value; nothing written";
     } else {
-        line += "put back " + decimal(written) + (written == 1 ? " cell" : " cells") + ", every byte read back";
+        line += "put back " + counted(written, "cell", "cells") + ", every byte read back";
         if (plan.already_old > 0) line += "; " + decimal(plan.already_old) + " already held it";
         line += left_note;
     }
@@ -168,20 +168,18 @@ int undo_run(const OperationSettings& settings, std::optional<int> run_number) {
 }
 
 int show_history(const OperationSettings& settings) {
-    JournalLook look;
-    look.journal = looked_at(settings, "nothing listed");
-    if (look.journal.runs.empty()) {
+    const journal::Journal runs = looked_at(settings, "nothing listed");
+    if (runs.runs.empty()) {
         report_result("no journaled run on " + programmer_name(settings));
         return DONE_STATUS;
     }
-    const std::vector<bool> undone = journal::undone_runs(look.journal);
-    for (size_t i = look.journal.runs.size(); i-- > 0;) {
-        const JournaledRun& run = look.journal.runs[i];
+    const std::vector<bool> undone = journal::undone_runs(runs);
+    for (size_t i = runs.runs.size(); i-- > 0;) {
+        const JournaledRun& run = runs.runs[i];
         ShownText line = decimal(run.record.number) + "  " + ShownText::own(local_time_text(run.record.utc_seconds)) +
                          "  " + journal::operation_words(run.record);
         if (run.record.undoes) line += " (of run " + decimal(*run.record.undoes) + ")";
-        const auto cells = static_cast<long long>(run.record.cells.size());
-        line += "  " + decimal(cells) + (cells == 1 ? " cell  " : " cells  ") + end_words(run);
+        line += "  " + counted(static_cast<long long>(run.record.cells.size()), "cell", "cells") + "  " + end_words(run);
         if (undone[i]) line += "  undone";
         report_result(line);
     }

@@ -956,4 +956,13 @@ TEST(Journal, ARunsLastMarkSaysHowFarItCame) {
     EXPECT_EQ(batch::journal::compacted_text(journal, 3), one + stopped + two + done);
 }
 
+TEST(Journal, AnOperationReadFromTheJournalIsShownEscaped) {
+    batch::journal::RunRecord record;
+    record.operation = "fill\x1b[2J";
+    record.argument = "00\n";
+    EXPECT_EQ(batch::journal::operation_words(record).text(), "--fill\\x1B[2J=00\\x0A");
+    record.operation = "fill";
+    EXPECT_EQ(batch::journal::operation_words(record).text(), "--fill=00\\x0A");
+}
+
 }  // namespace
